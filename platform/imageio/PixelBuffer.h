@@ -1,0 +1,30 @@
+#pragma once
+// One decoded frame: 8-bit RGBA, premultiplied alpha, 4 x width bytes per row,
+// top row first. The pixel block is shared, never copied, when the buffer
+// changes hands.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace imageio {
+
+struct PixelBuffer {
+    int width = 0;
+    int height = 0;
+    std::shared_ptr<uint8_t[]> data;   // width * height * 4 bytes
+
+    size_t bytesPerRow() const { return size_t(width) * 4; }
+    size_t byteCount() const { return bytesPerRow() * size_t(height); }
+    bool isNull() const { return !data || width <= 0 || height <= 0; }
+    uint8_t *row(int y) const { return data.get() + bytesPerRow() * size_t(y); }
+
+    // A zero-filled buffer; a null buffer when the size is invalid or above the limit.
+    static PixelBuffer allocate(int width, int height);
+};
+
+// Frames above this many pixels are refused.
+constexpr int64_t kMaxFramePixels = int64_t(1) << 28;
+// All frames of one decode together are refused above this many bytes.
+constexpr int64_t kMaxDecodeBytes = int64_t(3) << 30;
+
+} // namespace imageio
