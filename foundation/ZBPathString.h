@@ -1,0 +1,73 @@
+#pragma once
+// The identity of one file: its path string, stored exactly as given, and a
+// directory flag that only decides the form of its URL. Equality and hashing
+// are exact (file systems here are case-sensitive); the by-name order is
+// case-insensitive and numeric, with the exact string as the last tie-break.
+#include "foundation/ZBFileDate.h"
+
+#include <QHash>
+#include <QMetaType>
+#include <QString>
+#include <QStringView>
+#include <QUrl>
+#include <functional>
+#include <optional>
+
+class ZBPathString {
+public:
+    ZBPathString() = default;
+    explicit ZBPathString(const QString &path, bool isDirectory = false)
+        : m_path(path), m_isDirectory(isDirectory) {}
+
+    // Convenience for the designated initialiser's name.
+    static ZBPathString initWithString(const QString &path, bool isDirectory) { return ZBPathString(path, isDirectory); }
+
+    const QString &path() const { return m_path; }
+    QString description() const { return m_path; }
+    bool isEmpty() const { return m_path.isEmpty(); }
+
+    size_t hash() const { return qHash(m_path); }
+    bool isEqual(const ZBPathString &other) const { return m_path == other.m_path; }
+    bool isEqual(const QString &other) const { return m_path == other; }
+    friend bool operator==(const ZBPathString &a, const ZBPathString &b) { return a.m_path == b.m_path; }
+    friend bool operator!=(const ZBPathString &a, const ZBPathString &b) { return !(a == b); }
+
+    // File URL of the path; a folder URL (trailing slash) when the directory flag is set.
+    QUrl filePathURL() const;
+    // The enclosing folder, with the directory flag set.
+    ZBPathString parentDirectory() const;
+
+    // By-name order: parent folder strings, then file names, both compared
+    // case-insensitively with digit runs as numbers; the exact strings break
+    // remaining ties, so only equal paths compare 0. Result -1, 0 or 1.
+    int compare(const ZBPathString &other) const;
+    friend bool operator<(const ZBPathString &a, const ZBPathString &b) { return a.compare(b) < 0; }
+
+    // Read from the file system now; none when the attributes cannot be read.
+    std::optional<ZBFileDate> dateModified() const;
+
+    bool isMemoryFilePathString() const { return m_path == memoryFilePath(); }
+    static ZBPathString memoryFilePathString() { return ZBPathString(memoryFilePath(), false); }
+    static QString memoryFilePath() { return QStringLiteral("$memoryfile$"); }
+
+    // String rules for the last path component:
+    // "/a/b.jpg" -> "/a", "/a" -> "/", "a.jpg" -> "", "/" -> "/", "/a/b/" -> "/a".
+    static QString stringByDeletingLastPathComponent(const QString &path);
+    // "/a/b.jpg" -> "b.jpg", "/a/b/" -> "b", "/" -> "/", "" -> "".
+    static QString lastPathComponent(const QString &path);
+    // Case-insensitive comparison in which runs of digits compare by their value.
+    static int compareCaseInsensitiveNumeric(QStringView a, QStringView b);
+
+private:
+    QString m_path;
+    bool m_isDirectory = false;
+};
+
+inline size_t qHash(const ZBPathString &p, size_t seed = 0) { return qHash(p.path(), seed); }
+
+template <>
+struct std::hash<ZBPathString> {
+    size_t operator()(const ZBPathString &p) const noexcept { return p.hash(); }
+};
+
+Q_DECLARE_METATYPE(ZBPathString)
