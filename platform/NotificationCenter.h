@@ -8,6 +8,8 @@
 #include <QVariant>
 #include <QVariantMap>
 #include <functional>
+#include <memory>
+#include <vector>
 
 struct Notification {
     QString name;

@@ -41,8 +41,14 @@ public:
     QString filePath() const { return m_path; }
     QVariantMap dictionaryRepresentation() const;
 
+    // True when a value changed since the domain was read or last written.
+    // The standard domain writes itself when the application quits if it is dirty.
+    bool isDirty() const;
+
 private:
     void load();
+    void markDirty();
+    bool m_dirty = false;
     QString m_path;
     mutable std::mutex m_mutex;
     QVariantMap m_values;
