@@ -1,0 +1,27 @@
+#pragma once
+// Pixel helpers shared by the decoders: premultiplying, the size of a reduced
+// image and an area-averaging resampler.
+#include "PixelBuffer.h"
+
+#include <QSize>
+#include <cstdint>
+
+namespace imageio {
+
+// Straight RGBA to premultiplied RGBA, in place (rounded to nearest).
+void premultiplyRow(uint8_t *rgba, int pixels);
+void premultiply(PixelBuffer &buffer);
+
+// The size whose longer side is maxPixelSize (never larger than the image),
+// the shorter side following the aspect, rounded, at least 1. The image size
+// itself when maxPixelSize <= 0 or it is already within it.
+QSize fitSize(int width, int height, int maxPixelSize);
+
+// Area-averaging (box filter over the covered source area) resample of a
+// premultiplied buffer to exactly width x height. Null on a null source or an
+// invalid size. The source itself (shared) when the size is unchanged.
+PixelBuffer resample(const PixelBuffer &source, int width, int height);
+// resample to fitSize(source, maxPixelSize).
+PixelBuffer resampleToFit(const PixelBuffer &source, int maxPixelSize);
+
+} // namespace imageio
