@@ -1,0 +1,146 @@
+#include "foundation/NavSortFileInfo.h"
+
+#include "platform/OperationQueue.h"
+
+#include <algorithm>
+
+ZBFileDate NavSortFileInfo::fileModificationDate() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_date)
+        m_date = m_filePath.dateModified().value_or(ZBFileDate{});
+    return *m_date;
+}
+
+void NavSortFileInfo::setFileModificationDate(const ZBFileDate &date)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_date = date;
+}
+
+NavSortFileInfoList::NavSortFileInfoList(const QList<ZBPathString> &filePaths)
+{
+    appendFilePaths(filePaths, SortTypeNone);
+}
+
+void NavSortFileInfoList::appendFilePaths(const QList<ZBPathString> &filePaths, SortType sortType)
+{
+    QList<NavSortFileInfoPtr> infos;
+    infos.reserve(filePaths.size());
+    for (const ZBPathString &p : filePaths)
+        infos.append(std::make_shared<NavSortFileInfo>(p));
+    appendFileInfos(infos, sortType);
+}
+
+void NavSortFileInfoList::appendFileInfos(const QList<NavSortFileInfoPtr> &fileInfos, SortType sortType)
+{
+    for (const NavSortFileInfoPtr &info : fileInfos) {
+        if (!info || m_dictFileInfos.contains(info->filePath()))
+            continue;
+        m_dictFileInfos.insert(info->filePath(), info);
+        m_filePaths.append(info->filePath());
+    }
+    sortFilesByType(sortType);
+}
+
+bool NavSortFileInfoList::removeFromFiles(const QList<ZBPathString> &filePaths)
+{
+    bool removed = false;
+    for (const ZBPathString &p : filePaths) {
+        if (!m_dictFileInfos.contains(p))
+            continue;
+        m_filePaths.removeAll(p);
+        m_dictFileInfos.remove(p);
+        removed = true;
+    }
+    return removed;
+}
+
+qsizetype NavSortFileInfoList::insertToFiles(const ZBPathString &filePath, const ZBPathString &afterFile)
+{
+    qsizetype index = m_filePaths.indexOf(filePath);
+    if (index < 0) {
+        const qsizetype anchor = m_filePaths.indexOf(afterFile);
+        if (anchor >= 0 && anchor < m_filePaths.size() - 1) {
+            index = anchor + 1;
+            m_filePaths.insert(index, filePath);
+        } else {
+            m_filePaths.append(filePath);
+            index = m_filePaths.size() - 1;
+        }
+    }
+    m_dictFileInfos.insert(filePath, std::make_shared<NavSortFileInfo>(filePath));
+    return index;
+}
+
+bool NavSortFileInfoList::renameForFiles(const ZBPathRenameMap &renames)
+{
+    ZBPathRenameMap effective;
+    for (auto it = renames.constBegin(); it != renames.constEnd(); ++it) {
+        if (it.key() != it.value() && m_dictFileInfos.contains(it.key()))
+            effective.insert(it.key(), it.value());
+    }
+    if (effective.isEmpty() || ZBRenameMap::applyToList(m_filePaths, effective) == 0)
+        return false;
+    ZBRenameMap::applyToTable(m_dictFileInfos, effective, [](const ZBPathString &newPath, NavSortFileInfoPtr &&) {
+        return std::make_shared<NavSortFileInfo>(newPath);
+    });
+    return true;
+}
+
+const QList<ZBPathString> &NavSortFileInfoList::sortFilesByType(SortType sortType)
+{
+    if (std::optional<QList<ZBPathString>> sorted = sortFiles(m_filePaths, sortType, m_dictFileInfos, nullptr))
+        m_filePaths = std::move(*sorted);
+    return m_filePaths;
+}
+
+std::optional<QList<ZBPathString>> NavSortFileInfoList::sortFiles(const QList<ZBPathString> &filePaths,
+                                                                  SortType sortType,
+                                                                  const NavSortFileInfoDict &referSortFileInfos,
+                                                                  const Operation *operation)
+{
+    auto cancelled = [operation] { return operation && operation->isCancelled(); };
+    const bool descending = (sortType & SortTypeDescending) != 0;
+    const SortType kind = sortType & ~SortType(SortTypeDescending);
+
+    QList<ZBPathString> result;
+    if (kind == SortTypeByName) {
+        result = filePaths;
+        std::sort(result.begin(), result.end(), [descending](const ZBPathString &a, const ZBPathString &b) {
+            return descending ? b.compare(a) < 0 : a.compare(b) < 0;
+        });
+    } else if (kind == SortTypeByDate) {
+        struct Entry {
+            ZBFileDate date;
+            ZBPathString path;
+        };
+        QList<Entry> entries;
+        entries.reserve(filePaths.size());
+        for (const ZBPathString &p : filePaths) {
+            if (cancelled())
+                return std::nullopt;
+            NavSortFileInfoPtr info = referSortFileInfos.value(p);
+            if (!info)
+                info = std::make_shared<NavSortFileInfo>(p);
+            entries.append({info->fileModificationDate(), p});
+        }
+        if (cancelled())
+            return std::nullopt;
+        std::sort(entries.begin(), entries.end(), [descending](const Entry &x, const Entry &y) {
+            const Entry &a = descending ? y : x;
+            const Entry &b = descending ? x : y;
+            if (a.date != b.date)
+                return a.date < b.date;
+            return a.path.compare(b.path) < 0;
+        });
+        result.reserve(entries.size());
+        for (const Entry &e : entries)
+            result.append(e.path);
+    } else {
+        result = filePaths;
+    }
+    if (cancelled())
+        return std::nullopt;
+    return result;
+}

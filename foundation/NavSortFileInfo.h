@@ -1,0 +1,91 @@
+#pragma once
+// The ordered file list the viewer steps through and the browser shows, with
+// one sort record per path caching the file's modification date.
+#include "foundation/ZBFileDate.h"
+#include "foundation/ZBPathString.h"
+#include "foundation/ZBRenameMap.h"
+
+#include <QHash>
+#include <QList>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+class Operation;
+
+// 0 keeps the order, 1 by name, 2 by modification date (ties by name); the
+// flag 0x1000 added to 1 or 2 reverses the whole comparison; any other value
+// keeps the order.
+using SortType = qint64;
+enum : SortType {
+    SortTypeNone = 0,
+    SortTypeByName = 1,
+    SortTypeByDate = 2,
+    SortTypeDescending = 0x1000,
+};
+
+// The sort record of one file. Its date is read from disk at most once, under
+// the record's own lock, however many threads sort at the same time.
+class NavSortFileInfo {
+public:
+    explicit NavSortFileInfo(const ZBPathString &filePath) : m_filePath(filePath) {}
+    NavSortFileInfo(const NavSortFileInfo &) = delete;
+    NavSortFileInfo &operator=(const NavSortFileInfo &) = delete;
+
+    const ZBPathString &filePath() const { return m_filePath; }
+    // The cached date; 1970-01-01 when the file system gives none.
+    ZBFileDate fileModificationDate() const;
+    void setFileModificationDate(const ZBFileDate &date);
+
+private:
+    const ZBPathString m_filePath;
+    mutable std::mutex m_mutex;
+    mutable std::optional<ZBFileDate> m_date;
+};
+
+using NavSortFileInfoPtr = std::shared_ptr<NavSortFileInfo>;
+using NavSortFileInfoDict = QHash<ZBPathString, NavSortFileInfoPtr>;
+
+// Changed on the main thread only. Copies share the sort records (and so
+// their cached dates).
+class NavSortFileInfoList {
+public:
+    NavSortFileInfoList() = default;
+    // The given order, later duplicates dropped.
+    explicit NavSortFileInfoList(const QList<ZBPathString> &filePaths);
+    NavSortFileInfoList(const NavSortFileInfoList &other) = default;
+    NavSortFileInfoList &operator=(const NavSortFileInfoList &other) = default;
+    virtual ~NavSortFileInfoList() = default;
+
+    // The list's order; the reference reflects later changes.
+    const QList<ZBPathString> &sortedFilePaths() const { return m_filePaths; }
+    qsizetype count() const { return m_filePaths.size(); }
+
+    void appendFilePaths(const QList<ZBPathString> &filePaths, SortType sortType);
+    // Appends the records whose paths are new, then sorts the whole list.
+    void appendFileInfos(const QList<NavSortFileInfoPtr> &fileInfos, SortType sortType);
+    // True when at least one path was removed.
+    bool removeFromFiles(const QList<ZBPathString> &filePaths);
+    // The path's index: where it already stands, right after the anchor, or at
+    // the end. Its record is made afresh in every case.
+    qsizetype insertToFiles(const ZBPathString &filePath, const ZBPathString &afterFile);
+    // Each renamed path takes its old path's place with a fresh record; applied
+    // in two phases, so a new path that is another entry's old path is
+    // handled. No re-sort. True when at least one path was replaced.
+    bool renameForFiles(const ZBPathRenameMap &renames);
+    const QList<ZBPathString> &sortFilesByType(SortType sortType);
+    NavSortFileInfoPtr sortFileInfoByFilePath(const ZBPathString &filePath) const { return m_dictFileInfos.value(filePath); }
+
+    NavSortFileInfoDict &dictFileInfos() { return m_dictFileInfos; }
+    const NavSortFileInfoDict &dictFileInfos() const { return m_dictFileInfos; }
+
+    // The sort itself; none when the operation is cancelled. Paths without a
+    // record get a temporary one (not stored).
+    static std::optional<QList<ZBPathString>> sortFiles(const QList<ZBPathString> &filePaths, SortType sortType,
+                                                        const NavSortFileInfoDict &referSortFileInfos,
+                                                        const Operation *operation);
+
+protected:
+    NavSortFileInfoDict m_dictFileInfos;
+    QList<ZBPathString> m_filePaths;
+};
