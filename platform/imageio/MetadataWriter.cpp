@@ -40,6 +40,8 @@ bool isDroppedGroup(const std::string &group)
 
 Exiv2::URational rationalOf(double value)
 {
+    if (std::abs(value - std::round(value)) < 1e-6 && value < 4.0e9)
+        return Exiv2::URational(uint32_t(std::round(value)), 1);
     const double scaled = std::round(value * 1000.0);
     if (scaled > 4.0e9)
         return Exiv2::URational(uint32_t(std::min(value, 4.0e9)), 1);
