@@ -1,0 +1,94 @@
+// Lists a generated folder of 10,000 image files through the folder search
+// (time to the first batch and to the complete listing) beside a plain
+// directory read of the same folder in the same run.
+#include "foundation/PhotoSearchHandler.h"
+#include "platform/UserDefaults.h"
+#include "shell/AppDelegate.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <dirent.h>
+#include <vector>
+
+namespace {
+
+double plainRead(const QByteArray &folder)
+{
+    QElapsedTimer t;
+    t.start();
+    DIR *d = opendir(folder.constData());
+    int n = 0;
+    while (struct dirent *e = readdir(d))
+        n += e->d_name[0] != '.';
+    closedir(d);
+    (void)n;
+    return t.nsecsElapsed() / 1e6;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QTemporaryDir dir;
+    UserDefaults::setStandardFilePath(dir.filePath(QStringLiteral("settings.json")));
+    AppDelegate delegate;
+    const QString folder = dir.filePath(QStringLiteral("photos"));
+    QDir().mkpath(folder);
+    const int count = 10000;
+    for (int i = 0; i < count; ++i) {
+        QFile f(QStringLiteral("%1/IMG_%2.jpg").arg(folder).arg(i, 5, 10, QLatin1Char('0')));
+        f.open(QIODevice::WriteOnly);
+    }
+
+    std::vector<double> plain, first, complete, sync;
+    for (int run = 0; run < 7; ++run) {
+        plain.push_back(plainRead(QFile::encodeName(folder)));
+
+        QElapsedTimer t;
+        t.start();
+        const auto listed = PhotoSearchHandler::EnumDirectoryFiles(QUrl::fromLocalFile(folder), false,
+                                                                   delegate.allowedFileExtensions(),
+                                                                   delegate.allowedFileTypes(), false);
+        sync.push_back(t.nsecsElapsed() / 1e6);
+        if (!listed || listed->size() != count)
+            return 1;
+
+        PhotoSearchHandler handler;
+        handler.submitSearchTaskWithSearchedFilePaths({}, {folder}, true);
+        double firstMs = -1;
+        bool done = false;
+        t.restart();
+        handler.startSearchWithProcessBlock(
+            [&](const NavSortFileInfoList &) {
+                if (firstMs < 0)
+                    firstMs = t.nsecsElapsed() / 1e6;
+            },
+            [&](bool) { done = true; });
+        while (!done)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        complete.push_back(t.nsecsElapsed() / 1e6);
+        first.push_back(firstMs);
+    }
+    std::printf("folder of %d image files, median of %zu runs\n", count, plain.size());
+    std::printf("  plain directory read          %8.2f ms\n", median(plain));
+    std::printf("  synchronous enumeration       %8.2f ms  (%.2fx plain)\n", median(sync), median(sync) / median(plain));
+    std::printf("  search: first batch           %8.2f ms\n", median(first));
+    std::printf("  search: complete listing      %8.2f ms  (%.2fx plain; includes sorting and batch hand-over)\n",
+                median(complete), median(complete) / median(plain));
+    return 0;
+}

@@ -1,0 +1,353 @@
+#include "PhotoSearchHandler.h"
+
+#include "foundation/MainConfig.h"
+#include "foundation/ZBBlockOperation.h"
+#include "foundation/ZBPathTools.h"
+#include "platform/MainThread.h"
+#include "platform/OperationQueue.h"
+#include "shell/AppDelegate.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <dirent.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+std::mutex g_hookMutex;
+std::function<int(const QString &)> g_openHook;
+
+int hookErrorFor(const QString &folder)
+{
+    std::lock_guard<std::mutex> lock(g_hookMutex);
+    return g_openHook ? g_openHook(folder) : 0;
+}
+
+DIR *openFolder(const QByteArray &path, int *err)
+{
+    if (const int injected = hookErrorFor(QFile::decodeName(path))) {
+        *err = injected;
+        return nullptr;
+    }
+    DIR *d = opendir(path.constData());
+    *err = d ? 0 : errno;
+    return d;
+}
+
+int errorCodeFor(int err)
+{
+    return (err == EACCES || err == EPERM) ? PhotoSearchHandler::kNoPermissionError : PhotoSearchHandler::kReadError;
+}
+
+QString resolvedPath(const QByteArray &path)
+{
+    char buf[PATH_MAX];
+    if (realpath(path.constData(), buf))
+        return QFile::decodeName(buf);
+    return QFile::decodeName(path);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- task
+
+PhotoSearchTaskInfo::PhotoSearchTaskInfo(const QList<ZBPathString> &searchedFilePaths,
+                                         const QStringList &choosedOriginalPaths, bool includeSubDir)
+    : NavSortFileInfoList(searchedFilePaths)
+{
+    for (const QString &p : choosedOriginalPaths) {
+        if (QFileInfo(p).isDir())
+            m_folders.append(p);
+    }
+    if (searchedFilePaths.size() == 1) {
+        if (m_folders.isEmpty()) {
+            m_folders.append(ZBPathString::stringByDeletingLastPathComponent(searchedFilePaths.first().path()));
+            m_needEnumFileParentFolder = true;
+        } else {
+            m_needSearchSubFolders = includeSubDir;
+        }
+    } else {
+        m_needSearchSubFolders = includeSubDir && !m_folders.isEmpty();
+    }
+}
+
+NavSortFileInfoList PhotoSearchTaskInfo::createNavSortFileInfoList() const
+{
+    return NavSortFileInfoList(static_cast<const NavSortFileInfoList &>(*this));
+}
+
+// ---------------------------------------------------------------- handler
+
+struct PhotoSearchHandler::State {
+    std::shared_ptr<PhotoSearchTaskInfo> task;
+    bool started = false;
+};
+
+PhotoSearchHandler::PhotoSearchHandler() : m_state(std::make_shared<State>()) {}
+
+PhotoSearchHandler::~PhotoSearchHandler()
+{
+    stopSearch();
+}
+
+void PhotoSearchHandler::setOpenFolderHookForTesting(std::function<int(const QString &)> hook)
+{
+    std::lock_guard<std::mutex> lock(g_hookMutex);
+    g_openHook = std::move(hook);
+}
+
+std::shared_ptr<PhotoSearchTaskInfo> PhotoSearchHandler::currentTask() const { return m_state->task; }
+
+NavSortFileInfoList PhotoSearchHandler::submitSearchTaskWithSearchedFilePaths(
+    const QList<ZBPathString> &searchedFilePaths, const QStringList &choosedOriginalPaths, bool includeSubDir)
+{
+    stopSearch();
+    m_state->task = std::make_shared<PhotoSearchTaskInfo>(searchedFilePaths, choosedOriginalPaths, includeSubDir);
+    m_state->started = false;
+    return m_state->task->createNavSortFileInfoList();
+}
+
+bool PhotoSearchHandler::needStartSearch() const
+{
+    const auto &task = m_state->task;
+    return task && !m_state->started && (task->needEnumFileParentFolder() || task->needSearchSubFolders());
+}
+
+void PhotoSearchHandler::stopSearch()
+{
+    if (m_operationQueue)
+        m_operationQueue->cancelAllOperations();
+    m_state->task.reset();
+    m_state->started = false;
+}
+
+bool PhotoSearchHandler::removeFromSearchedFiles(const QList<ZBPathString> &paths)
+{
+    return m_state->task ? m_state->task->removeFromFiles(paths) : false;
+}
+
+qsizetype PhotoSearchHandler::insertToSearchedFiles(const ZBPathString &path, const ZBPathString &afterFile)
+{
+    return m_state->task ? m_state->task->insertToFiles(path, afterFile) : 0;
+}
+
+bool PhotoSearchHandler::renameForSearchedFiles(const ZBPathRenameMap &renames)
+{
+    return m_state->task ? m_state->task->renameForFiles(renames) : false;
+}
+
+namespace {
+
+int currentSortType()
+{
+    AppDelegate *app = AppDelegate::sharedDelegate();
+    return (app && app->mainConfig()) ? app->mainConfig()->sortByType() : 1;
+}
+
+} // namespace
+
+void PhotoSearchHandler::deliverBatch(const std::weak_ptr<State> &weakState,
+                                      const std::shared_ptr<PhotoSearchTaskInfo> &task,
+                                      const QList<ZBPathString> &files, const ProcessBlock &processBlock)
+{
+    const auto state = weakState.lock();
+    if (!state || state->task != task)
+        return;   // a new search or a stop came in between
+    task->appendFilePaths(files, currentSortType());
+    if (processBlock)
+        processBlock(task->createNavSortFileInfoList());
+}
+
+void PhotoSearchHandler::didEnumFilesOnThread(const QList<ZBPathString> &files,
+                                              const std::weak_ptr<State> &weakState,
+                                              const std::shared_ptr<PhotoSearchTaskInfo> &task,
+                                              const ProcessBlock &processBlock)
+{
+    if (files.isEmpty())
+        return;
+    performOnMainThread([weakState, task, files, processBlock] { deliverBatch(weakState, task, files, processBlock); });
+}
+
+void PhotoSearchHandler::startSearchWithProcessBlock(ProcessBlock processBlock, CompleteBlock completeBlock)
+{
+    if (!needStartSearch())
+        return;
+    const std::shared_ptr<PhotoSearchTaskInfo> task = m_state->task;
+
+    // Folders with none inside another.
+    QStringList folders;
+    for (const QString &p : task->folderPathsForSearch()) {
+        bool covered = false;
+        for (const QString &taken : folders) {
+            if (ZBPathTools::isPath(p, taken)) {
+                covered = true;
+                break;
+            }
+        }
+        if (covered)
+            continue;
+        folders.erase(std::remove_if(folders.begin(), folders.end(),
+                                     [&](const QString &taken) { return ZBPathTools::isPath(taken, p); }),
+                      folders.end());
+        folders.append(p);
+    }
+
+    if (!m_operationQueue)
+        m_operationQueue = std::make_unique<OperationQueue>(4);
+
+    AppDelegate *app = AppDelegate::sharedDelegate();
+    const QStringList extensions = app ? app->allowedFileExtensions() : QStringList();
+    const QStringList types = app ? app->allowedFileTypes() : QStringList();
+    const bool sub = task->needSearchSubFolders();
+    const bool parentMode = task->needEnumFileParentFolder();
+
+    const std::weak_ptr<State> weakState = m_state;
+    auto hand = [weakState, task, processBlock](const QList<ZBPathString> &files) {
+        didEnumFilesOnThread(files, weakState, task, processBlock);
+    };
+
+    auto op = std::make_shared<ZBBlockOperation>([=](ZBBlockOperation *operation) {
+        bool noPermission = false;
+        for (const QString &folder : folders) {
+            QList<ZBPathString> batch;
+            int error = 0;
+            EnumDirectoryFiles(QUrl::fromLocalFile(folder), sub, extensions, types, false, operation, &error,
+                               [&](const ZBPathString &p) {
+                                   batch.append(p);
+                                   if (!parentMode && batch.size() > 199) {
+                                       hand(batch);
+                                       batch.clear();
+                                   }
+                               });
+            if (error == kNoPermissionError && parentMode)
+                noPermission = true;
+            if (operation->isCancelled())
+                break;
+            hand(batch);
+        }
+        performOnMainThread([weakState, task, completeBlock, noPermission] {
+            const auto state = weakState.lock();
+            if (!state || state->task != task)
+                return;
+            if (completeBlock)
+                completeBlock(noPermission);
+            state->task.reset();
+            state->started = false;
+        });
+    });
+    m_operationQueue->addOperation(op);
+    m_state->started = true;
+}
+
+// ---------------------------------------------------------------- enumeration
+
+std::optional<QList<ZBPathString>> PhotoSearchHandler::EnumDirectoryFiles(const QUrl &folder, bool includeSubDir,
+                                                                          const QStringList &allowedFileExtensions,
+                                                                          const QStringList &allowedFileUTIs,
+                                                                          bool stopWhileFindFirst)
+{
+    return EnumDirectoryFiles(folder, includeSubDir, allowedFileExtensions, allowedFileUTIs, stopWhileFindFirst,
+                              nullptr, nullptr, {});
+}
+
+std::optional<QList<ZBPathString>> PhotoSearchHandler::EnumDirectoryFiles(
+    const QUrl &folder, bool includeSubDir, const QStringList &allowedFileExtensions,
+    const QStringList &allowedFileUTIs, bool stopWhileFindFirst, Operation *operation, int *error,
+    const FileEnumCallback &fileEnumCallback)
+{
+    if (error)
+        *error = 0;
+    QString root = folder.isLocalFile() ? folder.toLocalFile() : folder.path();
+    while (root.size() > 1 && root.endsWith(QLatin1Char('/')))
+        root.chop(1);
+    const std::optional<QStringList> types =
+        allowedFileUTIs.isEmpty() ? std::nullopt : std::optional<QStringList>(allowedFileUTIs);
+
+    struct Level {
+        DIR *dir;
+        QByteArray path;
+    };
+    std::vector<Level> stack;
+    int err = 0;
+    DIR *top = openFolder(QFile::encodeName(root), &err);
+    if (!top) {
+        if (error)
+            *error = errorCodeFor(err);
+        return std::nullopt;
+    }
+    stack.push_back({top, QFile::encodeName(root)});
+
+    QList<ZBPathString> found;
+    bool stop = false;
+    auto cancelled = [operation] { return operation && operation->isCancelled(); };
+
+    while (!stack.empty() && !stop) {
+        if (cancelled())
+            break;
+        Level &level = stack.back();
+        errno = 0;
+        struct dirent *entry = readdir(level.dir);
+        if (!entry) {
+            closedir(level.dir);
+            stack.pop_back();
+            continue;
+        }
+        const char *name = entry->d_name;
+        if (name[0] == '.')
+            continue;   // ".", ".." and hidden entries
+        QByteArray full = level.path;
+        if (!full.endsWith('/'))
+            full += '/';
+        full += name;
+
+        unsigned char type = entry->d_type;
+        if (type == DT_UNKNOWN) {
+            struct stat st;
+            if (lstat(full.constData(), &st) != 0)
+                continue;
+            type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISLNK(st.st_mode) ? DT_LNK : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
+        }
+
+        QString candidate;
+        if (type == DT_DIR) {
+            if (includeSubDir) {
+                int subErr = 0;
+                if (DIR *sub = openFolder(full, &subErr))
+                    stack.push_back({sub, full});
+                // An unreadable subfolder is skipped; the rest of the tree is listed.
+            }
+            continue;
+        } else if (type == DT_LNK) {
+            struct stat st;
+            if (stat(full.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+                continue;   // a dangling link or a link to a folder
+            candidate = resolvedPath(full);
+        } else if (type == DT_REG) {
+            candidate = QFile::decodeName(full);
+        } else {
+            continue;
+        }
+
+        if (!AppDelegate::checkSupportForFilePath(QFile::decodeName(full), allowedFileExtensions, types))
+            continue;
+        const ZBPathString path(candidate, false);
+        found.append(path);
+        if (fileEnumCallback)
+            fileEnumCallback(path);
+        if (stopWhileFindFirst)
+            stop = true;
+    }
+    for (Level &level : stack)
+        closedir(level.dir);
+
+    if (cancelled() || found.isEmpty())
+        return std::nullopt;
+    return found;
+}

@@ -1,0 +1,205 @@
+#include "AppDelegate.h"
+
+#include "foundation/MainConfig.h"
+#include "foundation/PhotoSearchHandler.h"
+#include "foundation/ZBBookmarkCache.h"
+#include "foundation/ZBFileInfo.h"
+#include "platform/OperationQueue.h"
+#include "platform/Resources.h"
+#include "platform/UniformTypes.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+#include <QThread>
+
+namespace {
+AppDelegate *g_delegate = nullptr;
+}
+
+AppDelegate::AppDelegate(QObject *parent)
+    : QObject(parent),
+      m_operationQueue(std::make_unique<OperationQueue>(sharedQueueWidth(QThread::idealThreadCount()))),
+      m_mainConfig(std::make_unique<MainConfig>())
+{
+    g_delegate = this;
+}
+
+AppDelegate::~AppDelegate()
+{
+    if (g_delegate == this)
+        g_delegate = nullptr;
+}
+
+AppDelegate *AppDelegate::sharedDelegate() { return g_delegate; }
+
+int AppDelegate::sharedQueueWidth(int processorCount)
+{
+    return processorCount < 3 ? 2 : processorCount;
+}
+
+QStringList AppDelegate::allowedFileTypes() const
+{
+    // Stand-in until the supported-types registry answers.
+    return {QStringLiteral("image/jpeg"), QStringLiteral("image/png"), QStringLiteral("image/gif"),
+            QStringLiteral("image/tiff"), QStringLiteral("image/bmp"), QStringLiteral("image/jp2"),
+            QStringLiteral("image/vnd.microsoft.icon"), QStringLiteral("image/vnd.wap.wbmp"),
+            QStringLiteral("image/webp")};
+}
+
+QStringList AppDelegate::allowedFileExtensions() const
+{
+    return {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("jpe"), QStringLiteral("png"),
+            QStringLiteral("gif"), QStringLiteral("tif"), QStringLiteral("tiff"), QStringLiteral("bmp"),
+            QStringLiteral("jp2"), QStringLiteral("j2k"), QStringLiteral("ico"), QStringLiteral("wbmp"),
+            QStringLiteral("webp")};
+}
+
+QStringList AppDelegate::allowedWriteFileTypes()
+{
+    return {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
+            QStringLiteral("bmp"), QStringLiteral("tif"), QStringLiteral("tiff")};
+}
+
+bool AppDelegate::checkSupportForFilePath(const QString &path, const QStringList &extensions,
+                                          const std::optional<QStringList> &types)
+{
+    // The extension test is the cheap one: try it first, the answer is the same.
+    const int dot = path.lastIndexOf(QLatin1Char('.'));
+    const int slash = path.lastIndexOf(QLatin1Char('/'));
+    if (dot > slash + 0 && dot > 0) {
+        const QString ext = path.mid(dot + 1).toLower();
+        if (!ext.isEmpty() && extensions.contains(ext))
+            return true;
+    }
+    if (types && !types->isEmpty()) {
+        const QString type = UniformTypes::typeOfFile(path);
+        if (!type.isEmpty()) {
+            for (const QString &t : *types) {
+                if (UniformTypes::conformsTo(type, t))
+                    return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool AppDelegate::checkSupportForFilePathUrl(const QUrl &url, const QStringList &extensions,
+                                             const std::optional<QStringList> &types)
+{
+    return checkSupportForFilePath(url.toLocalFile(), extensions, types);
+}
+
+bool AppDelegate::isGifFile(const ZBFileInfo &info)
+{
+    if (const auto header = info.imgBaseInfo())
+        return header->KJCMImageType() == 4;
+    const QString path = info.filePath().path();
+    return QFileInfo(path).suffix().toLower() == QLatin1String("gif");
+}
+
+QString AppDelegate::fileInfoDisplayNameByType(int fileInfoType)
+{
+    static const char *const keys[] = {
+        "IDS_FileName", "IDS_Resolution", "IDS_DateTaken", "IDS_FileSize", "IDS_CameraMaker",
+        "IDS_CameraModel", "IDS_FNumber", "IDS_ExposureTime", "IDS_ISO", "IDS_ExposureBias",
+        "IDS_FocalLength", "IDS_Flash", "IDS_MeteringMode", "IDS_ExposureProgram", "IDS_WhiteBalance",
+        "IDS_Brightness", "IDS_Contrast", "IDS_Saturation", "IDS_Lens"};
+    if (fileInfoType < 0 || fileInfoType > 18)
+        return {};
+    return Resources::string(QString::fromLatin1(keys[fileInfoType]));
+}
+
+QString AppDelegate::firstSupportedFileInPaths(const QStringList &paths, bool includeSubDir)
+{
+    const QList<ZBPathString> found = extractSupportedFiles(paths, includeSubDir, true, false);
+    return found.isEmpty() ? QString() : found.first().path();
+}
+
+QList<ZBPathString> AppDelegate::extractSupportedFiles(const QStringList &paths, bool includeSubDir)
+{
+    return extractSupportedFiles(paths, includeSubDir, false, true);
+}
+
+QList<ZBPathString> AppDelegate::extractSupportedFiles(const QStringList &paths, bool includeSubDir,
+                                                       bool stopWhileFindFirst, bool cacheBookmark)
+{
+    const QStringList extensions = allowedFileExtensions();
+    const QStringList types = allowedFileTypes();
+    QList<ZBPathString> result;
+    QSet<ZBPathString> seen;
+    auto take = [&](const ZBPathString &p) {
+        if (!seen.contains(p)) {
+            seen.insert(p);
+            result.append(p);
+        }
+    };
+
+    QStringList folders;
+    QSet<QString> accessedParents;
+    for (const QString &path : paths) {
+        const QFileInfo fi(path);
+        if (!fi.exists())
+            continue;
+        if (fi.isDir()) {
+            folders.append(path);
+            continue;
+        }
+        if (cacheBookmark) {
+            const QString parent = ZBPathString::stringByDeletingLastPathComponent(path).toLower();
+            if (!accessedParents.contains(parent)) {
+                accessedParents.insert(parent);
+                ZBBookmarkCache::defaultCache().startAccessingSecurityScopedResourceForPath(parent);
+            }
+        }
+        if (checkSupportForFilePath(path, extensions, types)) {
+            take(ZBPathString(path, false));
+            if (stopWhileFindFirst)
+                return result;
+        }
+    }
+
+    for (const QString &folder : folders) {
+        if (cacheBookmark
+            && ZBBookmarkCache::defaultCache().securityScopedURLAllowingAccessToPath(folder).isEmpty())
+            ZBBookmarkCache::defaultCache().cacheSecurityScopedURL(QUrl::fromLocalFile(folder));
+        const auto files = PhotoSearchHandler::EnumDirectoryFiles(QUrl::fromLocalFile(folder), false, extensions,
+                                                                  types, stopWhileFindFirst);
+        if (files) {
+            for (const ZBPathString &p : *files)
+                take(p);
+        }
+    }
+
+    if (includeSubDir && result.isEmpty()) {
+        for (const QString &folder : folders) {
+            const auto files = PhotoSearchHandler::EnumDirectoryFiles(QUrl::fromLocalFile(folder), true, extensions,
+                                                                      types, true);
+            if (files) {
+                for (const ZBPathString &p : *files)
+                    take(p);
+            }
+        }
+    }
+    return result;
+}
+
+QUrl AppDelegate::temporaryDirectoryUrlWithSubDir(const QString &subDir)
+{
+    const QString path = temporaryDirectoryWithSubDir(subDir);
+    return path.isEmpty() ? QUrl() : QUrl::fromLocalFile(path + QLatin1Char('/'));
+}
+
+QString AppDelegate::temporaryDirectoryWithSubDir(const QString &subDir)
+{
+    return m_temporaryFolder.subfolder(subDir);
+}
+
+void AppDelegate::applicationWillTerminate()
+{
+    m_operationQueue->cancelAllOperations();
+    ZBBookmarkCache::defaultCache().stopAccessingAllSecurityScopedResource();
+    m_operationQueue->waitUntilAllOperationsAreFinished();
+    m_mainConfig->save(false);
+    m_temporaryFolder.emptyOwnSubfolders();
+}

@@ -1,0 +1,70 @@
+#pragma once
+// The application object's delegate: owner of the process-wide shared
+// objects (the shared operation queue, the settings store, the placeholder
+// images, the temporary folder) and the supported-file tests every part of
+// the program uses. One instance, reached through AppDelegate::sharedDelegate().
+#include "foundation/ZBPathString.h"
+#include "shell/TemporaryFolder.h"
+
+#include <QImage>
+#include <QObject>
+#include <QStringList>
+#include <QUrl>
+#include <memory>
+#include <optional>
+
+class MainConfig;
+class MainWndController;
+class OperationQueue;
+class ZBFileInfo;
+
+class AppDelegate : public QObject {
+    Q_OBJECT
+public:
+    explicit AppDelegate(QObject *parent = nullptr);
+    ~AppDelegate() override;
+
+    // The one delegate of the running application (null before it is made).
+    static AppDelegate *sharedDelegate();
+
+    MainWndController *mainWndController() const { return m_mainWndController; }
+    void setMainWndController(MainWndController *controller) { m_mainWndController = controller; }
+    OperationQueue *operationQueue() const { return m_operationQueue.get(); }
+    MainConfig *mainConfig() const { return m_mainConfig.get(); }
+
+    QStringList allowedFileTypes() const;
+    QStringList allowedFileExtensions() const;
+    static QStringList allowedWriteFileTypes();
+
+    // Supported files among paths the user handed over (files and folders).
+    QString firstSupportedFileInPaths(const QStringList &paths, bool includeSubDir);
+    QList<ZBPathString> extractSupportedFiles(const QStringList &paths, bool includeSubDir);
+    QList<ZBPathString> extractSupportedFiles(const QStringList &paths, bool includeSubDir, bool stopWhileFindFirst,
+                                              bool cacheBookmark);
+
+    // A subfolder of the private temporary folder, created when missing; empty on failure.
+    QUrl temporaryDirectoryUrlWithSubDir(const QString &subDir);
+    QString temporaryDirectoryWithSubDir(const QString &subDir);
+    TemporaryFolder &temporaryFolder() { return m_temporaryFolder; }
+
+    // The quit clean-up: cancel and drain the shared queue, stop sandbox access,
+    // save the settings, empty our own temporary subfolders.
+    void applicationWillTerminate();
+
+    // The support test: the file's type conforms to one of types (when given),
+    // else its lower-cased extension is one of extensions. Any thread.
+    static bool checkSupportForFilePath(const QString &path, const QStringList &extensions,
+                                        const std::optional<QStringList> &types);
+    static bool checkSupportForFilePathUrl(const QUrl &url, const QStringList &extensions,
+                                           const std::optional<QStringList> &types);
+    static bool isGifFile(const ZBFileInfo &info);
+    static QString fileInfoDisplayNameByType(int fileInfoType);
+    // Operations at once on the shared queue for a processor count.
+    static int sharedQueueWidth(int processorCount);
+
+private:
+    MainWndController *m_mainWndController = nullptr;
+    std::unique_ptr<OperationQueue> m_operationQueue;
+    std::unique_ptr<MainConfig> m_mainConfig;
+    TemporaryFolder m_temporaryFolder;
+};
