@@ -3,6 +3,7 @@
 #include "platform/OperationQueue.h"
 
 #include <algorithm>
+#include <vector>
 
 ZBFileDate NavSortFileInfo::fileModificationDate() const
 {
@@ -104,42 +105,44 @@ std::optional<QList<ZBPathString>> NavSortFileInfoList::sortFiles(const QList<ZB
     const bool descending = (sortType & SortTypeDescending) != 0;
     const SortType kind = sortType & ~SortType(SortTypeDescending);
 
-    QList<ZBPathString> result;
-    if (kind == SortTypeByName) {
-        result = filePaths;
-        std::sort(result.begin(), result.end(), [descending](const ZBPathString &a, const ZBPathString &b) {
-            return descending ? b.compare(a) < 0 : a.compare(b) < 0;
-        });
-    } else if (kind == SortTypeByDate) {
-        struct Entry {
-            ZBFileDate date;
-            ZBPathString path;
-        };
-        QList<Entry> entries;
-        entries.reserve(filePaths.size());
-        for (const ZBPathString &p : filePaths) {
+    if (kind != SortTypeByName && kind != SortTypeByDate)
+        return cancelled() ? std::nullopt : std::optional<QList<ZBPathString>>(filePaths);
+
+    // Each path is split once; the comparisons then only read the views.
+    struct Entry {
+        ZBFileDate date;
+        ZBPathString::NameKey key;
+        qsizetype index;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(size_t(filePaths.size()));
+    for (qsizetype i = 0; i < filePaths.size(); ++i) {
+        const ZBPathString &p = filePaths.at(i);
+        ZBFileDate date;
+        if (kind == SortTypeByDate) {
             if (cancelled())
                 return std::nullopt;
             NavSortFileInfoPtr info = referSortFileInfos.value(p);
             if (!info)
                 info = std::make_shared<NavSortFileInfo>(p);
-            entries.append({info->fileModificationDate(), p});
+            date = info->fileModificationDate();
         }
-        if (cancelled())
-            return std::nullopt;
-        std::sort(entries.begin(), entries.end(), [descending](const Entry &x, const Entry &y) {
-            const Entry &a = descending ? y : x;
-            const Entry &b = descending ? x : y;
-            if (a.date != b.date)
-                return a.date < b.date;
-            return a.path.compare(b.path) < 0;
-        });
-        result.reserve(entries.size());
-        for (const Entry &e : entries)
-            result.append(e.path);
-    } else {
-        result = filePaths;
+        entries.push_back({date, ZBPathString::nameKey(p.path()), i});
     }
+    if (cancelled())
+        return std::nullopt;
+    const bool byDate = kind == SortTypeByDate;
+    std::sort(entries.begin(), entries.end(), [descending, byDate](const Entry &x, const Entry &y) {
+        const Entry &a = descending ? y : x;
+        const Entry &b = descending ? x : y;
+        if (byDate && a.date != b.date)
+            return a.date < b.date;
+        return ZBPathString::compareNameKeys(a.key, b.key) < 0;
+    });
+    QList<ZBPathString> result;
+    result.reserve(filePaths.size());
+    for (const Entry &e : entries)
+        result.append(filePaths.at(e.index));
     if (cancelled())
         return std::nullopt;
     return result;

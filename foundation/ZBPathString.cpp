@@ -10,6 +10,14 @@ int sign(qsizetype v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
 
 bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
+char16_t folded(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u < 0x80)
+        return (u >= u'A' && u <= u'Z') ? char16_t(u + 32) : u;
+    return c.toCaseFolded().unicode();
+}
+
 // Strips trailing slashes, keeping a lone "/".
 QStringView withoutTrailingSlashes(QStringView s)
 {
@@ -37,27 +45,41 @@ ZBPathString ZBPathString::parentDirectory() const
     return ZBPathString(stringByDeletingLastPathComponent(p), true);
 }
 
-QString ZBPathString::stringByDeletingLastPathComponent(const QString &path)
+namespace {
+
+// Views into the path, so that comparing never allocates.
+QStringView parentView(QStringView path)
 {
     QStringView s = withoutTrailingSlashes(path);
     if (s == u"/")
-        return QStringLiteral("/");
+        return s;
     const qsizetype slash = s.lastIndexOf(u'/');
     if (slash < 0)
-        return QString();
+        return QStringView();
     if (slash == 0)
-        return QStringLiteral("/");
-    QStringView parent = s.left(slash);
-    return withoutTrailingSlashes(parent).toString();
+        return s.left(1);
+    return withoutTrailingSlashes(s.left(slash));
+}
+
+QStringView lastComponentView(QStringView path)
+{
+    QStringView s = withoutTrailingSlashes(path);
+    if (s == u"/")
+        return s;
+    const qsizetype slash = s.lastIndexOf(u'/');
+    return slash < 0 ? s : s.mid(slash + 1);
+}
+
+} // namespace
+
+QString ZBPathString::stringByDeletingLastPathComponent(const QString &path)
+{
+    return parentView(path).toString();
 }
 
 QString ZBPathString::lastPathComponent(const QString &path)
 {
-    QStringView s = withoutTrailingSlashes(path);
-    if (s == u"/")
-        return QStringLiteral("/");
-    const qsizetype slash = s.lastIndexOf(u'/');
-    return (slash < 0 ? s : s.mid(slash + 1)).toString();
+    return lastComponentView(path).toString();
 }
 
 int ZBPathString::compareCaseInsensitiveNumeric(QStringView a, QStringView b)
@@ -83,8 +105,8 @@ int ZBPathString::compareCaseInsensitiveNumeric(QStringView a, QStringView b)
             j = je;
             continue;
         }
-        const char16_t ca = a[i].toCaseFolded().unicode();
-        const char16_t cb = b[j].toCaseFolded().unicode();
+        const char16_t ca = folded(a[i]);
+        const char16_t cb = folded(b[j]);
         if (ca != cb)
             return ca < cb ? -1 : 1;
         ++i;
@@ -97,17 +119,26 @@ int ZBPathString::compareCaseInsensitiveNumeric(QStringView a, QStringView b)
     return 0;
 }
 
+ZBPathString::NameKey ZBPathString::nameKey(QStringView path)
+{
+    return NameKey{parentView(path), lastComponentView(path), path};
+}
+
+int ZBPathString::compareNameKeys(const NameKey &a, const NameKey &b)
+{
+    int r = compareCaseInsensitiveNumeric(a.parent, b.parent);
+    if (r != 0)
+        return r;
+    r = compareCaseInsensitiveNumeric(a.last, b.last);
+    if (r != 0)
+        return r;
+    const int exact = a.path.compare(b.path, Qt::CaseSensitive);
+    return exact < 0 ? -1 : (exact > 0 ? 1 : 0);
+}
+
 int ZBPathString::compare(const ZBPathString &other) const
 {
-    int r = compareCaseInsensitiveNumeric(stringByDeletingLastPathComponent(m_path),
-                                          stringByDeletingLastPathComponent(other.m_path));
-    if (r != 0)
-        return r;
-    r = compareCaseInsensitiveNumeric(lastPathComponent(m_path), lastPathComponent(other.m_path));
-    if (r != 0)
-        return r;
-    const int exact = QString::compare(m_path, other.m_path, Qt::CaseSensitive);
-    return exact < 0 ? -1 : (exact > 0 ? 1 : 0);
+    return compareNameKeys(nameKey(m_path), nameKey(other.m_path));
 }
 
 std::optional<ZBFileDate> ZBPathString::dateModified() const

@@ -58,6 +58,16 @@ public:
     // Case-insensitive comparison in which runs of digits compare by their value.
     static int compareCaseInsensitiveNumeric(QStringView a, QStringView b);
 
+    // The by-name order over a path split once into its parent and last
+    // component (views into it), for sorts that compare each path many times.
+    struct NameKey {
+        QStringView parent;
+        QStringView last;
+        QStringView path;
+    };
+    static NameKey nameKey(QStringView path);
+    static int compareNameKeys(const NameKey &a, const NameKey &b);
+
 private:
     QString m_path;
     bool m_isDirectory = false;
