@@ -119,10 +119,11 @@ ZBBitmapPtr ZBImage::preferredBitmap() const
 
 QImage ZBImage::cropImage(const QRectF &rect) const
 {
-    if (!frameUsable(0))
+    if (!frameUsable(0) || !std::isfinite(rect.x()) || !std::isfinite(rect.y()) || !std::isfinite(rect.width())
+        || !std::isfinite(rect.height()))
         return QImage();
     const QRectF inside = rect.normalized().intersected(QRectF(0, 0, double(m_width), double(m_height)));
-    if (inside.isEmpty() || !std::isfinite(inside.width()) || !std::isfinite(inside.height()))
+    if (inside.isEmpty())
         return QImage();
     const int x = int(std::trunc(inside.x()));
     const int y = int(std::trunc(inside.y()));

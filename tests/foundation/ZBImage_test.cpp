@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QImage>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -122,6 +123,10 @@ TEST(ZBImage, CropCopiesTheInsideRows)
     EXPECT_TRUE(image.cropImage(QRectF(50, 0, 10, 10)).isNull());
     EXPECT_TRUE(image.cropImage(QRectF(-20, -20, 10, 10)).isNull());
     EXPECT_TRUE(image.cropImage(QRectF(1, 1, 0.5, 3)).isNull());
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    EXPECT_TRUE(image.cropImage(QRectF(nan, 0, 10, 10)).isNull());
+    EXPECT_TRUE(image.cropImage(QRectF(0, 0, nan, 10)).isNull());
+    EXPECT_TRUE(image.cropImage(QRectF(-inf, 0, inf, 10)).isNull());
 }
 
 TEST(ZBImage, FromPlatformImageIsPremultipliedAndNeedsAHeader)
