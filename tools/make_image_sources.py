@@ -212,7 +212,7 @@ def crop_size_button():
     }
     for suffix, (fill, fop, stroke, sop, op) in looks.items():
         body = f'<g opacity="{op}">' + rrect(0.5, 0.5, w - 1, h - 1, 3.5, fill, fop, stroke, sop) \
-               + f'<path d="M{w - 18.5} 4.5v15" stroke="#ffffff" stroke-opacity="0.18" stroke-width="1"/>' \
+               + f'<path d="M{w - 17.5} 4.5v15" stroke="#ffffff" stroke-opacity="0.18" stroke-width="1"/>' \
                + chevron + '</g>'
         emit("bt_dlgcrop" + suffix, w, h, body)
 
@@ -282,7 +282,7 @@ def control_kit():
     # Progress bar: track with caps 8 left and right, fill stretched whole.
     emit("bg_process", 24, 10,
          rrect(0.5, 0.5, 23, 9, 4.5, "#000000", 0.45, "#ffffff", 0.14)
-         + '<path d="M5 1.5H19" stroke="#000000" stroke-opacity="0.5" stroke-width="1"/>')
+         + '<path d="M5 1.5H19" stroke="#000000" stroke-opacity="0.25" stroke-width="1"/>')
     emit("bt_process", 12, 6,
          '<rect x="0" y="0" width="12" height="6" fill="url(#g)"/>'
          '<rect x="0" y="0" width="12" height="1" fill="#ffffff" fill-opacity="0.35"/>',
@@ -342,7 +342,7 @@ def favorites_box_and_bin():
 
 
 def navigator():
-    emit("bg_nvimage", 12, 12, rrect(0.5, 0.5, 11, 11, 3, "#141416", 0.90, "#ffffff", 0.12))
+    emit("bg_nvimage", 12, 12, rrect(0.5, 0.5, 11, 11, 2.5, "#141416", 0.90, "#ffffff", 0.12))
     emit("bg_nv", 30, 30,
          rrect(1.5, 1.5, 27, 27, 1, "#ffffff", 0.10, "#ffffff", 0.95, 1.5)
          + rrect(0.5, 0.5, 29, 29, 1.5, "none", 1, "#000000", 0.5, 1))

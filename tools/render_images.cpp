@@ -74,6 +74,11 @@ bool writePng(const QImage &img, const QString &path)
 
 int main(int argc, char **argv)
 {
+    // Only real problems reach the build log (not the platform's start-up notes).
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &msg) {
+        if (type == QtCriticalMsg || type == QtFatalMsg)
+            std::fprintf(stderr, "render_images: %s\n", qPrintable(msg));
+    });
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);

@@ -248,6 +248,55 @@ TEST_F(ShippedResources, EveryImageExistsAtBothScalesWithRoomForItsCaps)
     }
 }
 
+// The zones between cuts that the slice drawing stretches: pairs (start, end).
+QList<QPair<double, double>> stretchZones(const QList<double> &c)
+{
+    if (c.size() == 2)
+        return {{c[0], c[1]}};
+    if (c.size() == 4)
+        return {{c[0], c[1]}, {c[2], c[3]}};
+    return {};
+}
+
+bool samePixel(QRgb a, QRgb b)
+{
+    const int tolerance = 8;
+    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance
+           && std::abs(qBlue(a) - qBlue(b)) <= tolerance && std::abs(qAlpha(a) - qAlpha(b)) <= tolerance;
+}
+
+TEST_F(ShippedResources, StretchedZonesAreUniformAlongTheStretch)
+{
+    // A stretched zone must not hold a corner, a notch or a glyph: along the
+    // stretch, neighbouring pixels differ at most gently (a gradient), or
+    // stretching smears the shape.
+    int checked = 0;
+    for (const ImageEntry &e : inventory().images) {
+        const bool file = isFileName(e.name);
+        const QImage img = Resources::image(e.name, file ? 1.0 : 2.0).convertToFormat(QImage::Format_ARGB32);
+        if (img.isNull())
+            continue;
+        const double scale = file ? 1.0 : 2.0;
+        const QSizeF points = img.deviceIndependentSize();
+        SCOPED_TRACE(e.name.toStdString());
+        for (const auto &zone : stretchZones(colCuts(e, points))) {
+            const int x0 = int(std::ceil(zone.first * scale)) + 1, x1 = int(std::floor(zone.second * scale)) - 2;
+            for (int y = 0; y < img.height() && x1 > x0; ++y)
+                for (int x = x0 + 1; x <= x1; ++x)
+                    ASSERT_TRUE(samePixel(img.pixel(x, y), img.pixel(x - 1, y))) << "column zone, pixel " << x << "," << y;
+            ++checked;
+        }
+        for (const auto &zone : stretchZones(rowCuts(e, points))) {
+            const int y0 = int(std::ceil(zone.first * scale)) + 1, y1 = int(std::floor(zone.second * scale)) - 2;
+            for (int x = 0; x < img.width() && y1 > y0; ++x)
+                for (int y = y0 + 1; y <= y1; ++y)
+                    ASSERT_TRUE(samePixel(img.pixel(x, y), img.pixel(x, y - 1))) << "row zone, pixel " << x << "," << y;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 60);
+}
+
 TEST_F(ShippedResources, StateVariantsLookDifferentFromTheirBase)
 {
     // A variant that is a copy of its base would give no feedback on roll-over,
@@ -384,6 +433,7 @@ TEST_F(ShippedResources, ContactSheet)
     for (int i = 0; i < rows.size(); ++i) {
         const qreal x0 = (i % columns) * cellW;
         const qreal y0 = tops[i / columns];
+        p.setClipRect(QRectF(x0, y0, cellW, heights[i]));
         // Half the cell on a photo-like light backdrop, to judge translucency.
         p.fillRect(QRectF(x0, y0, cellW, heights[i]), QColor(0x16, 0x16, 0x18));
         p.setPen(QColor(0xc8, 0xc8, 0xc8));
