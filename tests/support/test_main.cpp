@@ -1,11 +1,35 @@
 // Entry point of every test program: a QApplication exists for the whole run,
 // on the platform the test's environment chose (offscreen, or xcb under xvfb-run).
+//
+// Each program gets its own empty XDG config, cache and data folders, so no
+// test reads or writes the settings of the user running it. OpenGL contexts
+// are shared, as in the application.
 #include <QApplication>
+#include <QByteArray>
+#include <QDir>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+
 
 int main(int argc, char **argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+
+    // Run directly (not through ctest), a non-GUI program still needs no display.
+    const QByteArray program(argv[0]);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !program.endsWith("_gui"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    QTemporaryDir home;
+    if (home.isValid()) {
+        for (const char *var : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"}) {
+            const QString dir = home.filePath(QString::fromLatin1(var).toLower());
+            if (QDir().mkpath(dir))
+                qputenv(var, dir.toLocal8Bit());
+        }
+    }
+
+    QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }
