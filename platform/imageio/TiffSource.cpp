@@ -1,0 +1,387 @@
+// TIFF through libtiff, read from memory. Every directory of the main chain
+// is one image; reduced-resolution directories and SubIFDs serve reduced
+// decodes. Pixels come from libtiff's RGBA interface, read in bands so that
+// a decode can stop between them, with the stored row order kept
+// (orientation is reported, never applied).
+#include "Codecs.h"
+#include "ColorManagement.h"
+#include "FrameListSource.h"
+#include "Metadata.h"
+#include "PixelOps.h"
+
+#include <tiffio.h>
+
+#include <QVector>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace imageio {
+
+namespace {
+
+// Directories beyond this many are not read (a chain of tiny IFDs is cheap
+// to write and expensive to walk).
+constexpr int kMaxDirectories = 1024;
+// No single allocation inside libtiff may exceed this.
+constexpr tmsize_t kMaxLibraryAllocation = tmsize_t(1) << 30;
+
+struct MemoryStream {
+    const char *data = nullptr;
+    toff_t size = 0;
+    toff_t position = 0;
+};
+
+tsize_t streamRead(thandle_t handle, tdata_t buffer, tsize_t length)
+{
+    auto *s = static_cast<MemoryStream *>(handle);
+    if (length <= 0 || s->position >= s->size)
+        return 0;
+    const toff_t n = std::min<toff_t>(toff_t(length), s->size - s->position);
+    std::memcpy(buffer, s->data + s->position, size_t(n));
+    s->position += n;
+    return tsize_t(n);
+}
+
+tsize_t streamWrite(thandle_t, tdata_t, tsize_t) { return 0; }
+
+toff_t streamSeek(thandle_t handle, toff_t offset, int whence)
+{
+    auto *s = static_cast<MemoryStream *>(handle);
+    toff_t base = 0;
+    if (whence == SEEK_CUR)
+        base = s->position;
+    else if (whence == SEEK_END)
+        base = s->size;
+    // Offsets are unsigned; a negative relative seek arrives wrapped around.
+    s->position = base + offset;
+    return s->position;
+}
+
+int streamClose(thandle_t) { return 0; }
+toff_t streamSize(thandle_t handle) { return static_cast<MemoryStream *>(handle)->size; }
+
+int streamMap(thandle_t handle, tdata_t *base, toff_t *size)
+{
+    auto *s = static_cast<MemoryStream *>(handle);
+    *base = const_cast<char *>(s->data);
+    *size = s->size;
+    return 1;
+}
+
+void streamUnmap(thandle_t, tdata_t, toff_t) {}
+
+int quiet(TIFF *, void *, const char *, const char *, va_list) { return 1; }
+
+// One libtiff handle over the data, closed when it goes.
+class TiffHandle {
+public:
+    explicit TiffHandle(const QByteArray &data)
+    {
+        m_stream.data = data.constData();
+        m_stream.size = toff_t(data.size());
+        TIFFOpenOptions *options = TIFFOpenOptionsAlloc();
+        if (!options)
+            return;
+        TIFFOpenOptionsSetErrorHandlerExtR(options, quiet, nullptr);
+        TIFFOpenOptionsSetWarningHandlerExtR(options, quiet, nullptr);
+        TIFFOpenOptionsSetMaxSingleMemAlloc(options, kMaxLibraryAllocation);
+        m_tif = TIFFClientOpenExt("memory", "r", &m_stream, streamRead, streamWrite, streamSeek, streamClose,
+                                  streamSize, streamMap, streamUnmap, options);
+        TIFFOpenOptionsFree(options);
+    }
+    ~TiffHandle()
+    {
+        if (m_tif)
+            TIFFClose(m_tif);
+    }
+    TiffHandle(const TiffHandle &) = delete;
+    TiffHandle &operator=(const TiffHandle &) = delete;
+    TIFF *get() const { return m_tif; }
+
+private:
+    MemoryStream m_stream;
+    TIFF *m_tif = nullptr;
+};
+
+// What one directory holds, read once when the source opens.
+struct Directory {
+    int number = -1;          // in the main chain; -1 for a SubIFD
+    uint64_t offset = 0;      // of a SubIFD
+    int width = 0;
+    int height = 0;
+    bool reduced = false;     // NewSubfileType marks a reduced-resolution image
+    bool decodable = false;
+};
+
+struct DirectoryInfo {
+    Directory dir;
+    QVariantMap properties;
+    QVector<uint64_t> subIfds;
+    QByteArray icc;
+    bool alpha = false;
+    uint16_t photometric = 0;
+};
+
+bool readDirectory(TIFF *tif, DirectoryInfo &info)
+{
+    uint32_t width = 0;
+    uint32_t height = 0;
+    if (!TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width) || !TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height))
+        return false;
+    if (width == 0 || height == 0 || width > 0x7FFFFFFF || height > 0x7FFFFFFF
+        || int64_t(width) * int64_t(height) > kMaxFramePixels)
+        return false;
+    info.dir.width = int(width);
+    info.dir.height = int(height);
+    uint32_t subfileType = 0;
+    if (TIFFGetField(tif, TIFFTAG_SUBFILETYPE, &subfileType))
+        info.dir.reduced = (subfileType & FILETYPE_REDUCEDIMAGE) != 0;
+    char message[1024] = {};
+    info.dir.decodable = TIFFRGBAImageOK(tif, message) != 0;
+
+    uint16_t bits = 1;
+    uint16_t samples = 1;
+    uint16_t photometric = PHOTOMETRIC_MINISWHITE;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
+    info.photometric = photometric;
+    uint16_t extraCount = 0;
+    uint16_t *extraTypes = nullptr;
+    if (TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extraTypes) && extraCount > 0 && extraTypes)
+        info.alpha = extraTypes[0] == EXTRASAMPLE_ASSOCALPHA || extraTypes[0] == EXTRASAMPLE_UNASSALPHA;
+    QString model = QStringLiteral("RGB");
+    if (photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE)
+        model = QStringLiteral("Gray");
+    else if (photometric == PHOTOMETRIC_SEPARATED)
+        model = QStringLiteral("CMYK");
+    QVariantMap &p = info.properties;
+    p.insert(key::PixelWidth, info.dir.width);
+    p.insert(key::PixelHeight, info.dir.height);
+    p.insert(key::HasAlpha, info.alpha);
+    p.insert(key::ColorModel, model);
+    p.insert(key::Depth, int(bits));
+    Q_UNUSED(samples);
+
+    uint16_t orientation = 0;
+    if (TIFFGetField(tif, TIFFTAG_ORIENTATION, &orientation) && orientation >= 1 && orientation <= 8)
+        p.insert(key::Orientation, int(orientation));
+
+    float xres = 0;
+    float yres = 0;
+    uint16_t unit = RESUNIT_INCH;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_RESOLUTIONUNIT, &unit);
+    if (TIFFGetField(tif, TIFFTAG_XRESOLUTION, &xres) && TIFFGetField(tif, TIFFTAG_YRESOLUTION, &yres)
+        && unit != RESUNIT_NONE) {
+        const double factor = unit == RESUNIT_CENTIMETER ? 2.54 : 1.0;
+        if (std::isfinite(xres) && std::isfinite(yres) && xres > 0 && yres > 0) {
+            p.insert(key::DPIWidth, xres * factor);
+            p.insert(key::DPIHeight, yres * factor);
+        }
+    }
+
+    uint32_t iccSize = 0;
+    void *iccData = nullptr;
+    if (TIFFGetField(tif, TIFFTAG_ICCPROFILE, &iccSize, &iccData) && iccData && iccSize > 0) {
+        info.icc = QByteArray(static_cast<const char *>(iccData), int(std::min<uint32_t>(iccSize, 1u << 26)));
+        const QString name = iccDescription(info.icc);
+        if (!name.isEmpty())
+            p.insert(key::ProfileName, name);
+    }
+
+    uint16_t subCount = 0;
+    uint64_t *subOffsets = nullptr;
+    if (TIFFGetField(tif, TIFFTAG_SUBIFD, &subCount, &subOffsets) && subOffsets)
+        for (int i = 0; i < std::min<int>(subCount, 16); ++i)
+            info.subIfds.append(subOffsets[i]);
+    return true;
+}
+
+bool selectDirectory(TIFF *tif, const Directory &dir)
+{
+    if (dir.number >= 0)
+        return TIFFSetDirectory(tif, tdir_t(dir.number)) != 0;
+    return TIFFSetSubDirectory(tif, dir.offset) != 0;
+}
+
+// Decodes the selected directory to premultiplied RGBA, stored row order.
+std::optional<PixelBuffer> decodeSelected(TIFF *tif, const QByteArray &icc, const CancelCheck &cancelled)
+{
+    char message[1024] = {};
+    if (!TIFFRGBAImageOK(tif, message))
+        return std::nullopt;
+    TIFFRGBAImage image;
+    std::memset(&image, 0, sizeof image);
+    if (!TIFFRGBAImageBegin(&image, tif, 0, message))
+        return std::nullopt;
+    std::optional<PixelBuffer> result;
+    const int width = int(image.width);
+    const int height = int(image.height);
+    // The stored orientation is asked for, so libtiff flips nothing.
+    image.req_orientation = image.orientation;
+    PixelBuffer out = PixelBuffer::allocate(width, height);
+    if (!out.isNull()) {
+        uint32_t band = 0;
+        if (TIFFIsTiled(tif))
+            TIFFGetField(tif, TIFFTAG_TILELENGTH, &band);
+        else
+            TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &band);
+        if (band == 0 || band > uint32_t(height))
+            band = uint32_t(height);
+        // Bands of whole strips or tile rows, some hundreds of rows each.
+        band *= std::max<uint32_t>(1, 256 / band);
+        bool ok = true;
+        for (uint32_t y = 0; y < uint32_t(height) && ok; y += band) {
+            if (isCancelled(cancelled)) {
+                ok = false;
+                break;
+            }
+            const uint32_t rows = std::min(band, uint32_t(height) - y);
+            image.row_offset = int(y);
+            image.col_offset = 0;
+            ok = TIFFRGBAImageGet(&image, reinterpret_cast<uint32_t *>(out.row(int(y))), uint32_t(width), rows) != 0;
+        }
+        if (ok) {
+            // libtiff hands out associated (premultiplied) alpha; a profile
+            // converts opaque images only.
+            if (!icc.isEmpty() && image.alpha == 0 && image.photometric != PHOTOMETRIC_SEPARATED)
+                convertRgbaToSrgb(icc, out.data.get(), width, height, out.bytesPerRow());
+            result = out;
+        }
+    }
+    TIFFRGBAImageEnd(&image);
+    return result;
+}
+
+class TiffSource : public FrameListSource {
+public:
+    explicit TiffSource(const QByteArray &data) : FrameListSource(QStringLiteral("image/tiff"), data) {}
+
+    bool load()
+    {
+        TiffHandle handle(m_data);
+        TIFF *tif = handle.get();
+        if (!tif)
+            return false;
+        int number = 0;
+        do {
+            DirectoryInfo info;
+            info.dir.number = number;
+            if (readDirectory(tif, info) && info.dir.decodable) {
+                m_dirs.append(info);
+                m_frames.append(info.properties);
+            } else if (number == 0) {
+                return false;
+            }
+            ++number;
+        } while (number < kMaxDirectories && TIFFReadDirectory(tif));
+
+        // SubIFDs of each image: reduced decodes may use them.
+        for (DirectoryInfo &info : m_dirs) {
+            for (uint64_t offset : info.subIfds) {
+                if (!TIFFSetSubDirectory(tif, offset))
+                    continue;
+                DirectoryInfo sub;
+                sub.dir.offset = offset;
+                if (readDirectory(tif, sub) && sub.dir.decodable)
+                    m_subImages[info.dir.number].append(sub);
+            }
+        }
+
+        // The first image's metadata (EXIF, IPTC, XMP) through the metadata reader;
+        // the values read from its own tags take precedence.
+        metadata::readFromFile(m_data, &m_frames[0], &m_raw);
+        m_raw.icc = m_dirs[0].icc;
+        return !m_frames.isEmpty();
+    }
+
+protected:
+    std::optional<PixelBuffer> decode(int index, int maxPixelSize, const CancelCheck &cancelled) override
+    {
+        const DirectoryInfo &main = m_dirs[index];
+        const DirectoryInfo *chosen = &main;
+        if (maxPixelSize > 0) {
+            for (const DirectoryInfo *candidate : reducedImagesOf(index)) {
+                const int longer = std::max(candidate->dir.width, candidate->dir.height);
+                if (longer >= maxPixelSize
+                    && longer < std::max(chosen->dir.width, chosen->dir.height))
+                    chosen = candidate;
+            }
+        }
+        return decodeDirectory(*chosen, cancelled);
+    }
+
+    std::optional<PixelBuffer> decodeEmbeddedThumbnail(const CancelCheck &cancelled) override
+    {
+        const DirectoryInfo *smallest = nullptr;
+        for (const DirectoryInfo *candidate : reducedImagesOf(0))
+            if (!smallest || candidate->dir.width * int64_t(candidate->dir.height)
+                                 < smallest->dir.width * int64_t(smallest->dir.height))
+                smallest = candidate;
+        if (!smallest)
+            return std::nullopt;
+        return decodeDirectory(*smallest, cancelled);
+    }
+
+private:
+    // The reduced-resolution versions of an image with (nearly) its aspect:
+    // its SubIFDs, and the reduced directories that follow it in the chain.
+    QVector<const DirectoryInfo *> reducedImagesOf(int index) const
+    {
+        QVector<const DirectoryInfo *> result;
+        const DirectoryInfo &main = m_dirs[index];
+        auto sameAspect = [&](const DirectoryInfo &d) {
+            const double a = double(main.dir.width) / main.dir.height;
+            const double b = double(d.dir.width) / d.dir.height;
+            return std::abs(a - b) <= 0.02 * a + 1.0 / d.dir.height;
+        };
+        const auto subs = m_subImages.value(main.dir.number);
+        for (const DirectoryInfo &sub : subs)
+            if (sameAspect(sub) && sub.dir.width < main.dir.width)
+                result.append(&sub);
+        // The directories that follow, until the next full-resolution image.
+        for (int i = index + 1; i < m_dirs.size() && m_dirs[i].dir.reduced; ++i)
+            if (sameAspect(m_dirs[i]) && m_dirs[i].dir.width < main.dir.width)
+                result.append(&m_dirs[i]);
+        return result;
+    }
+
+    std::optional<PixelBuffer> decodeDirectory(const DirectoryInfo &info, const CancelCheck &cancelled) const
+    {
+        TiffHandle handle(m_data);
+        if (!handle.get() || !selectDirectory(handle.get(), info.dir))
+            return std::nullopt;
+        std::optional<PixelBuffer> image = decodeSelected(handle.get(), info.icc, cancelled);
+        if (image && (image->width != info.dir.width || image->height != info.dir.height))
+            return std::nullopt;
+        return image;
+    }
+
+    QVector<DirectoryInfo> m_dirs;
+    QHash<int, QVector<DirectoryInfo>> m_subImages;
+};
+
+} // namespace
+
+bool sniffTiff(const QByteArray &head)
+{
+    if (head.size() < 4)
+        return false;
+    const char *h = head.constData();
+    // Classic (42) and BigTIFF (43), either byte order.
+    return (h[0] == 'I' && h[1] == 'I' && (h[2] == 42 || h[2] == 43) && h[3] == 0)
+        || (h[0] == 'M' && h[1] == 'M' && h[2] == 0 && (h[3] == 42 || h[3] == 43));
+}
+
+std::shared_ptr<ImageSource> openTiff(const QByteArray &data)
+{
+    if (!sniffTiff(data))
+        return nullptr;
+    auto source = std::make_shared<TiffSource>(data);
+    if (!source->load())
+        return nullptr;
+    return source;
+}
+
+} // namespace imageio
