@@ -1,6 +1,7 @@
 #include "Resources.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -19,13 +20,16 @@
 namespace {
 
 // Everything read from one resource folder. When the root changes (tests point
-// $VITRINE_RESOURCES elsewhere) the whole cache is dropped.
+// $VITRINE_RESOURCES elsewhere) the whole cache is dropped; the string tables
+// are read again when their files change. Only found paths and images are kept,
+// so a picture added later is still found.
 struct Cache {
     QString root;
     bool stringsLoaded = false;
+    QString stringsStamp;
     QHash<QString, QString> strings;
-    QHash<QString, QString> paths;  // lookup key -> path ("" when missing)
-    QHash<QString, QImage> images;  // lookup key -> image (null when missing)
+    QHash<QString, QString> paths;  // lookup key -> path
+    QHash<QString, QImage> images;  // lookup key -> image
 };
 
 QMutex &cacheMutex()
@@ -94,19 +98,44 @@ void mergeStringTable(QHash<QString, QString> &into, const QString &path)
     }
 }
 
-void loadStrings(Cache &c)
+// The tables for the user's language, most general first.
+QStringList stringTables(const QString &root)
 {
-    if (c.stringsLoaded)
-        return;
-    c.stringsLoaded = true;
-    const QString dir = c.root + QStringLiteral("/strings/");
-    mergeStringTable(c.strings, dir + QStringLiteral("en.json"));
+    const QString dir = root + QStringLiteral("/strings/");
+    QStringList tables{dir + QStringLiteral("en.json")};
     const QString locale = QLocale().name();  // e.g. "de_DE"
     const QString language = locale.section(QLatin1Char('_'), 0, 0);
-    if (!language.isEmpty() && language != QLatin1String("en") && language != QLatin1String("C"))
-        mergeStringTable(c.strings, dir + language + QStringLiteral(".json"));
-    if (locale.contains(QLatin1Char('_')) && language != QLatin1String("C"))
-        mergeStringTable(c.strings, dir + locale + QStringLiteral(".json"));
+    if (language.isEmpty() || language == QLatin1String("C"))
+        return tables;
+    if (language != QLatin1String("en"))
+        tables << dir + language + QStringLiteral(".json");
+    if (locale.contains(QLatin1Char('_')))
+        tables << dir + locale + QStringLiteral(".json");
+    return tables;
+}
+
+QString stampOf(const QStringList &files)
+{
+    QString stamp;
+    for (const QString &f : files) {
+        const QFileInfo info(f);
+        stamp += QString::number(info.exists() ? info.lastModified().toMSecsSinceEpoch() : -1) + QLatin1Char(':')
+                 + QString::number(info.size()) + QLatin1Char(';');
+    }
+    return stamp;
+}
+
+void loadStrings(Cache &c)
+{
+    const QStringList tables = stringTables(c.root);
+    const QString stamp = stampOf(tables);
+    if (c.stringsLoaded && stamp == c.stringsStamp)
+        return;
+    c.stringsLoaded = true;
+    c.stringsStamp = stamp;
+    c.strings.clear();
+    for (const QString &t : tables)
+        mergeStringTable(c.strings, t);
 }
 
 bool isFileName(const QString &name)
@@ -139,7 +168,8 @@ QString lookupPath(Cache &c, const QString &name, int scale)
         const QString base = c.root + QStringLiteral("/images/") + name.toLower();
         path = existing(base + (scale == 2 ? QStringLiteral("@2x.png") : QStringLiteral(".png")));
     }
-    c.paths.insert(key, path);
+    if (!path.isEmpty())
+        c.paths.insert(key, path);
     return path;
 }
 
@@ -246,7 +276,8 @@ QImage image(const QString &name, qreal devicePixelRatio)
                 img.setDevicePixelRatio(1.0);
         }
     }
-    c.images.insert(key, img);
+    if (!img.isNull())
+        c.images.insert(key, img);
     return img;
 }
 

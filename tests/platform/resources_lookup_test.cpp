@@ -120,6 +120,21 @@ TEST_F(ResourcesLookup, ChangingTheRootDropsTheCache)
     EXPECT_FALSE(Resources::hasImage("E_LOVE"));
 }
 
+TEST_F(ResourcesLookup, ResourcesAddedLaterAreFound)
+{
+    // A miss is not remembered, and a rewritten table is read again.
+    EXPECT_FALSE(Resources::hasImage("e_info"));
+    EXPECT_TRUE(Resources::image("e_info", 2).isNull());
+    EXPECT_EQ(Resources::string("IDS_Info"), "IDS_Info");
+    writePng(path("images/e_info.png"), 3, 3, Qt::red);
+    writeFile(path("strings/en.json"), R"({"IDS_Info": "Info"})");
+    EXPECT_TRUE(Resources::hasImage("e_info"));
+    EXPECT_EQ(Resources::image("e_info", 2).size(), QSize(3, 3));
+    EXPECT_EQ(Resources::string("IDS_Info"), "Info");
+    writeFile(path("strings/en.json"), R"({"IDS_Info": "Information"})");
+    EXPECT_EQ(Resources::string("IDS_Info"), "Information");
+}
+
 TEST_F(ResourcesLookup, ImagesAreLookedUpLowerCased)
 {
     writePng(path("images/e_love.png"), 10, 8, Qt::red);
