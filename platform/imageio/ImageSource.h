@@ -56,7 +56,8 @@ public:
     virtual ~ImageSource();
 
     // Canonical MIME name of the content ("image/jpeg", "image/png", "image/gif",
-    // "image/tiff", "image/bmp", "image/jp2", "image/x-icon", "image/vnd.wap.wbmp", "image/webp").
+    // "image/tiff", "image/bmp", "image/jp2", "image/vnd.microsoft.icon", "image/vnd.wap.wbmp",
+    // "image/webp"): the canonical names of the shared-MIME database.
     virtual QString type() const = 0;
     // GIF image descriptors, TIFF directories, ICO entries; 1 for the rest.
     virtual int count() const = 0;
