@@ -450,8 +450,10 @@ def crop_mode():
     emit("bg_crop", s, s,
          rrect(4.5, 4.5, s - 9, s - 9, 0, "none", 1, "#000000", 0.45, 1)
          + rrect(5.5, 5.5, s - 11, s - 11, 0, "none", 1, "#ffffff", 0.90, 1)
-         + f'<path d="{corners}" fill="none" stroke="#000000" stroke-opacity="0.35" stroke-width="4.5" stroke-linecap="square"/>'
-         + f'<path d="{corners}" fill="none" stroke="#ffffff" stroke-width="3" stroke-linecap="square"/>')
+         + f'<path d="{corners}" fill="none" stroke="#000000" stroke-opacity="0.35" stroke-width="5" '
+           'stroke-linecap="butt" stroke-linejoin="miter"/>'
+         + f'<path d="{corners}" fill="none" stroke="#ffffff" stroke-width="3" stroke-linecap="butt" '
+           'stroke-linejoin="miter"/>')
     emit("crop_lineh", 12, 1, '<rect x="0" y="0" width="12" height="1" fill="#ffffff" fill-opacity="0.55"/>')
     emit("crop_linev", 1, 12, '<rect x="0" y="0" width="1" height="12" fill="#ffffff" fill-opacity="0.55"/>')
     emit("bg_cropitem", 20, 20,
