@@ -469,11 +469,32 @@ def batch():
     state_button("icon_browse", "folder", size=22, glyph_size=16)
 
 
+def layout_pictures():
+    """Pictures the layouts need that the design leaves unnamed (names of our own)."""
+    emit("bg_exifinfo", 8, 8, '<rect x="0" y="0" width="8" height="8" fill="#000000" fill-opacity="0.22"/>')
+    emit("bg_exifsplitline", 1, 16, '<rect x="0" y="0" width="1" height="16" fill="#ffffff" fill-opacity="0.2"/>')
+    emit("bg_photobinscroll", 16, 16,
+         rrect(0.5, 0.5, 15, 15, 4, "#000000", 0.28, "#ffffff", 0.06)
+         + '<path d="M4.5 1.5H11.5" stroke="#000000" stroke-opacity="0.35" stroke-width="1"/>')
+    emit("bg_customwindow", 40, 40,
+         rrect(0.5, 0.5, 39, 39, 8, PANEL, 0.98, "#ffffff", 0.12)
+         + '<path d="M8.5 1.5H31.5" stroke="#ffffff" stroke-opacity="0.10" stroke-width="1"/>')
+    emit("bg_optioncontainer", 20, 20, rrect(0.5, 0.5, 19, 19, 5, "#000000", 0.24, "#ffffff", 0.08))
+    arrow = ('<path d="M6 6C22 6 36 14 38 34" fill="none" stroke="#ffffff" stroke-width="2.2" '
+             'stroke-linecap="round"/><path d="M31.5 29.5L38.5 37.5 44 28.5" fill="none" stroke="#ffffff" '
+             'stroke-width="2.2" stroke-linecap="round" stroke-linejoin="round"/>')
+    emit("e_tip_arrow", 48, 44, arrow)
+    line = ('<path d="M2 2H30L58 38" fill="none" stroke="#ffffff" stroke-opacity="0.9" stroke-width="1.5" '
+            'stroke-linejoin="round"/><circle cx="58" cy="38" r="3" fill="#ffffff"/>')
+    emit("e_tip_line_left", 64, 44, line)
+    emit("e_tip_line_right", 64, 44, f'<g transform="translate(64,0) scale(-1,1)">{line}</g>')
+
+
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
         os.path.dirname(os.path.abspath(__file__)), "..", "resources", "images", "src")
     for part in (placeholders, control_kit, viewer, favorites_box_and_bin, navigator, cursors, shell,
-                 menus, browser_and_favorites, crop_mode, batch):
+                 menus, browser_and_favorites, crop_mode, batch, layout_pictures):
         part()
     os.makedirs(out, exist_ok=True)
     for old in os.listdir(out):
