@@ -2,6 +2,7 @@
 
 #include "foundation/MainConfig.h"
 #include "foundation/PhotoSearchHandler.h"
+#include "foundation/PublicObject.h"
 #include "foundation/ZBBookmarkCache.h"
 #include "foundation/ZBFileInfo.h"
 #include "platform/OperationQueue.h"
@@ -23,6 +24,7 @@ AppDelegate::AppDelegate(QObject *parent)
       m_mainConfig(std::make_unique<MainConfig>())
 {
     g_delegate = this;
+    PublicObject::getPublicObject();
 }
 
 AppDelegate::~AppDelegate()
@@ -40,19 +42,12 @@ int AppDelegate::sharedQueueWidth(int processorCount)
 
 QStringList AppDelegate::allowedFileTypes() const
 {
-    // Stand-in until the supported-types registry answers.
-    return {QStringLiteral("image/jpeg"), QStringLiteral("image/png"), QStringLiteral("image/gif"),
-            QStringLiteral("image/tiff"), QStringLiteral("image/bmp"), QStringLiteral("image/jp2"),
-            QStringLiteral("image/vnd.microsoft.icon"), QStringLiteral("image/vnd.wap.wbmp"),
-            QStringLiteral("image/webp")};
+    return PublicObject::getPublicObject()->allowedFileTypes();
 }
 
 QStringList AppDelegate::allowedFileExtensions() const
 {
-    return {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("jpe"), QStringLiteral("png"),
-            QStringLiteral("gif"), QStringLiteral("tif"), QStringLiteral("tiff"), QStringLiteral("bmp"),
-            QStringLiteral("jp2"), QStringLiteral("j2k"), QStringLiteral("ico"), QStringLiteral("wbmp"),
-            QStringLiteral("webp")};
+    return PublicObject::getPublicObject()->allowedFileExtensions();
 }
 
 QStringList AppDelegate::allowedWriteFileTypes()
