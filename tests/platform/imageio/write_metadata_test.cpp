@@ -11,6 +11,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstring>
+#include <thread>
+#include <vector>
+
 using namespace imageio;
 using namespace writetest;
 
@@ -170,6 +175,40 @@ TEST(WriteMetadataBlocks, UnreadableCarriedBlockDoesNotFailTheSave)
     ASSERT_TRUE(ImageDestination::writeImage(file, QStringLiteral("image/jpeg"), r));
     EXPECT_EQ(readBack(file, QStringLiteral("image/jpeg")).size(), QSize(16, 16));
     EXPECT_EQ(valueOf(readMetadata(file), "Exif.Image.Orientation"), "3");
+}
+
+TEST(WriteMetadataThreads, ParallelSavesWithMetadataAllSucceed)
+{
+    QTemporaryDir dir;
+    const QByteArray exif = makeExifBlock(kCameraEntries, true);
+    const QByteArray xmp = "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF "
+                           "xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'><rdf:Description rdf:about='' "
+                           "xmlns:tiff='http://ns.adobe.com/tiff/1.0/' tiff:Orientation='6'/></rdf:RDF></x:xmpmeta>";
+    const char *types[] = {"image/jpeg", "image/png", "image/tiff", "image/jp2"};
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 4; ++i) {
+                WriteRequest r;
+                r.pixels = detailed(48, 32);
+                r.metadata.exif = exif;
+                r.metadata.xmp = xmp;
+                r.properties = {{QStringLiteral("Orientation"), 1}};
+                const QString file = dir.filePath(QStringLiteral("t%1-%2").arg(t).arg(i));
+                if (!ImageDestination::writeImage(file, QLatin1String(types[(t + i) % 4]), r))
+                    ++failures;
+            }
+        });
+    for (auto &thread : threads)
+        thread.join();
+    EXPECT_EQ(failures.load(), 0);
+    for (int t = 0; t < 8; ++t)
+        for (int i = 0; i < 4; ++i) {
+            const auto m = readMetadata(dir.filePath(QStringLiteral("t%1-%2").arg(t).arg(i)));
+            EXPECT_EQ(valueOf(m, "Exif.Image.Model"), "TestCam X1") << t << "-" << i;
+            EXPECT_EQ(valueOf(m, "Xmp.tiff.Orientation"), "1") << t << "-" << i;
+        }
 }
 
 // A real camera file re-saved, checked with exiftool as an outside reader.
