@@ -212,6 +212,7 @@ void UserDefaults::load()
 void UserDefaults::markDirty()
 {
     m_dirty = true;
+    ++m_generation;
 }
 
 bool UserDefaults::isDirty() const
@@ -323,8 +324,10 @@ bool UserDefaults::synchronize()
 {
     QByteArray data;
     QString path;
+    quint64 generation;
     {
         std::lock_guard lk(m_mutex);
+        generation = m_generation;
         data = QJsonDocument(toJson(m_values).toObject()).toJson(QJsonDocument::Indented);
         path = m_path;
     }
@@ -350,7 +353,8 @@ bool UserDefaults::synchronize()
         return false;
     }
     std::lock_guard lk(m_mutex);
-    m_dirty = false;
+    if (m_generation == generation && m_path == path)
+        m_dirty = false;   // a change made while writing stays to be written
     return true;
 }
 

@@ -49,6 +49,7 @@ private:
     void load();
     void markDirty();
     bool m_dirty = false;
+    quint64 m_generation = 0;   // counts changes, so a write only clears what it wrote
     QString m_path;
     mutable std::mutex m_mutex;
     QVariantMap m_values;
