@@ -273,9 +273,9 @@ def control_kit():
     for name, op in (("bt_scrpicthmh", 0.38), ("bt_scrpicthmhr", 0.65)):
         emit(name, 32, 8, rrect(0.5, 1, 31, 6, 3, "#ffffff", op, "#000000", 0.25))
     # Pop-up menu: rows 10 and 16 from the top, columns 16, 20, 40, 44; the notch
-    # (x 22..38) points down at the button below the menu.
-    d = ("M6.5 0.5H53.5A6 6 0 0 1 59.5 6.5V22.5A6 6 0 0 1 53.5 28.5H38L30 35.5 22 28.5H6.5"
-         "A6 6 0 0 1 0.5 22.5V6.5A6 6 0 0 1 6.5 0.5Z")
+    # (x 21..39) points down at the button below the menu.
+    d = ("M6.5 0.5H53.5A6 6 0 0 1 59.5 6.5V20.5A6 6 0 0 1 53.5 26.5H39L30 35.5 21 26.5H6.5"
+         "A6 6 0 0 1 0.5 20.5V6.5A6 6 0 0 1 6.5 0.5Z")
     emit("bg_popbin", 60, 36,
          f'<path d="{d}" fill="{RAISED}" fill-opacity="0.97" stroke="#ffffff" stroke-opacity="0.14" stroke-width="1"/>'
          '<path d="M6.5 1.5H53.5" stroke="#ffffff" stroke-opacity="0.10" stroke-width="1"/>')
