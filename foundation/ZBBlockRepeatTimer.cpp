@@ -5,8 +5,7 @@ ZBBlockRepeatTimer::ZBBlockRepeatTimer() = default;
 ZBBlockRepeatTimer::~ZBBlockRepeatTimer()
 {
     *m_alive = false;
-    if (m_timer)
-        m_clock->stopTimer(m_timer);
+    stopClockTimer();
 }
 
 void ZBBlockRepeatTimer::start(double interval, BeginBlock beginBlock, RepeatBlock repeatBlock, EndBlock endBlock,
@@ -24,6 +23,7 @@ void ZBBlockRepeatTimer::start(double interval, BeginBlock beginBlock, RepeatBlo
     m_endBlock = std::make_shared<EndBlock>(std::move(endBlock));
     m_userInfo = userInfo;
     m_clock = &Clock::current();
+    m_clockLifetime = m_clock->lifetime();
     m_timer = m_clock->startTimer(interval, true, [this] { timerHandler(); }, true);
 }
 
@@ -52,7 +52,7 @@ void ZBBlockRepeatTimer::endTimer(bool cancelled)
 {
     if (!m_timer)
         return;
-    m_clock->stopTimer(m_timer);
+    stopClockTimer();
     m_timer = 0;
     const std::shared_ptr<EndBlock> block = m_endBlock;
     const std::shared_ptr<bool> alive = m_alive;
@@ -64,4 +64,10 @@ void ZBBlockRepeatTimer::endTimer(bool cancelled)
     m_repeatBlock.reset();
     m_endBlock.reset();
     m_userInfo.clear();
+}
+
+void ZBBlockRepeatTimer::stopClockTimer()
+{
+    if (m_timer && m_clockLifetime.lock())
+        m_clock->stopTimer(m_timer);
 }

@@ -39,6 +39,8 @@ public:
 
 private:
     Clock *m_clock = nullptr;
+    std::weak_ptr<void> m_clockLifetime;
+    void stopClockTimer();
     Clock::TimerId m_timer = 0;
     std::shared_ptr<RepeatBlock> m_repeatBlock;
     std::shared_ptr<EndBlock> m_endBlock;

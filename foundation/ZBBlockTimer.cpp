@@ -15,6 +15,7 @@ void ZBBlockTimer::start(double interval, Block timerBlock, const QVariantMap &u
     m_handleBlock = std::make_shared<Block>(std::move(timerBlock));
     m_userInfo = userInfo;
     m_clock = &Clock::current();
+    m_clockLifetime = m_clock->lifetime();
     m_timer = m_clock->startTimer(interval, false, [this] { timerHandler(); }, true);
 }
 
@@ -27,7 +28,7 @@ void ZBBlockTimer::timerHandler()
 {
     if (!m_timer)
         return;
-    m_clock->stopTimer(m_timer);
+    stopClockTimer();
     m_timer = 0;
     // The block stays alive while it runs even if it restarts or destroys this timer.
     const std::shared_ptr<Block> block = m_handleBlock;
@@ -49,8 +50,14 @@ void ZBBlockTimer::stop()
 {
     if (!m_timer)
         return;
-    m_clock->stopTimer(m_timer);
+    stopClockTimer();
     m_timer = 0;
     m_handleBlock.reset();
     m_userInfo.clear();
+}
+
+void ZBBlockTimer::stopClockTimer()
+{
+    if (m_timer && m_clockLifetime.lock())
+        m_clock->stopTimer(m_timer);
 }

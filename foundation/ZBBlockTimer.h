@@ -32,6 +32,8 @@ public:
 
 private:
     Clock *m_clock = nullptr;
+    std::weak_ptr<void> m_clockLifetime;
+    void stopClockTimer();
     Clock::TimerId m_timer = 0;
     std::shared_ptr<Block> m_handleBlock;
     QVariantMap m_userInfo;

@@ -5,6 +5,7 @@
 // (tests/support/FakeClock.h) and move time by hand.
 #include <QtGlobal>
 #include <functional>
+#include <memory>
 
 class Clock {
 public:
@@ -29,4 +30,11 @@ public:
     // they were started on.
     static void setCurrent(Clock *clock);
     static Clock &system();
+
+    // Expires when this clock is destroyed: a timer that outlives the clock it
+    // was started on (a fake clock of a test) must not call it any more.
+    std::weak_ptr<void> lifetime() const { return m_lifetime; }
+
+private:
+    std::shared_ptr<int> m_lifetime = std::make_shared<int>(0);
 };

@@ -191,3 +191,20 @@ TEST(ZBBlockRepeatTimer, TicksOnTheRealEventLoop)
     EXPECT_TRUE(ended);
     EXPECT_EQ(ticks, 3);
 }
+
+TEST(BlockTimers, TimersThatOutliveTheirFakeClockStopSafely)
+{
+    ZBBlockTimer once;
+    ZBBlockRepeatTimer repeat;
+    bool ended = false;
+    {
+        FakeClock clock;
+        once.start(1, [] {});
+        repeat.start(1, nullptr, [](bool *) {}, [&](bool) { ended = true; });
+    }
+    once.stop();
+    repeat.stop();
+    EXPECT_TRUE(ended);
+    EXPECT_FALSE(once.isTimerRunning());
+    EXPECT_FALSE(repeat.isTimerRunning());
+}
