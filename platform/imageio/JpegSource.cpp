@@ -1,0 +1,479 @@
+// JPEG through libjpeg-turbo. Errors of the library leave through longjmp;
+// the functions that call setjmp below hold only plain C data, so no C++
+// object is ever skipped by the jump.
+#include "JpegSource.h"
+
+#include "Codecs.h"
+#include "ColorManagement.h"
+#include "Metadata.h"
+#include "PixelOps.h"
+
+#include <QVariantList>
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <jpeglib.h>
+
+namespace imageio {
+
+namespace {
+
+thread_local QSize t_lastDecodedSize;
+
+// The memory libjpeg may take for its own buffers (the coefficient arrays of a
+// progressive file); a file that needs more is refused.
+constexpr long kMaxLibjpegMemory = 2047L * 1024 * 1024;
+
+struct ErrorManager {
+    jpeg_error_mgr pub;
+    jmp_buf jump;
+};
+
+extern "C" void jpegErrorExit(j_common_ptr cinfo)
+{
+    ErrorManager *err = reinterpret_cast<ErrorManager *>(cinfo->err);
+    longjmp(err->jump, 1);
+}
+
+extern "C" void jpegOutputMessage(j_common_ptr) {}
+
+extern "C" void jpegEmitMessage(j_common_ptr cinfo, int level)
+{
+    // Warnings (level -1) are counted by libjpeg; the trace messages are dropped.
+    if (level < 0)
+        cinfo->err->num_warnings++;
+}
+
+void setUpErrors(ErrorManager *err)
+{
+    jpeg_std_error(&err->pub);
+    err->pub.error_exit = jpegErrorExit;
+    err->pub.output_message = jpegOutputMessage;
+    err->pub.emit_message = jpegEmitMessage;
+}
+
+struct HeaderInfo {
+    int width = 0;
+    int height = 0;
+    int components = 0;
+    J_COLOR_SPACE colorSpace = JCS_UNKNOWN;
+    bool adobe = false;
+    bool progressive = false;
+    int densityUnit = 0;
+    int xDensity = 0;
+    int yDensity = 0;
+    bool jfif = false;
+    int jfifMajor = 0;
+    int jfifMinor = 0;
+};
+
+// Output sizes of the scale denominators 1, 2, 4, 8 (index 0..3).
+struct ScaledSizes {
+    int width[4];
+    int height[4];
+};
+
+// Reads the header; 0 on success.
+int readHeader(const uint8_t *data, unsigned long size, HeaderInfo *info, ScaledSizes *sizes)
+{
+    jpeg_decompress_struct cinfo;
+    ErrorManager err;
+    std::memset(&cinfo, 0, sizeof cinfo);
+    cinfo.err = &err.pub;
+    setUpErrors(&err);
+    if (setjmp(err.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        return 1;
+    }
+    jpeg_create_decompress(&cinfo);
+    cinfo.mem->max_memory_to_use = kMaxLibjpegMemory;
+    jpeg_mem_src(&cinfo, data, size);
+    if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK) {
+        jpeg_destroy_decompress(&cinfo);
+        return 1;
+    }
+    info->width = int(cinfo.image_width);
+    info->height = int(cinfo.image_height);
+    info->components = cinfo.num_components;
+    info->colorSpace = cinfo.jpeg_color_space;
+    info->adobe = cinfo.saw_Adobe_marker;
+    info->progressive = cinfo.progressive_mode;
+    info->jfif = cinfo.saw_JFIF_marker;
+    info->jfifMajor = cinfo.JFIF_major_version;
+    info->jfifMinor = cinfo.JFIF_minor_version;
+    info->densityUnit = cinfo.density_unit;
+    info->xDensity = cinfo.X_density;
+    info->yDensity = cinfo.Y_density;
+    for (int i = 0; i < 4; ++i) {
+        cinfo.scale_num = 1;
+        cinfo.scale_denom = 1u << i;
+        jpeg_calc_output_dimensions(&cinfo);
+        sizes->width[i] = int(cinfo.output_width);
+        sizes->height[i] = int(cinfo.output_height);
+    }
+    jpeg_destroy_decompress(&cinfo);
+    return 0;
+}
+
+enum DecodeResult { DecodeOk = 0, DecodeFailed = 1, DecodeCancelled = 2 };
+
+struct DecodeParams {
+    const uint8_t *data;
+    unsigned long size;
+    unsigned scaleDenom;        // 1, 2, 4, 8
+    uint8_t *pixels;            // width x height x 4, RGBA out
+    size_t bytesPerRow;
+    int width;                  // expected output size
+    int height;
+    int cmyk;                   // decode as CMYK and convert
+    int inverted;               // Adobe CMYK
+    const ColorTransform *cmykTransform;   // may be null: plain conversion
+    uint8_t *scratch;           // width x 4 bytes for CMYK rows
+    bool (*cancelled)(void *);
+    void *cancelContext;
+    int *outWidth;
+    int *outHeight;
+};
+
+int decodeScanlines(const DecodeParams *p)
+{
+    jpeg_decompress_struct cinfo;
+    ErrorManager err;
+    std::memset(&cinfo, 0, sizeof cinfo);
+    cinfo.err = &err.pub;
+    setUpErrors(&err);
+    if (setjmp(err.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        return DecodeFailed;
+    }
+    jpeg_create_decompress(&cinfo);
+    cinfo.mem->max_memory_to_use = kMaxLibjpegMemory;
+    jpeg_mem_src(&cinfo, p->data, p->size);
+    if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK) {
+        jpeg_destroy_decompress(&cinfo);
+        return DecodeFailed;
+    }
+    cinfo.scale_num = 1;
+    cinfo.scale_denom = p->scaleDenom;
+    cinfo.out_color_space = p->cmyk ? JCS_CMYK : JCS_EXT_RGBA;
+    cinfo.dct_method = JDCT_ISLOW;
+    cinfo.do_fancy_upsampling = TRUE;
+    jpeg_start_decompress(&cinfo);
+    *p->outWidth = int(cinfo.output_width);
+    *p->outHeight = int(cinfo.output_height);
+    if (int(cinfo.output_width) != p->width || int(cinfo.output_height) != p->height ||
+        cinfo.output_components != 4) {
+        jpeg_destroy_decompress(&cinfo);
+        return DecodeFailed;
+    }
+    while (cinfo.output_scanline < cinfo.output_height) {
+        const int y = int(cinfo.output_scanline);
+        if (p->cancelled && (y & 15) == 0 && p->cancelled(p->cancelContext)) {
+            jpeg_destroy_decompress(&cinfo);
+            return DecodeCancelled;
+        }
+        uint8_t *row = p->pixels + p->bytesPerRow * size_t(y);
+        JSAMPROW target = p->cmyk ? p->scratch : row;
+        if (jpeg_read_scanlines(&cinfo, &target, 1) != 1)
+            break;
+        if (p->cmyk) {
+            if (p->cmykTransform)
+                p->cmykTransform->convertRow(p->scratch, row, p->width);
+            else
+                cmykRowToRgba(p->scratch, row, p->width, p->inverted != 0);
+        }
+    }
+    // A stream that ends early keeps the rows decoded so far (libjpeg fills the rest).
+    jpeg_destroy_decompress(&cinfo);
+    return DecodeOk;
+}
+
+bool callCancel(void *context)
+{
+    const CancelCheck *check = static_cast<const CancelCheck *>(context);
+    return (*check)();
+}
+
+// Marker segments before the first scan.
+struct Segments {
+    QByteArray exif;
+    QByteArray xmp;
+    QByteArray iptcIrb;   // Photoshop APP13
+    QByteArray icc;
+};
+
+Segments scanSegments(const QByteArray &data)
+{
+    Segments s;
+    const auto *d = reinterpret_cast<const uint8_t *>(data.constData());
+    const qsizetype n = data.size();
+    QByteArray iccChunks[256];
+    int iccCount = 0;
+    qsizetype pos = 2;
+    while (pos + 4 <= n) {
+        if (d[pos] != 0xFF) {
+            ++pos;   // tolerate stray bytes between segments
+            continue;
+        }
+        const uint8_t marker = d[pos + 1];
+        if (marker == 0xFF) {
+            ++pos;
+            continue;
+        }
+        if (marker == 0xDA || marker == 0xD9)
+            break;
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+            pos += 2;
+            continue;
+        }
+        const qsizetype length = (qsizetype(d[pos + 2]) << 8) | d[pos + 3];
+        if (length < 2 || pos + 2 + length > n)
+            break;
+        const char *payload = reinterpret_cast<const char *>(d + pos + 4);
+        const qsizetype size = length - 2;
+        if (marker == 0xE1) {
+            if (s.exif.isEmpty() && size > 6 && std::memcmp(payload, "Exif\0", 5) == 0)
+                s.exif = QByteArray(payload + 6, size - 6);
+            static const char xmpHeader[] = "http://ns.adobe.com/xap/1.0/";
+            const qsizetype h = qsizetype(sizeof xmpHeader);   // with its NUL
+            if (s.xmp.isEmpty() && size > h && std::memcmp(payload, xmpHeader, size_t(h)) == 0)
+                s.xmp = QByteArray(payload + h, size - h);
+        } else if (marker == 0xE2) {
+            if (size > 14 && std::memcmp(payload, "ICC_PROFILE\0", 12) == 0) {
+                const int seq = uint8_t(payload[12]);
+                const int count = uint8_t(payload[13]);
+                if (seq >= 1 && seq <= count) {
+                    iccCount = std::max(iccCount, count);
+                    if (iccChunks[seq - 1].isEmpty())
+                        iccChunks[seq - 1] = QByteArray(payload + 14, size - 14);
+                }
+            }
+        } else if (marker == 0xED) {
+            if (size > 14 && std::memcmp(payload, "Photoshop 3.0\0", 14) == 0)
+                s.iptcIrb.append(payload + 14, size - 14);
+        }
+        pos += 2 + length;
+    }
+    if (iccCount > 0) {
+        QByteArray icc;
+        bool complete = true;
+        for (int i = 0; i < iccCount; ++i) {
+            if (iccChunks[i].isEmpty())
+                complete = false;
+            icc.append(iccChunks[i]);
+        }
+        if (complete)
+            s.icc = icc;
+    }
+    return s;
+}
+
+class JpegSource final : public ImageSource {
+public:
+    JpegSource(const QByteArray &data, const HeaderInfo &info, const ScaledSizes &sizes)
+        : m_data(data), m_info(info), m_sizes(sizes)
+    {
+        buildProperties();
+    }
+
+    QString type() const override { return QStringLiteral("image/jpeg"); }
+    int count() const override { return 1; }
+    QVariantMap propertiesAtIndex(int index) const override { return index == 0 ? m_properties : QVariantMap(); }
+    QVariantMap properties() const override { return {}; }
+    RawMetadata rawMetadata() const override { return m_raw; }
+
+    std::optional<PixelBuffer> createImageAtIndex(int index, const CancelCheck &cancelled) override
+    {
+        if (index != 0)
+            return std::nullopt;
+        return decode(0, cancelled);
+    }
+
+    std::optional<PixelBuffer> createThumbnailAtIndex(int index, int maxPixelSize, const CancelCheck &cancelled) override
+    {
+        if (index != 0 || maxPixelSize <= 0)
+            return std::nullopt;
+        // The smallest DCT scale whose output still covers the wanted size.
+        int level = 0;
+        for (int i = 3; i >= 1; --i) {
+            if (std::max(m_sizes.width[i], m_sizes.height[i]) >= maxPixelSize) {
+                level = i;
+                break;
+            }
+        }
+        std::optional<PixelBuffer> decoded = decode(level, cancelled);
+        if (!decoded)
+            return std::nullopt;
+        const QSize target = fitSize(m_info.width, m_info.height, maxPixelSize);
+        PixelBuffer result = resample(*decoded, target.width(), target.height());
+        if (result.isNull())
+            return std::nullopt;
+        return result;
+    }
+
+    std::optional<PixelBuffer> copyEmbeddedThumbnail(int maxPixelSize) override
+    {
+        if (m_raw.exif.isEmpty())
+            return std::nullopt;
+        const QByteArray thumb = metadata::exifThumbnail(m_raw.exif);
+        if (thumb.isEmpty() || !sniffJpeg(thumb))
+            return std::nullopt;
+        HeaderInfo info;
+        ScaledSizes sizes;
+        if (readHeader(reinterpret_cast<const uint8_t *>(thumb.constData()), (unsigned long)thumb.size(), &info,
+                       &sizes) != 0)
+            return std::nullopt;
+        JpegSource embedded(thumb, info, sizes, false);
+        std::optional<PixelBuffer> image = embedded.decode(0, {});
+        if (!image)
+            return std::nullopt;
+        if (maxPixelSize > 0) {
+            PixelBuffer reduced = resampleToFit(*image, maxPixelSize);
+            if (reduced.isNull())
+                return std::nullopt;
+            return reduced;
+        }
+        return image;
+    }
+
+private:
+    // A source over an embedded thumbnail: pixels only.
+    JpegSource(const QByteArray &data, const HeaderInfo &info, const ScaledSizes &sizes, bool)
+        : m_data(data), m_info(info), m_sizes(sizes)
+    {
+        const Segments segments = scanSegments(m_data);
+        m_raw.icc = segments.icc;
+    }
+
+    bool isCmyk() const { return m_info.colorSpace == JCS_CMYK || m_info.colorSpace == JCS_YCCK; }
+
+    std::optional<PixelBuffer> decode(int level, const CancelCheck &cancelled)
+    {
+        const int width = m_sizes.width[level];
+        const int height = m_sizes.height[level];
+        PixelBuffer buffer = PixelBuffer::allocate(width, height);
+        if (buffer.isNull())
+            return std::nullopt;
+        const bool cmyk = isCmyk();
+        std::unique_ptr<ColorTransform> cmykTransform;
+        if (cmyk && !m_raw.icc.isEmpty())
+            cmykTransform = ColorTransform::create(m_raw.icc, m_info.adobe ? IccInput::CmykInverted : IccInput::Cmyk);
+        std::unique_ptr<uint8_t[]> scratch;
+        if (cmyk) {
+            scratch.reset(new (std::nothrow) uint8_t[size_t(width) * 4]);
+            if (!scratch)
+                return std::nullopt;
+        }
+        DecodeParams p;
+        p.data = reinterpret_cast<const uint8_t *>(m_data.constData());
+        p.size = (unsigned long)m_data.size();
+        p.scaleDenom = 1u << level;
+        p.pixels = buffer.data.get();
+        p.bytesPerRow = buffer.bytesPerRow();
+        p.width = width;
+        p.height = height;
+        p.cmyk = cmyk;
+        p.inverted = m_info.adobe;
+        p.cmykTransform = cmykTransform.get();
+        p.scratch = scratch.get();
+        p.cancelled = cancelled ? callCancel : nullptr;
+        p.cancelContext = const_cast<CancelCheck *>(&cancelled);
+        int outWidth = 0;
+        int outHeight = 0;
+        p.outWidth = &outWidth;
+        p.outHeight = &outHeight;
+        const int result = decodeScanlines(&p);
+        t_lastDecodedSize = QSize(outWidth, outHeight);
+        if (result != DecodeOk)
+            return std::nullopt;
+        if (!cmyk && !m_raw.icc.isEmpty())
+            convertRgbaToSrgb(m_raw.icc, buffer.data.get(), width, height, buffer.bytesPerRow());
+        return buffer;
+    }
+
+    void buildProperties()
+    {
+        const Segments segments = scanSegments(m_data);
+        m_raw.icc = segments.icc;
+        QVariantMap &p = m_properties;
+        p.insert(QLatin1String(key::PixelWidth), m_info.width);
+        p.insert(QLatin1String(key::PixelHeight), m_info.height);
+        p.insert(QLatin1String(key::Depth), 8);
+        p.insert(QLatin1String(key::HasAlpha), false);
+        p.insert(QLatin1String(key::ColorModel),
+                 isCmyk() ? QStringLiteral("CMYK")
+                          : (m_info.components == 1 ? QStringLiteral("Gray") : QStringLiteral("RGB")));
+        if (!segments.icc.isEmpty()) {
+            const QString name = iccDescription(segments.icc);
+            if (!name.isEmpty())
+                p.insert(QLatin1String(key::ProfileName), name);
+        }
+        QVariantMap jfif;
+        if (m_info.jfif) {
+            jfif.insert(QStringLiteral("JFIFVersion"), QVariantList{m_info.jfifMajor, m_info.jfifMinor});
+            jfif.insert(QStringLiteral("XDensity"), m_info.xDensity);
+            jfif.insert(QStringLiteral("YDensity"), m_info.yDensity);
+            jfif.insert(QStringLiteral("DensityUnit"), m_info.densityUnit);
+        }
+        jfif.insert(QStringLiteral("IsProgressive"), m_info.progressive);
+        p.insert(QLatin1String(key::JFIFDictionary), jfif);
+        // EXIF resolution first; the JFIF density serves when EXIF has none.
+        if (!segments.exif.isEmpty())
+            metadata::readFromExif(segments.exif, &p, &m_raw);
+        if (m_info.jfif && (m_info.densityUnit == 1 || m_info.densityUnit == 2) && m_info.xDensity > 0 &&
+            m_info.yDensity > 0) {
+            const double factor = m_info.densityUnit == 2 ? 2.54 : 1.0;
+            if (!p.contains(QLatin1String(key::DPIWidth)))
+                p.insert(QLatin1String(key::DPIWidth), m_info.xDensity * factor);
+            if (!p.contains(QLatin1String(key::DPIHeight)))
+                p.insert(QLatin1String(key::DPIHeight), m_info.yDensity * factor);
+        }
+        if (!segments.xmp.isEmpty()) {
+            m_raw.xmp = segments.xmp;
+            metadata::readFromXmp(segments.xmp, &p);
+        }
+        if (!segments.iptcIrb.isEmpty()) {
+            RawMetadata fromFile;
+            metadata::readFromFile(m_data, &p, &fromFile);
+            m_raw.iptc = fromFile.iptc;
+        }
+    }
+
+    QByteArray m_data;
+    HeaderInfo m_info;
+    ScaledSizes m_sizes;
+    QVariantMap m_properties;
+    RawMetadata m_raw;
+};
+
+} // namespace
+
+namespace jpeg {
+QSize lastDecodedSize()
+{
+    return t_lastDecodedSize;
+}
+} // namespace jpeg
+
+bool sniffJpeg(const QByteArray &head)
+{
+    return head.size() >= 3 && uint8_t(head[0]) == 0xFF && uint8_t(head[1]) == 0xD8 && uint8_t(head[2]) == 0xFF;
+}
+
+std::shared_ptr<ImageSource> openJpeg(const QByteArray &data)
+{
+    if (!sniffJpeg(data))
+        return nullptr;
+    HeaderInfo info;
+    ScaledSizes sizes;
+    if (readHeader(reinterpret_cast<const uint8_t *>(data.constData()), (unsigned long)data.size(), &info, &sizes) != 0)
+        return nullptr;
+    if (info.width <= 0 || info.height <= 0)
+        return nullptr;
+    return std::make_shared<JpegSource>(data, info, sizes);
+}
+
+} // namespace imageio
