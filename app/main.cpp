@@ -1,8 +1,11 @@
 #include <QApplication>
 #include <QMainWindow>
 
+#include "viewer/render/ZBGLSurfaceFormat.h"
+
 int main(int argc, char **argv)
 {
+    ZBSetupOpenGLSurfaceFormat();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vitrine"));
     QMainWindow window;

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "viewer/render/ZBGLSurfaceFormat.h"
 
 int main(int argc, char **argv)
 {
@@ -30,6 +31,8 @@ int main(int argc, char **argv)
     }
 
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // OpenGL views share one context and draw with fixed-function GL.
+    ZBSetupOpenGLSurfaceFormat();
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }

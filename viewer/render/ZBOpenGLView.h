@@ -1,0 +1,195 @@
+#pragma once
+// The view that shows one image: the viewer's main view, the views of a
+// swipe between files and the views of crop mode. The image is cut into
+// 510 x 510 pixel tiles uploaded into the shared context; only the tiles
+// under the view are made, and they are drawn with fixed-function OpenGL.
+//
+// Three slots (ImageMode): 0 the image matched to the current scale, 1 the
+// low-resolution fit-in image drawn beneath the finer tiles while a zoom
+// animation runs, 2 the placeholder of an unreadable file.
+//
+// Units: the scale is device pixels per pixel of the file's full-size frame
+// (1.0 is actual size in device pixels); view coordinates are points with
+// the origin at the bottom-left and y upwards; raw image coordinates are
+// full-size pixels with y downwards.
+#include "foundation/ZBImage.h"
+#include "foundation/ZBImageRotateAngle.h"
+#include "foundation/ZBMatrix.h"
+#include "viewer/render/ZBOpenGLShadowTexture.h"
+#include "viewer/render/ZBOpenGLTexture.h"
+#include "viewer/render/ZBRendererInfo.h"
+
+#include <QHash>
+#include <QList>
+#include <QOpenGLWidget>
+#include <QPointF>
+#include <QRectF>
+#include <QSizeF>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class ZBOpenGLView : public QOpenGLWidget {
+    Q_OBJECT
+public:
+    enum ImageMode : qint64 { ImageModeNormal = 0, ImageModeFitin = 1, ImageModeBadFile = 2 };
+    using TextureDictionary = QHash<qint64, ZBOpenGLTexturePtr>;
+
+    explicit ZBOpenGLView(QWidget *parent = nullptr);
+    ~ZBOpenGLView() override;
+
+    // Where the keep-zoom-scale setting comes from (default: the settings
+    // store of the application delegate, NO without one).
+    static void setKeepZoomScaleProvider(std::function<bool()> provider);
+
+    // ---- Images and tiles
+    void setImage(const ZBImagePtr &image, qint64 imageMode);
+    void setImage(const ZBImagePtr &image, qint64 imageMode, const std::optional<ZBImageRotateAngle> &withAngleRotate);
+    ZBImagePtr imageFitin() const { return m_imageFitin; }
+    // The normal image, else the fit-in image, else the bad-file image.
+    ZBImagePtr validImage() const;
+    ZBImagePtr imageByImageMode(qint64 imageMode) const;
+
+    // The view is about to show another file.
+    void didChangeFile();
+    void didChangeFileByKeepPrevScale(bool keepPrevScale);
+
+    void setNeedsUpdateDrawContent();
+    // Chooses (and uploads) the tiles of the next draw, in the shared context.
+    void prepareDrawContent();
+    void initOpenGL();
+    // The tiles of a slot that cover a rectangle of the slot image's pixels
+    // (or of the view); at most one new tile per call unless createAll.
+    QList<ZBOpenGLTexturePtr> prepareTexturesForImageImageRectCreateAllTesturesIfNotExist(qint64 imageMode,
+                                                                                         const QRectF &imageRect,
+                                                                                         bool createAll);
+    QList<ZBOpenGLTexturePtr> prepareTexturesForImageViewRectCreateAllTesturesIfNotExist(qint64 imageMode,
+                                                                                        const QRectF &viewRect,
+                                                                                        bool createAll);
+    void recoveryTextureToPool(TextureDictionary &textures);
+
+    // ---- Shadow and drawing flags
+    void setShadowImage(const ZBImagePtr &image, const QPointF &sliceSizeLeftTop, const QPointF &sliceSizeRightBottom,
+                        const QPointF &drawOffsetLeftTop, const QPointF &drawOffsetRightBottom);
+    void enableShadow(bool enabled);
+    void prepareShadowTexture();
+    void setImageNotDraw(bool notDraw);
+    void setViewPortMargin(int margin);
+    int viewPortMargin() const { return m_viewPortMargin; }
+    bool isRetinaScreen() const;
+    // YES while a zoom animation runs.
+    virtual bool needOptimizeDrawImage() const;
+
+    // ---- Scale model
+    QRectF bounds() const { return QRectF(0, 0, width(), height()); }
+    QRectF getBoundsForFitin() const;
+    QSizeF viewPortSizeScale() const;
+    void setFitinLeftMargin(double leftMargin, double topMargin, double rightMargin, double bottomMargin);
+
+    // The fit-in scale in fit-in mode, else the stored scale; 1.0 for 0.
+    double scale() const;
+    bool fitinMode() const { return m_fitinMode; }
+    QPointF offset() const { return m_offset; }
+    ZBImageRotateAngle angleRotate() const { return m_angleRotate; }
+    qint64 curScaleMode() const { return m_curScaleMode; }
+    void setNewScaleMode(qint64 scaleMode) { m_curScaleMode = scaleMode; }
+    double curMaxScale() const { return m_curMaxScale; }
+    void setCurMaxScale(double maxScale) { m_curMaxScale = maxScale; }
+
+    double calcFitinScale() const;
+    double calcFitinScaleForImage(const ZBFileImgBaseInfoPtr &header, const ZBImageRotateAngle &angleRotate) const;
+    double curMinScale() const;
+    double minScaleByNewAngle(const ZBImageRotateAngle &angle) const;
+    double calcMinScaleByFitinScale(double fitinScale) const;
+
+    void setScale(double scale);
+    void setScale(double scale, const std::optional<QPointF> &withHoldPosition, bool checkUpdateFitinMode);
+    void adjustDispImageByNewScale(double scale, bool checkUpdateFitinMode, const ZBImageRotateAngle &newAngle,
+                                   const std::optional<QPointF> &holdPosition, bool forceUpdateDrawContent);
+    void setNewScale(double scale, bool checkUpdateFitinMode, const ZBImageRotateAngle &newAngle,
+                     const QPointF &newOffset, bool forceUpdateDrawContent, bool notifyFlag);
+    QPointF calcNewOffsetByNewScale(double scale, const ZBImageRotateAngle &newAngle, const QPointF &holdPosition) const;
+    QPointF calcOffsetFromImageViewRect(const QRectF &from, const QRectF &to, double scale) const;
+    void setOffset(const QPointF &offset);
+    void redrawImage();
+    void notifyChangeCurFitinScale();
+    void postNotificationByOldScale(double oldScale, const ZBImageRotateAngle &oldAngle, const QPointF &oldOffset,
+                                    bool forceNotifyImageVisibleRectChanged);
+
+    // ---- Coordinates
+    // The raw rectangle of an image: its header's full-size frame, else (an
+    // image without a header) its own pixel size.
+    static QRectF rawFrameRectForImage(const ZBImage *image);
+    static ZBMatrix matrixFromOriginalImageToView(const ZBImage *image, double scale, const ZBImageRotateAngle &angle,
+                                                  const QPointF &offset, const QRectF &fitinBounds,
+                                                  const QSizeF &viewPortSizeScale, double devicePixelRatio);
+    static ZBMatrix matrixFromViewToOriginalImage(const ZBImage *image, double scale, const ZBImageRotateAngle &angle,
+                                                  const QPointF &offset, const QRectF &fitinBounds,
+                                                  const QSizeF &viewPortSizeScale, double devicePixelRatio);
+    QRectF mapToOriginalRect(const QRectF &viewRect, bool alignBorder) const;
+    QRectF mapToOriginalRect(const QRectF &viewRect, bool alignBorder, const ZBImage *forImage) const;
+    QRectF mapToImageRect(const QRectF &viewRect) const;
+    QRectF mapToImageRect(const QRectF &viewRect, const ZBImage *forImage) const;
+    QRectF convertToOriginalImageRectForRect(const QRectF &viewRect) const;
+    QPointF convertToOriginalImagePointForPoint(const QPointF &viewPoint) const;
+    QRectF imageVisibleViewRect() const;
+    QRectF imageVisibleViewRectByOriginalImageRect(const QRectF &rawRect) const;
+
+    // What the next draw uses (for callers that inspect the view).
+    const QList<ZBOpenGLTexturePtr> &texturesNormal() const { return m_texturesNormal; }
+    const QList<ZBOpenGLTexturePtr> &texturesFitin() const { return m_texturesFitin; }
+    const TextureDictionary &usingTexturesNormal() const { return m_usingTexturesNormal; }
+    const TextureDictionary &usingTexturesFitin() const { return m_usingTexturesFitin; }
+    qsizetype textureCachePoolCount() const { return m_textureCachePool.size(); }
+    qint64 curFrameIdx() const { return m_curFrameIdx; }
+    void setCurFrameIdx(qint64 frameIdx) { m_curFrameIdx = frameIdx; }
+
+protected:
+    void initializeGL() override;
+    void paintGL() override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+    void drawShadow(double o);
+
+private:
+    void windowDidChangeScreen();
+    double devicePixelRatioOfView() const;
+    ZBMatrix imageToViewMatrix(const ZBImage *image, double scale, const ZBImageRotateAngle &angle,
+                               const QPointF &offset) const;
+    double fitinScaleForImage(const ZBImage *image, const ZBImageRotateAngle &angle) const;
+    void returnToFitin();
+    // Hooks of the zoom animation, turn and frame animation.
+    void stopZoomTimer() {}
+    void endRotate() {}
+    void updateFrameSwitchTimer() {}
+
+    bool m_openGLInited = false;
+    ZBRendererInfo m_renderInfo;
+    ZBImagePtr m_imageNormal, m_imageFitin, m_imageBadFile;
+    TextureDictionary m_usingTexturesNormal, m_usingTexturesFitin;
+    QList<ZBOpenGLTexturePtr> m_textureCachePool;
+    QList<ZBOpenGLTexturePtr> m_texturesNormal, m_texturesFitin;
+    qint64 m_curFrameIdx = 0;
+    qint64 m_frameIdxOfCurNormalTexture = 0;
+    bool m_imageNotDraw = false;
+    bool m_needCheckScaleWhileFileChanged = false;
+    bool m_drawsAsynchronously = false;
+
+    bool m_shadowEnabled = true;
+    ZBImagePtr m_imageShadow;
+    std::unique_ptr<ZBOpenGLShadowTexture> m_textureShadow;
+    QPointF m_shadowImageSliceSizeLeftTop, m_shadowImageSliceSizeRightBottom;
+    QPointF m_drawOffsetLeftTop, m_drawOffsetRightBottom;
+    int m_viewPortMargin = 0;
+
+    double m_leftMargin = 0, m_topMargin = 0, m_rightMargin = 0, m_bottomMargin = 0;
+    bool m_fitinMode = true;
+    double m_scale = 0;
+    QPointF m_offset;
+    ZBImageRotateAngle m_angleRotate;
+    qint64 m_curScaleMode = 0;
+    bool m_limitFitinBeMinScale = true;
+    double m_curMaxScale = 4.0;
+    bool m_screenObserved = false;
+};
