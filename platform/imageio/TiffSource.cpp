@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace imageio {
 
@@ -123,6 +124,8 @@ struct DirectoryInfo {
     uint16_t photometric = 0;
 };
 
+bool directoryDecodable(TIFF *tif);
+
 bool readDirectory(TIFF *tif, DirectoryInfo &info)
 {
     uint32_t width = 0;
@@ -137,8 +140,7 @@ bool readDirectory(TIFF *tif, DirectoryInfo &info)
     uint32_t subfileType = 0;
     if (TIFFGetField(tif, TIFFTAG_SUBFILETYPE, &subfileType))
         info.dir.reduced = (subfileType & FILETYPE_REDUCEDIMAGE) != 0;
-    char message[1024] = {};
-    info.dir.decodable = TIFFRGBAImageOK(tif, message) != 0;
+    info.dir.decodable = directoryDecodable(tif);
 
     uint16_t bits = 1;
     uint16_t samples = 1;
@@ -205,8 +207,292 @@ bool selectDirectory(TIFF *tif, const Directory &dir)
     return TIFFSetSubDirectory(tif, dir.offset) != 0;
 }
 
-// Decodes the selected directory to premultiplied RGBA, stored row order.
-std::optional<PixelBuffer> decodeSelected(TIFF *tif, const QByteArray &icc, const CancelCheck &cancelled)
+// The layout of the selected directory, for the sample reader.
+struct Layout {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint16_t bits = 1;
+    uint16_t samples = 1;
+    uint16_t planar = PLANARCONFIG_CONTIG;
+    uint16_t photometric = PHOTOMETRIC_MINISWHITE;
+    int colors = 1;          // gray/palette 1, RGB 3, CMYK 4
+    int alpha = -1;          // index of the alpha sample
+    bool associated = false; // alpha already multiplied in
+    uint16_t *map[3] = {nullptr, nullptr, nullptr};
+    bool map16 = false;      // the colour map uses 16 bits per entry
+};
+
+// Unsigned samples of 1 to 16 bits in the plain colour spaces are read by
+// our own sample reader (any bit depth, planar or contiguous, strips or
+// tiles); the rest (YCbCr, Lab, LogLuv, old JPEG, signed) go through
+// libtiff's RGBA interface.
+bool sampleLayout(TIFF *tif, Layout &l)
+{
+    if (!TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &l.width) || !TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &l.height))
+        return false;
+    uint16_t format = SAMPLEFORMAT_UINT;
+    uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &l.bits);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &l.samples);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &l.planar);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &format);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &l.photometric))
+        return false;
+    if (format != SAMPLEFORMAT_UINT || l.bits < 1 || (l.bits > 16 && l.bits != 24 && l.bits != 32)
+        || compression == COMPRESSION_OJPEG)
+        return false;
+    switch (l.photometric) {
+    case PHOTOMETRIC_MINISWHITE:
+    case PHOTOMETRIC_MINISBLACK:
+        l.colors = 1;
+        break;
+    case PHOTOMETRIC_PALETTE:
+        l.colors = 1;
+        if (l.bits > 8 && l.bits != 16)
+            return false;
+        if (!TIFFGetField(tif, TIFFTAG_COLORMAP, &l.map[0], &l.map[1], &l.map[2]) || !l.map[0])
+            return false;
+        break;
+    case PHOTOMETRIC_RGB:
+        l.colors = 3;
+        break;
+    case PHOTOMETRIC_SEPARATED: {
+        uint16_t inkset = INKSET_CMYK;
+        TIFFGetFieldDefaulted(tif, TIFFTAG_INKSET, &inkset);
+        if (inkset != INKSET_CMYK)
+            return false;
+        l.colors = 4;
+        break;
+    }
+    default:
+        return false;
+    }
+    if (l.samples < l.colors || l.samples > 16)
+        return false;
+    if (compression == COMPRESSION_JPEG && l.bits != 8)
+        return false;
+    uint16_t extraCount = 0;
+    uint16_t *extraTypes = nullptr;
+    if (l.samples > l.colors && TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extraTypes) && extraTypes
+        && extraCount > 0 && (extraTypes[0] == EXTRASAMPLE_ASSOCALPHA || extraTypes[0] == EXTRASAMPLE_UNASSALPHA)) {
+        l.alpha = l.colors;
+        l.associated = extraTypes[0] == EXTRASAMPLE_ASSOCALPHA;
+    }
+    if (l.photometric == PHOTOMETRIC_PALETTE) {
+        // Old writers store 8-bit entries in the 16-bit map.
+        const size_t entries = size_t(1) << l.bits;
+        for (size_t i = 0; i < entries && !l.map16; ++i)
+            l.map16 = l.map[0][i] > 255 || l.map[1][i] > 255 || l.map[2][i] > 255;
+    }
+    return true;
+}
+
+bool directoryDecodable(TIFF *tif)
+{
+    Layout layout;
+    if (sampleLayout(tif, layout))
+        return true;
+    char message[1024] = {};
+    return TIFFRGBAImageOK(tif, message) != 0;
+}
+
+// Samples of one band of rows (a strip or a row of tiles), all samples of a
+// pixel together, each at most 16 bits.
+class SampleBand {
+public:
+    SampleBand(const Layout &l, uint32_t rows) : m_l(l), m_rows(rows), m_values(size_t(l.width) * rows * l.samples) {}
+
+    uint16_t *row(uint32_t r) { return m_values.data() + size_t(r) * m_l.width * m_l.samples; }
+
+    // Unpacks a block of rows of the given width (a strip: the image width;
+    // a tile: the tile width) placed at column x0. plane -1: contiguous.
+    void unpack(const uint8_t *block, tmsize_t blockSize, uint32_t blockWidth, uint32_t rows, uint32_t x0, int plane)
+    {
+        const int perPixel = plane < 0 ? m_l.samples : 1;
+        const size_t rowBits = size_t(blockWidth) * perPixel * m_l.bits;
+        const size_t rowBytes = (rowBits + 7) / 8;
+        const uint32_t columns = std::min(blockWidth, m_l.width - std::min(x0, m_l.width));
+        for (uint32_t r = 0; r < rows && r < m_rows; ++r) {
+            if (tmsize_t((r + 1) * rowBytes) > blockSize)
+                return;
+            const uint8_t *src = block + r * rowBytes;
+            uint16_t *dst = row(r) + size_t(x0) * m_l.samples;
+            for (uint32_t x = 0; x < columns; ++x) {
+                for (int s = 0; s < perPixel; ++s) {
+                    const size_t index = size_t(x) * perPixel + s;
+                    dst[size_t(x) * m_l.samples + (plane < 0 ? s : plane)] = sample(src, index);
+                }
+            }
+        }
+    }
+
+private:
+    uint16_t sample(const uint8_t *src, size_t index) const
+    {
+        switch (m_l.bits) {
+        case 8:
+            return src[index];
+        case 16: {
+            uint16_t v;
+            std::memcpy(&v, src + 2 * index, 2);   // libtiff hands 16-bit samples in host order
+            return v;
+        }
+        case 24: {
+            // Host (little-endian) order after libtiff's swab; kept to 16 bits.
+            const uint8_t *p = src + 3 * index;
+            return uint16_t(p[1] | (p[2] << 8));
+        }
+        case 32: {
+            uint32_t v;
+            std::memcpy(&v, src + 4 * index, 4);
+            return uint16_t(v >> 16);
+        }
+        default: {
+            // A bit stream, most significant bit first.
+            size_t bit = index * m_l.bits;
+            uint32_t v = 0;
+            for (int i = 0; i < m_l.bits; ++i, ++bit)
+                v = (v << 1) | ((src[bit >> 3] >> (7 - (bit & 7))) & 1);
+            return uint16_t(v);
+        }
+        }
+    }
+
+    const Layout &m_l;
+    uint32_t m_rows;
+    std::vector<uint16_t> m_values;
+};
+
+// One band of samples to straight RGBA rows of out, starting at row y.
+void convertBand(const Layout &l, SampleBand &band, uint32_t rows, PixelBuffer &out, uint32_t y,
+                 const ColorTransform *cmykTransform)
+{
+    // 24- and 32-bit samples were kept to their upper 16 bits.
+    const uint32_t max = (1u << std::min<int>(l.bits, 16)) - 1;
+    auto to8 = [&](uint32_t v) -> uint8_t { return uint8_t((std::min(v, max) * 255 + max / 2) / max); };
+    std::vector<uint8_t> cmyk(l.colors == 4 ? size_t(l.width) * 4 : 0);
+    for (uint32_t r = 0; r < rows; ++r) {
+        const uint16_t *src = band.row(r);
+        uint8_t *dst = out.row(int(y + r));
+        for (uint32_t x = 0; x < l.width; ++x) {
+            const uint16_t *px = src + size_t(x) * l.samples;
+            uint8_t *o = dst + 4 * x;
+            switch (l.photometric) {
+            case PHOTOMETRIC_MINISWHITE:
+                o[0] = o[1] = o[2] = to8(max - px[0]);
+                break;
+            case PHOTOMETRIC_MINISBLACK:
+                o[0] = o[1] = o[2] = to8(px[0]);
+                break;
+            case PHOTOMETRIC_PALETTE: {
+                const uint16_t i = px[0];
+                for (int c = 0; c < 3; ++c)
+                    o[c] = l.map16 ? uint8_t(l.map[c][i] >> 8) : uint8_t(l.map[c][i]);
+                break;
+            }
+            case PHOTOMETRIC_RGB:
+                o[0] = to8(px[0]);
+                o[1] = to8(px[1]);
+                o[2] = to8(px[2]);
+                break;
+            default:
+                for (int c = 0; c < 4; ++c)
+                    cmyk[4 * x + c] = to8(px[c]);
+                break;
+            }
+            uint8_t a = 255;
+            if (l.alpha >= 0) {
+                a = to8(px[l.alpha]);
+                if (l.associated)   // already premultiplied: a colour never exceeds its alpha
+                    for (int c = 0; c < 3; ++c)
+                        o[c] = std::min(o[c], a);
+            }
+            o[3] = a;
+        }
+        if (l.colors == 4) {
+            if (cmykTransform)
+                cmykTransform->convertRow(cmyk.data(), dst, int(l.width));
+            else
+                cmykRowToRgba(cmyk.data(), dst, int(l.width), false);
+            if (l.alpha >= 0)
+                for (uint32_t x = 0; x < l.width; ++x)
+                    dst[4 * x + 3] = to8(src[size_t(x) * l.samples + l.alpha]);
+        }
+    }
+}
+
+std::optional<PixelBuffer> decodeSamples(TIFF *tif, const Layout &l, const QByteArray &icc,
+                                         const CancelCheck &cancelled)
+{
+    PixelBuffer out = PixelBuffer::allocate(int(l.width), int(l.height));
+    if (out.isNull())
+        return std::nullopt;
+    std::unique_ptr<ColorTransform> cmykTransform;
+    if (l.colors == 4 && !icc.isEmpty())
+        cmykTransform = ColorTransform::create(icc, IccInput::Cmyk);
+    const int planes = l.planar == PLANARCONFIG_SEPARATE ? l.samples : 1;
+    const bool tiled = TIFFIsTiled(tif);
+    const tmsize_t blockSize = tiled ? TIFFTileSize(tif) : TIFFStripSize(tif);
+    if (blockSize <= 0 || blockSize > kMaxLibraryAllocation)
+        return std::nullopt;
+    std::vector<uint8_t> block(static_cast<size_t>(blockSize));
+    uint32_t bandRows = 0;
+    uint32_t tileWidth = 0;
+    if (tiled) {
+        if (!TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tileWidth) || !TIFFGetField(tif, TIFFTAG_TILELENGTH, &bandRows)
+            || tileWidth == 0 || bandRows == 0)
+            return std::nullopt;
+    } else {
+        TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &bandRows);
+        if (bandRows == 0 || bandRows > l.height)
+            bandRows = l.height;
+    }
+    if (uint64_t(l.width) * bandRows * l.samples > uint64_t(kMaxFramePixels) * 4)
+        return std::nullopt;
+    SampleBand band(l, bandRows);
+    // A block that fails to decode leaves its rows as far as they were
+    // decoded (libtiff fills what it could), as libtiff's own reader does;
+    // an image of which no block decodes is none.
+    bool anyBlock = false;
+    for (uint32_t y = 0; y < l.height; y += bandRows) {
+        if (isCancelled(cancelled))
+            return std::nullopt;
+        const uint32_t rows = std::min(bandRows, l.height - y);
+        for (int plane = 0; plane < planes; ++plane) {
+            const int unpackPlane = planes > 1 ? plane : -1;
+            if (tiled) {
+                for (uint32_t x = 0; x < l.width; x += tileWidth) {
+                    const uint32_t tile = TIFFComputeTile(tif, x, y, 0, uint16_t(plane));
+                    std::fill(block.begin(), block.end(), 0);
+                    const tmsize_t got = TIFFReadEncodedTile(tif, tile, block.data(), blockSize);
+                    anyBlock = anyBlock || got >= 0;
+                    band.unpack(block.data(), blockSize, tileWidth, rows, x, unpackPlane);
+                }
+            } else {
+                const uint32_t strip = TIFFComputeStrip(tif, y, uint16_t(plane));
+                std::fill(block.begin(), block.end(), 0);
+                const tmsize_t got = TIFFReadEncodedStrip(tif, strip, block.data(), blockSize);
+                anyBlock = anyBlock || got >= 0;
+                band.unpack(block.data(), blockSize, l.width, rows, 0, unpackPlane);
+            }
+        }
+        convertBand(l, band, rows, out, y, cmykTransform.get());
+    }
+    if (!anyBlock)
+        return std::nullopt;
+    // Associated alpha arrives premultiplied; a profile converts straight colours only.
+    const bool premultiplied = l.alpha >= 0 && l.associated && l.colors != 4;
+    if (!icc.isEmpty() && l.colors != 4 && !premultiplied)
+        convertRgbaToSrgb(icc, out.data.get(), out.width, out.height, out.bytesPerRow());
+    if (!premultiplied)
+        premultiply(out);
+    return out;
+}
+
+// Decodes the selected directory through libtiff's RGBA interface,
+// premultiplied, stored row order.
+std::optional<PixelBuffer> decodeRgba(TIFF *tif, const QByteArray &icc, const CancelCheck &cancelled)
 {
     char message[1024] = {};
     if (!TIFFRGBAImageOK(tif, message))
@@ -252,6 +538,14 @@ std::optional<PixelBuffer> decodeSelected(TIFF *tif, const QByteArray &icc, cons
     }
     TIFFRGBAImageEnd(&image);
     return result;
+}
+
+std::optional<PixelBuffer> decodeSelected(TIFF *tif, const QByteArray &icc, const CancelCheck &cancelled)
+{
+    Layout layout;
+    if (sampleLayout(tif, layout))
+        return decodeSamples(tif, layout, icc, cancelled);
+    return decodeRgba(tif, icc, cancelled);
 }
 
 class TiffSource : public FrameListSource {
