@@ -1,0 +1,262 @@
+// Decodes generated photographs at the loader's scale types and prints, for
+// each, the median time and the peak memory of the decode, beside the bare
+// codec call (libjpeg-turbo at the same DCT scale, libpng) measured in the
+// same run. Each measurement runs in a child process so that its peak
+// resident memory is its own. Files are generated once into
+// $VITRINE_BENCH_DATA (default: ./bench-data).
+#include "foundation/PublicObject.h"
+#include "foundation/ZBPhotoLoader.h"
+#include "platform/imageio/ImageDestination.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <algorithm>
+#include <cstdio>
+#include <exiv2/exiv2.hpp>
+#include <functional>
+#include <gif_lib.h>
+#include <jpeglib.h>
+#include <png.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+QString g_dir;
+
+QImage photo(int w, int h)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    QPainter p(&img);
+    QLinearGradient g(0, 0, w, h);
+    g.setColorAt(0, QColor(30, 80, 160));
+    g.setColorAt(1, QColor(220, 170, 60));
+    p.fillRect(img.rect(), g);
+    QRandomGenerator rng(7);
+    for (int i = 0; i < 300; ++i) {
+        p.setBrush(QColor::fromHsv(rng.bounded(360), 150, 230, 160));
+        p.setPen(Qt::NoPen);
+        const int r = 20 + rng.bounded(w / 12);
+        p.drawEllipse(QPoint(rng.bounded(w), rng.bounded(h)), r, r);
+    }
+    return img;
+}
+
+QString ensure(const QString &name, const std::function<void(const QString &)> &make)
+{
+    const QString path = g_dir + QLatin1Char('/') + name;
+    if (!QFile::exists(path)) {
+        std::fprintf(stderr, "generating %s\n", qPrintable(name));
+        make(path);
+    }
+    return path;
+}
+
+void writeGif(const QString &path, int w, int h, int frames)
+{
+    int err = 0;
+    GifFileType *gif = EGifOpenFileName(QFile::encodeName(path).constData(), false, &err);
+    GifColorType colors[256];
+    for (int i = 0; i < 256; ++i)
+        colors[i] = {GifByteType(i), GifByteType(255 - i), GifByteType((i * 7) & 255)};
+    ColorMapObject *map = GifMakeMapObject(256, colors);
+    EGifPutScreenDesc(gif, w, h, 8, 0, map);
+    std::vector<GifPixelType> line(w);
+    for (int f = 0; f < frames; ++f) {
+        GraphicsControlBlock gcb{};
+        gcb.DelayTime = 8;
+        gcb.TransparentColor = NO_TRANSPARENT_COLOR;
+        GifByteType ext[4];
+        EGifGCBToExtension(&gcb, ext);
+        EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, ext);
+        EGifPutImageDesc(gif, 0, 0, w, h, false, nullptr);
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x)
+                line[x] = GifPixelType((x / 8 + y / 8 + f * 3) & 255);
+            EGifPutLine(gif, line.data(), w);
+        }
+    }
+    GifFreeMapObject(map);
+    EGifCloseFile(gif, &err);
+}
+
+// Bare libjpeg-turbo decode to RGBA at 1/denom.
+void bareJpeg(const QByteArray &data, unsigned denom)
+{
+    jpeg_decompress_struct cinfo;
+    jpeg_error_mgr jerr;
+    cinfo.err = jpeg_std_error(&jerr);
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char *>(data.constData()), data.size());
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.scale_num = 1;
+    cinfo.scale_denom = denom;
+    cinfo.out_color_space = JCS_EXT_RGBA;
+    jpeg_start_decompress(&cinfo);
+    std::vector<unsigned char> buf(size_t(cinfo.output_width) * 4 * cinfo.output_height);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW row = buf.data() + size_t(cinfo.output_scanline) * cinfo.output_width * 4;
+        jpeg_read_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+}
+
+void barePng(const QString &path)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    png_image_begin_read_from_file(&image, QFile::encodeName(path).constData());
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<unsigned char> buf(PNG_IMAGE_SIZE(image));
+    png_image_finish_read(&image, nullptr, buf.data(), 0, nullptr);
+    png_image_free(&image);
+}
+
+struct Result {
+    double medianMs = 0;
+    long peakKb = 0;
+};
+
+long readHwmKb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    f.open(QIODevice::ReadOnly);
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    return 0;
+}
+
+long readRssKb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    f.open(QIODevice::ReadOnly);
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    return 0;
+}
+
+// Runs fn `runs` times in a child; the median time and the peak memory above the child's start.
+Result measure(const std::function<void()> &fn, int runs)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return {};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        QFile clear(QStringLiteral("/proc/self/clear_refs"));
+        if (clear.open(QIODevice::WriteOnly))
+            clear.write("5");   // resets the peak to the current size
+        clear.close();
+        const long base = readRssKb();
+        std::vector<double> times;
+        for (int i = 0; i < runs; ++i) {
+            QElapsedTimer t;
+            t.start();
+            fn();
+            times.push_back(t.nsecsElapsed() / 1e6);
+        }
+        std::sort(times.begin(), times.end());
+        Result r{times[times.size() / 2], readHwmKb() - base};
+        (void)!write(fds[1], &r, sizeof r);
+        _exit(0);
+    }
+    close(fds[1]);
+    Result r;
+    (void)!read(fds[0], &r, sizeof r);
+    close(fds[0]);
+    waitpid(pid, nullptr, 0);
+    return r;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    g_dir = qEnvironmentVariable("VITRINE_BENCH_DATA", QStringLiteral("bench-data"));
+    QDir().mkpath(g_dir);
+    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
+
+    const QString jpegPlain = ensure(QStringLiteral("photo-6000x4000.jpg"),
+                                     [](const QString &p) { photo(6000, 4000).save(p, "JPEG", 90); });
+    const QString jpegThumb = ensure(QStringLiteral("photo-6000x4000-thumb.jpg"), [&](const QString &p) {
+        QFile::copy(jpegPlain, p);
+        const QString t = p + QStringLiteral(".t.jpg");
+        photo(160, 107).save(t, "JPEG", 85);
+        auto image = Exiv2::ImageFactory::open(p.toStdString());
+        image->readMetadata();
+        Exiv2::ExifThumb(image->exifData()).setJpegThumbnail(t.toStdString());
+        image->writeMetadata();
+        QFile::remove(t);
+    });
+    const QString png = ensure(QStringLiteral("photo-6000x4000.png"),
+                               [](const QString &p) { photo(6000, 4000).save(p, "PNG", 50); });
+    const QString tiff = ensure(QStringLiteral("photo-6000x4000-lzw.tif"), [](const QString &p) {
+        const QImage img = photo(6000, 4000).convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+        imageio::WriteRequest req;
+        req.pixels = imageio::PixelBuffer::allocate(img.width(), img.height());
+        for (int y = 0; y < img.height(); ++y)
+            memcpy(req.pixels.row(y), img.constScanLine(y), req.pixels.bytesPerRow());
+        req.properties.insert(QStringLiteral("{TIFF}"), QVariantMap{{QStringLiteral("Compression"), 5}});
+        imageio::ImageDestination::writeImage(p, QStringLiteral("image/tiff"), req);
+    });
+    const QString gif = ensure(QStringLiteral("anim-800x600x30.gif"), [](const QString &p) { writeGif(p, 800, 600, 30); });
+
+    PublicObject *registry = PublicObject::getPublicObject();
+    ZBPhotoLoader *loader = registry->photoLoader();
+    loader->setSizeForCheckLargeFitin(QSizeF(1920, 1080));
+
+    std::printf("%-28s %4s  %-11s %10s %10s   %s\n", "file", "type", "decoded", "median ms", "peak MB", "bare codec");
+    const ImageScaleType types[] = {1, 3, 8, 9, 10, 11};
+    for (const QString &file : {jpegPlain, jpegThumb, png, tiff, gif}) {
+        const ZBPathString path(file);
+        const ZBFileImgBaseInfoPtr info = loader->loadImgBaseInfo(path, nullptr);
+        if (!info) {
+            std::printf("%s: no header\n", qPrintable(file));
+            continue;
+        }
+        const QByteArray data = [&] {
+            QFile f(file);
+            f.open(QIODevice::ReadOnly);
+            return f.readAll();
+        }();
+        for (ImageScaleType t : types) {
+            ImageScaleType e = 0;
+            QSize decoded;
+            {
+                ZBImagePtr img = loader->loadImage(path, t, info, nullptr, &e);
+                if (img)
+                    decoded = QSize(int(img->width()), int(img->height()));
+            }
+            const Result r = measure([&] { loader->loadImage(path, t, info, nullptr, &e); }, runs);
+            QString bare = QStringLiteral("-");
+            const bool isJpeg = file.endsWith(QLatin1String(".jpg"));
+            if (isJpeg && decoded.width() > 0) {
+                unsigned denom = 1;
+                while (denom < 8 && int(6000 / (denom * 2)) >= decoded.width())
+                    denom *= 2;
+                const Result b = measure([&] { bareJpeg(data, denom); }, runs);
+                bare = QStringLiteral("libjpeg 1/%1: %2 ms (x%3)")
+                           .arg(denom).arg(b.medianMs, 0, 'f', 1).arg(r.medianMs / b.medianMs, 0, 'f', 2);
+            } else if (file.endsWith(QLatin1String(".png")) && t == 1) {
+                const Result b = measure([&] { barePng(file); }, runs);
+                bare = QStringLiteral("libpng: %1 ms (x%2)").arg(b.medianMs, 0, 'f', 1).arg(r.medianMs / b.medianMs, 0, 'f', 2);
+            }
+            std::printf("%-28s %4lld  %5dx%-5d %10.1f %10.1f   %s\n", qPrintable(QFileInfo(file).fileName()),
+                        static_cast<long long>(t), decoded.width(), decoded.height(), r.medianMs, r.peakKb / 1024.0,
+                        qPrintable(bare));
+        }
+    }
+    return 0;
+}
