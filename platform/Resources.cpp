@@ -206,7 +206,11 @@ QImage readImage(const QString &path)
         return readTiff(path);
     QImageReader reader(path);
     reader.setAutoTransform(false);
-    return reader.read();
+    QImage img = reader.read();
+    // Premultiplied pixels draw fastest and match the decoded images of the program.
+    if (!img.isNull() && img.hasAlphaChannel() && img.format() != QImage::Format_ARGB32_Premultiplied)
+        img.convertTo(QImage::Format_ARGB32_Premultiplied);
+    return img;
 }
 
 }  // namespace
