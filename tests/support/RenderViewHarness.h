@@ -9,6 +9,13 @@
 #include <QImage>
 #include <QRect>
 #include <memory>
+#include <ostream>
+
+// Readable colours in test failures.
+inline void PrintTo(const QColor &c, std::ostream *os)
+{
+    *os << "rgba(" << c.red() << ", " << c.green() << ", " << c.blue() << ", " << c.alpha() << ")";
+}
 
 namespace render_test {
 
