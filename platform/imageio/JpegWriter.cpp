@@ -73,7 +73,9 @@ bool runJpeg(JpegJob *job)
     cinfo.in_color_space = JCS_RGB;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, job->quality, TRUE);
-    cinfo.optimize_coding = TRUE;
+    // Optimised Huffman tables save a few per cent but make libjpeg hold every
+    // coefficient of the image (about 3 bytes per pixel): only up to 16 MP.
+    cinfo.optimize_coding = int64_t(job->width) * job->height <= (int64_t(1) << 24) ? TRUE : FALSE;
     if (job->dpiX > 0 && job->dpiY > 0) {
         cinfo.density_unit = 1;
         cinfo.X_density = UINT16(job->dpiX);

@@ -69,6 +69,9 @@ bool runPng(PngJob *job)
         return false;
     }
     png_set_write_fn(png, job, onPngWrite, onPngFlush);
+    // zlib level 3: about three times as fast as the default 6 on large images, for
+    // files a few per cent larger.
+    png_set_compression_level(png, 3);
     png_set_IHDR(png, info, png_uint_32(job->width), png_uint_32(job->height), 8,
                  job->channels == 4 ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
