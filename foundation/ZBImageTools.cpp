@@ -122,6 +122,25 @@ QImage ZBImageTools::convertImage(const QImage &image, const ZBImageRotateAngle 
         const qint64 pw = truncatedSide(W), ph = truncatedSide(H);
         if (pw < 1 || ph < 1 || pw * ph > imageio::kMaxFramePixels)
             return QImage();
+
+        // A quarter turn at scale 1 maps pixels onto pixels: moved directly,
+        // every value stays exact (filtering would round) and it is faster.
+        if (std::fmod(angle, 90.0) == 0 && scaleX == 1.0 && scaleY == 1.0) {
+            const int quarter = int(((qint64(angle) / 90) % 4 + 4) % 4);
+            QImage turned = image.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+            if (quarter != 0)
+                turned = turned.transformed(QTransform().rotate(90.0 * quarter));
+            else
+                turned.detach();
+            if (turned.width() == pw && turned.height() == ph) {
+                if (rotate.isHorizontalFlipped())
+                    flipRowsHorizontally(turned);
+                if (rotate.isVerticalFlipped())
+                    flipRowsVertically(turned);
+                return turned;
+            }
+        }
+
         QImage out(int(pw), int(ph), QImage::Format_RGBA8888_Premultiplied);
         if (out.isNull())
             return QImage();
@@ -139,12 +158,9 @@ QImage ZBImageTools::convertImage(const QImage &image, const ZBImageRotateAngle 
             source = image.scaled(rw, rh, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         }
 
-        // A quarter turn at scale 1 maps pixels onto pixels: sampling them
-        // directly keeps every value exact, where filtering would round.
-        const bool pixelExact = std::fmod(angle, 90.0) == 0 && scaleX == 1.0 && scaleY == 1.0;
         QPainter painter(&out);
-        painter.setRenderHint(QPainter::Antialiasing, !pixelExact);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, !pixelExact);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
         painter.translate(W / 2, H / 2);
         painter.scale(scaleX, scaleY);
         painter.rotate(angle);   // y-down: a positive angle turns clockwise on screen
