@@ -23,8 +23,11 @@ const QString kQuality = QStringLiteral("LossyCompressionQuality");
 
 // Output sides are truncated; a side computed as 149.99999999 for an asked
 // 150 must not lose its last pixel to rounding.
+// -1 for a side that is not a usable pixel count.
 qint64 truncatedSide(double side)
 {
+    if (!std::isfinite(side) || side > double(1 << 30))
+        return -1;
     return qint64(std::floor(side + 1e-6));
 }
 
@@ -120,7 +123,7 @@ QImage ZBImageTools::convertImage(const QImage &image, const ZBImageRotateAngle 
         const QSizeF r = calcRotatedSize(QSizeF(w, h), qint64(std::trunc(angle)));
         const double W = r.width() * scaleX, H = r.height() * scaleY;
         const qint64 pw = truncatedSide(W), ph = truncatedSide(H);
-        if (pw < 1 || ph < 1 || pw * ph > imageio::kMaxFramePixels)
+        if (pw < 1 || ph < 1 || pw * ph > imageio::kMaxFramePixels)   // sides below 2^30: no overflow
             return QImage();
 
         // A quarter turn at scale 1 maps pixels onto pixels: moved directly,

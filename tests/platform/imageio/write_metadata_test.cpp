@@ -169,7 +169,8 @@ TEST(WriteMetadataBlocks, UnreadableCarriedBlockDoesNotFailTheSave)
     QTemporaryDir dir;
     WriteRequest r;
     r.pixels = quadrants(16, 16);
-    r.metadata.exif = QByteArray("II*\0\xff\xff\xff\x7f garbage", 20);
+    static const char garbage[] = "II*\0\xff\xff\xff\x7f garbage";
+    r.metadata.exif = QByteArray(garbage, sizeof garbage - 1);
     r.properties = {{QStringLiteral("Orientation"), 3}};
     const QString file = dir.filePath(QStringLiteral("g.jpg"));
     ASSERT_TRUE(ImageDestination::writeImage(file, QStringLiteral("image/jpeg"), r));
