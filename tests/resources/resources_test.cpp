@@ -210,6 +210,34 @@ TEST_F(ShippedResources, EveryKeyTheCodeAsksForIsInTheTable)
                                    << missing.join(QLatin1Char('\n')).toStdString();
 }
 
+TEST_F(ShippedResources, EveryImageTheCodeLoadsByNameExists)
+{
+    // Literal names handed straight to an image loader.
+    const QRegularExpression call(QStringLiteral(
+        "(?:loadImageWithoutExtension|NameWithoutExtension|Resources::image|Resources::hasImage|Resources::imagePath)"
+        "\\s*\\(\\s*(?:QStringLiteral\\(|QString::fromLatin1\\(|QLatin1String\\(|u)?\"([^\"]+)\""));
+    const QStringList folders = {"foundation", "kit", "viewer", "shell", "browser", "editing", "platform", "app"};
+    QStringList missing;
+    for (const QString &folder : folders) {
+        QDirIterator it(QStringLiteral(VITRINE_SOURCE_DIR "/") + folder, {"*.cpp", "*.h"}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile f(it.next());
+            if (!f.open(QIODevice::ReadOnly))
+                continue;
+            const QString source = QString::fromUtf8(f.readAll());
+            for (auto m = call.globalMatch(source); m.hasNext();) {
+                const QString name = m.next().captured(1);
+                if (!Resources::hasImage(name))
+                    missing << QDir(QStringLiteral(VITRINE_SOURCE_DIR)).relativeFilePath(f.fileName()) + ": " + name;
+            }
+        }
+    }
+    missing.removeDuplicates();
+    EXPECT_TRUE(missing.isEmpty()) << "images without a source in resources/images/src:\n"
+                                   << missing.join(QLatin1Char('\n')).toStdString();
+}
+
 TEST_F(ShippedResources, EveryImageExistsAtBothScalesWithRoomForItsCaps)
 {
     for (const ImageEntry &e : inventory().images) {
