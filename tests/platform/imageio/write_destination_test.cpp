@@ -4,6 +4,7 @@
 #include "support/write_readback.h"
 
 #include <QFileInfo>
+#include <cmath>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -196,6 +197,28 @@ TEST(WriteRequests, RefusedRequestsWriteNothing)
     EXPECT_FALSE(QFileInfo::exists(file));
     EXPECT_TRUE(ImageDestination::canWriteType(QStringLiteral("image/jp2")));
     EXPECT_FALSE(ImageDestination::canWriteType(QStringLiteral("image/webp")));
+}
+
+TEST(WriteRequests, MalformedPropertiesFallBackToDefaults)
+{
+    QTemporaryDir dir;
+    const QVariantMap hostile = {
+        {QLatin1String(key::Orientation), 99},
+        {QLatin1String(key::DPIWidth), std::nan("")},
+        {QLatin1String(key::DPIHeight), -5.0},
+        {QLatin1String(key::LossyCompressionQuality), QStringLiteral("high")},
+        {QLatin1String(key::TIFFDictionary), QVariantMap{{QLatin1String(key::TIFFCompression), QStringLiteral("LZW")},
+                                                         {QStringLiteral("Orientation"), -3}}},
+    };
+    const QString tif = dir.filePath(QStringLiteral("h.tif"));
+    ASSERT_TRUE(ImageDestination::writeImage(tif, QStringLiteral("image/tiff"), requestFor(quadrants(8, 8), hostile)));
+    const TiffTags tags = readTiffTags(tif);
+    EXPECT_EQ(tags.compression, 1);
+    EXPECT_EQ(tags.orientation, 0) << "an orientation out of 1..8 must not be written";
+    EXPECT_EQ(tags.xResolution, 0.0);
+    const QString jpg = dir.filePath(QStringLiteral("h.jpg"));
+    ASSERT_TRUE(ImageDestination::writeImage(jpg, QStringLiteral("image/jpeg"), requestFor(quadrants(8, 8), hostile)));
+    EXPECT_EQ(readMetadata(jpg).count("Exif.Image.Orientation"), 0u);
 }
 
 } // namespace
