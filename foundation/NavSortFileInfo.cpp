@@ -35,12 +35,22 @@ void NavSortFileInfoList::appendFilePaths(const QList<ZBPathString> &filePaths, 
 
 void NavSortFileInfoList::appendFileInfos(const QList<NavSortFileInfoPtr> &fileInfos, SortType sortType)
 {
+    QList<ZBPathString> added;
     for (const NavSortFileInfoPtr &info : fileInfos) {
         if (!info || m_dictFileInfos.contains(info->filePath()))
             continue;
         m_dictFileInfos.insert(info->filePath(), info);
-        m_filePaths.append(info->filePath());
+        added.append(info->filePath());
     }
+    const SortType kind = sortType & ~SortType(SortTypeDescending);
+    const bool sortable = kind == SortTypeByName || kind == SortTypeByDate;
+    if (sortable && m_sortedBy == sortType && !added.isEmpty()) {
+        if (std::optional<QList<ZBPathString>> sortedAdded = sortFiles(added, sortType, m_dictFileInfos, nullptr)) {
+            m_filePaths = mergeSortedFiles(m_filePaths, *sortedAdded, sortType, m_dictFileInfos);
+            return;
+        }
+    }
+    m_filePaths.append(added);
     sortFilesByType(sortType);
 }
 
@@ -71,6 +81,7 @@ qsizetype NavSortFileInfoList::insertToFiles(const ZBPathString &filePath, const
         }
     }
     m_dictFileInfos.insert(filePath, std::make_shared<NavSortFileInfo>(filePath));
+    m_sortedBy = -1;
     return index;
 }
 
@@ -86,6 +97,7 @@ bool NavSortFileInfoList::renameForFiles(const ZBPathRenameMap &renames)
     ZBRenameMap::applyToTable(m_dictFileInfos, effective, [](const ZBPathString &newPath, NavSortFileInfoPtr &&) {
         return std::make_shared<NavSortFileInfo>(newPath);
     });
+    m_sortedBy = -1;
     return true;
 }
 
@@ -93,6 +105,8 @@ const QList<ZBPathString> &NavSortFileInfoList::sortFilesByType(SortType sortTyp
 {
     if (std::optional<QList<ZBPathString>> sorted = sortFiles(m_filePaths, sortType, m_dictFileInfos, nullptr))
         m_filePaths = std::move(*sorted);
+    const SortType kind = sortType & ~SortType(SortTypeDescending);
+    m_sortedBy = (kind == SortTypeByName || kind == SortTypeByDate) ? sortType : -1;
     return m_filePaths;
 }
 
@@ -146,4 +160,40 @@ std::optional<QList<ZBPathString>> NavSortFileInfoList::sortFiles(const QList<ZB
     if (cancelled())
         return std::nullopt;
     return result;
+}
+
+QList<ZBPathString> NavSortFileInfoList::mergeSortedFiles(const QList<ZBPathString> &a, const QList<ZBPathString> &b,
+                                                          SortType sortType, const NavSortFileInfoDict &infos)
+{
+    const bool descending = (sortType & SortTypeDescending) != 0;
+    const bool byDate = (sortType & ~SortType(SortTypeDescending)) == SortTypeByDate;
+    auto dateOf = [&](const ZBPathString &p) {
+        const NavSortFileInfoPtr info = infos.value(p);
+        return info ? info->fileModificationDate() : NavSortFileInfo(p).fileModificationDate();
+    };
+    // True when x goes before y.
+    auto before = [&](const ZBPathString &x, const ZBPathString &y) {
+        const ZBPathString &l = descending ? y : x;
+        const ZBPathString &r = descending ? x : y;
+        if (byDate) {
+            const ZBFileDate dl = dateOf(l), dr = dateOf(r);
+            if (dl != dr)
+                return dl < dr;
+        }
+        return ZBPathString::compareNameKeys(ZBPathString::nameKey(l.path()), ZBPathString::nameKey(r.path())) < 0;
+    };
+    QList<ZBPathString> out;
+    out.reserve(a.size() + b.size());
+    qsizetype i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (before(b.at(j), a.at(i)))
+            out.append(b.at(j++));
+        else
+            out.append(a.at(i++));
+    }
+    while (i < a.size())
+        out.append(a.at(i++));
+    while (j < b.size())
+        out.append(b.at(j++));
+    return out;
 }

@@ -88,4 +88,12 @@ public:
 protected:
     NavSortFileInfoDict m_dictFileInfos;
     QList<ZBPathString> m_filePaths;
+
+private:
+    static QList<ZBPathString> mergeSortedFiles(const QList<ZBPathString> &sorted, const QList<ZBPathString> &sortedAdded,
+                                                SortType sortType, const NavSortFileInfoDict &infos);
+    // The sort type the list is known to stand in (-1: unknown). Appending to a
+    // sorted list sorts only the new paths and merges them in, which gives the
+    // same order as a full sort because the order is total.
+    SortType m_sortedBy = -1;
 };

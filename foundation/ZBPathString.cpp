@@ -126,7 +126,8 @@ ZBPathString::NameKey ZBPathString::nameKey(QStringView path)
 
 int ZBPathString::compareNameKeys(const NameKey &a, const NameKey &b)
 {
-    int r = compareCaseInsensitiveNumeric(a.parent, b.parent);
+    // Files of one folder share their parent string: skip the walk through it.
+    int r = a.parent == b.parent ? 0 : compareCaseInsensitiveNumeric(a.parent, b.parent);
     if (r != 0)
         return r;
     r = compareCaseInsensitiveNumeric(a.last, b.last);
