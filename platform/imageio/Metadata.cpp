@@ -358,7 +358,7 @@ bool readFromFile(const QByteArray &file, QVariantMap *properties, RawMetadata *
     if (file.isEmpty())
         return false;
     try {
-        Exiv2::Image::AutoPtr image =
+        auto image =
             Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte *>(file.constData()), long(file.size()));
         if (!image.get())
             return false;
