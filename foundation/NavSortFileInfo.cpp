@@ -171,22 +171,32 @@ QList<ZBPathString> NavSortFileInfoList::mergeSortedFiles(const QList<ZBPathStri
         const NavSortFileInfoPtr info = infos.value(p);
         return info ? info->fileModificationDate() : NavSortFileInfo(p).fileModificationDate();
     };
+    // Each path is split once; the merge then only compares the keys.
+    struct Key {
+        ZBFileDate date;
+        ZBPathString::NameKey name;
+    };
+    auto keysOf = [&](const QList<ZBPathString> &list) {
+        std::vector<Key> keys;
+        keys.reserve(size_t(list.size()));
+        for (const ZBPathString &p : list)
+            keys.push_back({byDate ? dateOf(p) : ZBFileDate{}, ZBPathString::nameKey(p.path())});
+        return keys;
+    };
+    const std::vector<Key> ka = keysOf(a), kb = keysOf(b);
     // True when x goes before y.
-    auto before = [&](const ZBPathString &x, const ZBPathString &y) {
-        const ZBPathString &l = descending ? y : x;
-        const ZBPathString &r = descending ? x : y;
-        if (byDate) {
-            const ZBFileDate dl = dateOf(l), dr = dateOf(r);
-            if (dl != dr)
-                return dl < dr;
-        }
-        return ZBPathString::compareNameKeys(ZBPathString::nameKey(l.path()), ZBPathString::nameKey(r.path())) < 0;
+    auto beforeKey = [&](const Key &x, const Key &y) {
+        const Key &l = descending ? y : x;
+        const Key &r = descending ? x : y;
+        if (byDate && l.date != r.date)
+            return l.date < r.date;
+        return ZBPathString::compareNameKeys(l.name, r.name) < 0;
     };
     QList<ZBPathString> out;
     out.reserve(a.size() + b.size());
     qsizetype i = 0, j = 0;
     while (i < a.size() && j < b.size()) {
-        if (before(b.at(j), a.at(i)))
+        if (beforeKey(kb[size_t(j)], ka[size_t(i)]))
             out.append(b.at(j++));
         else
             out.append(a.at(i++));
