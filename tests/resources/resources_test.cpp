@@ -493,20 +493,21 @@ TEST_F(ShippedResources, ContactSheet)
     // The viewer's toolbar as a person sees it over a photo: the strip tile, its
     // buttons in order, the zoom slider and the favorites box; then the bubble,
     // a pop-up menu and the crop frame.
-    {
+    // At 1x it is also saved three times larger, pixel for pixel, to judge sharpness.
+    for (const int ratio : {2, 1}) {
         const qreal w = 900, h = 200;
-        QImage mock(QSize(int(w * 2), int(h * 2)), QImage::Format_ARGB32_Premultiplied);
-        mock.setDevicePixelRatio(2);
+        QImage mock(QSize(int(w * ratio), int(h * ratio)), QImage::Format_ARGB32_Premultiplied);
+        mock.setDevicePixelRatio(ratio);
         QPainter m(&mock);
         QLinearGradient photo(0, 0, w, h);
         photo.setColorAt(0, QColor(0x6a, 0x8c, 0xb0));
         photo.setColorAt(1, QColor(0xc8, 0xa0, 0x70));
         m.fillRect(QRectF(0, 0, w, h), photo);
-        const QImage tile = Resources::image("BG_PhotoBin", 2);
+        const QImage tile = Resources::image("BG_PhotoBin", ratio);
         m.fillRect(QRectF(0, 120, w, 56), QBrush(tile));
         qreal x = 12;
         auto button = [&](const char *name, qreal gapAfter = 6) {
-            const QImage img = Resources::image(name, 2);
+            const QImage img = Resources::image(name, ratio);
             const QSizeF s = img.deviceIndependentSize();
             m.drawImage(QPointF(x, 148 - s.height() / 2), img);
             x += s.width() + gapAfter;
@@ -515,10 +516,10 @@ TEST_F(ShippedResources, ContactSheet)
         button("E_THUMBBIN");
         button("e_info", 18);
         button("E_ZOOM_OUT");
-        const QImage track = Resources::image("bg_zoom", 2);
+        const QImage track = Resources::image("bg_zoom", ratio);
         drawSliced(m, track, QRectF(x, 148 - track.deviceIndependentSize().height() / 2, 90, track.deviceIndependentSize().height()), {},
                    {6, track.deviceIndependentSize().width() - 6});
-        const QImage knob = Resources::image("TM_Zoom", 2);
+        const QImage knob = Resources::image("TM_Zoom", ratio);
         m.drawImage(QPointF(x + 30, 148 - knob.deviceIndependentSize().height() / 2), knob);
         x += 96;
         button("E_ZOOM_IN");
@@ -532,15 +533,19 @@ TEST_F(ShippedResources, ContactSheet)
         button("E_MORE");
         button("E_LOVE_ON", 18);
         button("E_LOVEBIN", 4);
-        const QImage badge = Resources::image("E_NUMBER_BG", 2);
+        const QImage badge = Resources::image("E_NUMBER_BG", ratio);
         m.drawImage(QPointF(x - 14, 160), badge);
         // Status bubble, a pop-up menu and the crop frame above the strip.
-        drawSliced(m, Resources::image("BG_ZoomInfo", 2), QRectF(20, 20, 140, 36), {9, 28 - 9}, {9, 28 - 9});
-        const QImage pop = Resources::image("bg_popbin", 2);
+        drawSliced(m, Resources::image("BG_ZoomInfo", ratio), QRectF(20, 20, 140, 36), {9, 28 - 9}, {9, 28 - 9});
+        const QImage pop = Resources::image("bg_popbin", ratio);
         drawSliced(m, pop, QRectF(560, 10, 150, 100), {10, 16}, {16, 20, 40, 44});
-        drawSliced(m, Resources::image("bg_crop", 2), QRectF(200, 10, 160, 100), {21, 25}, {21, 25});
+        drawSliced(m, Resources::image("bg_crop", ratio), QRectF(200, 10, 160, 100), {21, 25}, {21, 25});
         m.end();
-        ASSERT_TRUE(mock.save(dir + QStringLiteral("/images-toolbar.png")));
+        if (ratio == 2)
+            ASSERT_TRUE(mock.save(dir + QStringLiteral("/images-toolbar.png")));
+        else
+            ASSERT_TRUE(mock.copy(0, 100, 600, 100).scaled(1800, 300, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+                            .save(dir + QStringLiteral("/images-toolbar-1x.png")));
     }
     // The same sheet in pages small enough to look at in full detail.
     const int pageW = int(cellW * 2), pageH = 1400;
