@@ -2,6 +2,7 @@
 
 #include "platform/Clock.h"
 
+#include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHash>
 #include <QPointer>
@@ -13,6 +14,8 @@ namespace {
 const char *const kTargetProperty = "vitrineAlphaTarget";
 const char *const kShownProperty = "vitrineAlphaShown";
 const char *const kWatchedProperty = "vitrineAlphaWatched";
+
+void stopFade(const QWidget *view);
 const char *const kEffectName = "vitrineAlphaEffect";
 
 struct Fade {
@@ -32,8 +35,12 @@ QHash<const QWidget *, std::shared_ptr<Fade>> &fades()
     return table;
 }
 
+void applyShown(QWidget *view, double alpha);
+void watchView(QWidget *view);
+
 void applyShown(QWidget *view, double alpha)
 {
+    watchView(view);
     view->setProperty(kShownProperty, alpha);
     if (auto *target = dynamic_cast<ZBAlphaTarget *>(view)) {
         target->setShownAlphaValue(alpha);
@@ -41,6 +48,9 @@ void applyShown(QWidget *view, double alpha)
     }
     if (view->isWindow()) {
         view->setWindowOpacity(alpha);
+        if (auto *effect = qobject_cast<QGraphicsOpacityEffect *>(view->graphicsEffect());
+            effect && effect->objectName() == QLatin1String(kEffectName))
+            view->setGraphicsEffect(nullptr);
         return;
     }
     auto *effect = qobject_cast<QGraphicsOpacityEffect *>(view->graphicsEffect());
@@ -58,6 +68,48 @@ void applyShown(QWidget *view, double alpha)
         view->setGraphicsEffect(effect);
     }
     effect->setOpacity(std::clamp(alpha, 0.0, 1.0));
+}
+
+// Applies the shown alpha again when a view becomes or stops being a window,
+// since the two are shown by different means.
+class ParentWatcher : public QObject {
+public:
+    static ParentWatcher &instance()
+    {
+        static ParentWatcher *watcher = new ParentWatcher;
+        return *watcher;
+    }
+    void watch(QWidget *view)
+    {
+        if (view->property(kWatchedProperty).toBool())
+            return;
+        view->setProperty(kWatchedProperty, true);
+        view->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::ParentChange) {
+            auto *view = static_cast<QWidget *>(watched);
+            const QVariant shown = view->property(kShownProperty);
+            if (shown.isValid()) {
+                if (view->windowOpacity() < 1.0 && !view->isWindow())
+                    view->setWindowOpacity(1.0);
+                applyShown(view, shown.toDouble());
+            }
+        }
+        return false;
+    }
+};
+
+void watchView(QWidget *view)
+{
+    if (view->property(kWatchedProperty).toBool())
+        return;
+    ParentWatcher::instance().watch(view);
+    const QWidget *key = view;
+    QObject::connect(view, &QObject::destroyed, [key] { stopFade(key); });
 }
 
 // Completes a fade on the next turn of the event loop.
@@ -162,11 +214,6 @@ void animateAlpha(QWidget *view, double alpha, double duration, std::function<vo
     fade->duration = duration > 0 ? duration : 0;
     fade->completion = std::move(completion);
     view->setProperty(kTargetProperty, alpha);
-    if (!view->property(kWatchedProperty).toBool()) {
-        view->setProperty(kWatchedProperty, true);
-        const QWidget *key = view;
-        QObject::connect(view, &QObject::destroyed, [key] { stopFade(key); });
-    }
     fades().insert(view, fade);
     if (fade->duration == 0) {
         // Shown at once; the completion still waits for the next turn.

@@ -4,6 +4,7 @@
 #include "kit/ZBFadeShowProxy.h"
 #include "support/FakeClock.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QStringList>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -257,6 +258,24 @@ TEST(FadeShowProxy, ProxyDestroyedDuringAFadeIsNotCalledBack)
     }
     clock.advance(3);
     EXPECT_EQ(recorder.log.join(','), "bs1");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AlphaAnimator, ShownAlphaFollowsAViewIntoItsParent)
+{
+    // Made before it has a parent (a window then), shown inside one later.
+    auto *view = new QWidget;
+    ZBAlphaAnimator::setAlphaValue(view, 0.5);
+    QWidget parent;
+    view->setParent(&parent);
+    auto *effect = qobject_cast<QGraphicsOpacityEffect *>(view->graphicsEffect());
+    ASSERT_NE(effect, nullptr);
+    EXPECT_DOUBLE_EQ(effect->opacity(), 0.5);
+    ZBAlphaAnimator::setAlphaValue(view, 1.0);
+    EXPECT_EQ(view->graphicsEffect(), nullptr);
 }
 
 }  // namespace
