@@ -74,9 +74,11 @@ bool writePng(const QImage &img, const QString &path)
 
 int main(int argc, char **argv)
 {
-    // Only real problems reach the build log (not the platform's start-up notes).
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &msg) {
-        if (type == QtCriticalMsg || type == QtFatalMsg)
+    // Only real problems reach the build log: what the SVG reader could not draw,
+    // and errors (not the platform's start-up notes).
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &msg) {
+        const bool svg = context.category && qstrncmp(context.category, "qt.svg", 6) == 0;
+        if (svg || type == QtCriticalMsg || type == QtFatalMsg)
             std::fprintf(stderr, "render_images: %s\n", qPrintable(msg));
     });
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
