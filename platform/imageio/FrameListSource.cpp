@@ -31,7 +31,13 @@ std::optional<PixelBuffer> FrameListSource::createThumbnailAtIndex(int index, in
     std::optional<PixelBuffer> image = decode(index, maxPixelSize, cancelled);
     if (!image || image->isNull() || isCancelled(cancelled))
         return std::nullopt;
-    const QSize size = fitSize(image->width, image->height, maxPixelSize);
+    // The fit of the stored size: a codec's reduced size may round its sides
+    // on its own.
+    const QVariantMap &p = m_frames[index];
+    const int width = p.value(key::PixelWidth).toInt();
+    const int height = p.value(key::PixelHeight).toInt();
+    const QSize size = width > 0 && height > 0 ? fitSize(width, height, maxPixelSize)
+                                               : fitSize(image->width, image->height, maxPixelSize);
     PixelBuffer reduced = resample(*image, size.width(), size.height());
     if (reduced.isNull())
         return std::nullopt;

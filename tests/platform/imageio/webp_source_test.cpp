@@ -1,0 +1,70 @@
+#include "platform/imageio/Codecs.h"
+#include "support/DecodeReference.h"
+
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+using namespace imageio;
+using namespace decodetest;
+
+#define REQUIRE_CORPUS()                                   \
+    do {                                                   \
+        if (!corpusAvailable())                            \
+            GTEST_SKIP() << "image corpus not available";  \
+    } while (0)
+
+TEST(WebpSource, EveryCorpusFileDecodes)
+{
+    REQUIRE_CORPUS();
+    const QStringList files = corpusFiles("webp", {"*.webp"});
+    ASSERT_GT(files.size(), 100);
+    for (const QString &file : files)
+        EXPECT_EQ(checkDecodes(openWebp, file).toStdString(), "") << file.toStdString();
+}
+
+TEST(WebpSource, MatchesReferenceImages)
+{
+    REQUIRE_CORPUS();
+    struct Pair {
+        QString webp;
+        QString reference;
+        bool lossy;
+    };
+    QList<Pair> pairs;
+    for (const QString &f : corpusFiles("webp/go-x-image", {"*.lossless.webp"})) {
+        const QString stem = QFileInfo(f).fileName().section('.', 0, -3);
+        pairs.append({f, "webp/go-x-image/" + stem + ".png", false});
+    }
+    // Lossy files against the pictures they were made from (the suite's
+    // .ycbcr.png files hold the raw planes, not colours).
+    // yellow_rose.lossy.webp is left out: it was made without its picture's alpha channel.
+    for (const QString &f : corpusFiles("webp/go-x-image", {"*.lossy.webp"}))
+        if (!f.contains("yellow_rose"))
+            pairs.append({f, "webp/go-x-image/" + QFileInfo(f).fileName().section('.', 0, 0) + ".png", true});
+    for (const QString &ref : corpusFiles("webp/image-rs-reference", {"*.png"})) {
+        const QString webp = QString(ref).replace("image-rs-reference", "image-rs").chopped(4);
+        pairs.append({webp, ref, webp.contains("lossy")});
+    }
+    pairs.append({"webp/libwebp-test-data/lossless_color_transform.webp",
+                  "webp/libwebp-test-data/lossless_color_transform.ppm", false});
+    ASSERT_GT(pairs.size(), 15);
+    for (const Pair &pair : pairs) {
+        SCOPED_TRACE(pair.webp.toStdString());
+        auto source = openWebp(readFile(corpusPath(pair.webp)));
+        ASSERT_TRUE(source);
+        auto decoded = source->createImageAtIndex(0);
+        ASSERT_TRUE(decoded);
+        const PixelBuffer reference = referenceImage(corpusPath(pair.reference));
+        ASSERT_FALSE(reference.isNull());
+        if (pair.lossy) {
+            const double mean = meanChannelDifference(*decoded, reference);
+            EXPECT_GE(mean, 0.0);
+            EXPECT_LT(mean, 4.0) << firstDifference(*decoded, reference, 40).toStdString();
+        } else {
+            // The animation's first frame is blended onto the canvas: its
+            // translucent pixels may round one level apart.
+            const int tolerance = pair.webp.contains("anim") ? 1 : 0;
+            EXPECT_EQ(firstDifference(*decoded, reference, tolerance).toStdString(), "");
+        }
+    }
+}
