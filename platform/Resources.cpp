@@ -176,8 +176,6 @@ QString lookupPath(Cache &c, const QString &name, int scale)
 // Resource TIFF files (Qt carries no TIFF reader here); premultiplied RGBA.
 QImage readTiff(const QString &path)
 {
-    TIFFSetWarningHandler(nullptr);
-    TIFFSetErrorHandler(nullptr);
     std::unique_ptr<TIFF, void (*)(TIFF *)> tif(TIFFOpen(QFile::encodeName(path).constData(), "r"),
                                               [](TIFF *t) { if (t) TIFFClose(t); });
     if (!tif)
