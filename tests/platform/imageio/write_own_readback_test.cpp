@@ -66,7 +66,8 @@ TEST_P(WriteOwnReadback, SourceSeesWhatWasWritten)
 
 INSTANTIATE_TEST_SUITE_P(Formats, WriteOwnReadback,
                          ::testing::Values(Case{"image/jpeg", false, true}, Case{"image/png", true, true},
-                                           Case{"image/tiff", true, true}, Case{"image/bmp", true, true}),
+                                           Case{"image/tiff", true, true}, Case{"image/bmp", true, true},
+                                           Case{"image/jp2", false, false}),
                          [](const auto &info) { return std::string(info.param.type).substr(6); });
 
 } // namespace
