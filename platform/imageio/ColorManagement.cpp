@@ -2,6 +2,7 @@
 
 #include <lcms2.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace imageio {
@@ -107,16 +108,22 @@ void ColorTransform::convertRow(const uint8_t *src, uint8_t *dst, int pixels) co
         cmsDoTransform(transform, dst, dst, cmsUInt32Number(pixels));
         break;
     case IccInput::GrayInRgba: {
-        std::vector<uint8_t> gray(static_cast<size_t>(pixels));
-        std::vector<uint8_t> rgb(static_cast<size_t>(pixels) * 3);
-        for (int i = 0; i < pixels; ++i)
-            gray[size_t(i)] = src[i * 4];
-        cmsDoTransform(transform, gray.data(), rgb.data(), cmsUInt32Number(pixels));
-        for (int i = 0; i < pixels; ++i) {
-            dst[i * 4 + 3] = src[i * 4 + 3];
-            dst[i * 4] = rgb[size_t(i) * 3];
-            dst[i * 4 + 1] = rgb[size_t(i) * 3 + 1];
-            dst[i * 4 + 2] = rgb[size_t(i) * 3 + 2];
+        // In pieces through stack buffers: a row conversion never allocates.
+        uint8_t gray[256];
+        uint8_t rgb[256 * 3];
+        for (int start = 0; start < pixels; start += 256) {
+            const int n = std::min(256, pixels - start);
+            const uint8_t *in = src + size_t(start) * 4;
+            uint8_t *out = dst + size_t(start) * 4;
+            for (int i = 0; i < n; ++i)
+                gray[i] = in[i * 4];
+            cmsDoTransform(transform, gray, rgb, cmsUInt32Number(n));
+            for (int i = 0; i < n; ++i) {
+                out[i * 4 + 3] = in[i * 4 + 3];
+                out[i * 4] = rgb[i * 3];
+                out[i * 4 + 1] = rgb[i * 3 + 1];
+                out[i * 4 + 2] = rgb[i * 3 + 2];
+            }
         }
         break;
     }

@@ -30,6 +30,7 @@ public:
 
     // Rgba, GrayInRgba: src and dst are the same row (or dst a copy), 4 bytes per pixel.
     // Cmyk inputs: src 4 bytes per pixel, dst 4 bytes per pixel RGBA (alpha 255).
+    // Never allocates or throws (safe inside a C decoder's callbacks).
     void convertRow(const uint8_t *src, uint8_t *dst, int pixels) const;
 
 private:

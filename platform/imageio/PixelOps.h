@@ -24,4 +24,29 @@ PixelBuffer resample(const PixelBuffer &source, int width, int height);
 // resample to fitSize(source, maxPixelSize).
 PixelBuffer resampleToFit(const PixelBuffer &source, int maxPixelSize);
 
+// Reduces an image given one row at a time, top row first, to a smaller size
+// with the same area averaging as resample(), without ever holding the full
+// image: a reduced decode of a huge file needs only its output and a few rows.
+// Everything is allocated up front; addRow() neither allocates nor throws, so
+// it may be called from inside a C decoder's callbacks.
+class RowReducer {
+public:
+    // Null target (isNull()) when a size is invalid or the target is larger
+    // than the source in either direction.
+    RowReducer(int sourceWidth, int sourceHeight, int targetWidth, int targetHeight);
+    ~RowReducer();
+    RowReducer(const RowReducer &) = delete;
+    RowReducer &operator=(const RowReducer &) = delete;
+
+    bool isNull() const;
+    // One premultiplied RGBA row of the source (sourceWidth pixels).
+    void addRow(const uint8_t *rgba);
+    // The reduced image once every source row was added; null before.
+    PixelBuffer result() const;
+
+private:
+    struct Private;
+    Private *d;
+};
+
 } // namespace imageio

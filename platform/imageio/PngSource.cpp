@@ -180,7 +180,10 @@ enum { PngOk = 0, PngFailed = 1, PngCancelled = 2 };
 struct PngDecodeParams {
     const uint8_t *data;
     size_t size;
-    uint8_t **rows;          // height row pointers into the RGBA buffer
+    uint8_t **rows;          // height row pointers into the RGBA buffer, or null:
+    uint8_t *scratch;        // then each row is decoded here (not interlaced only)
+    void (*rowDone)(void *context, uint8_t *row);   // and handed over; must not throw
+    void *rowContext;
     png_uint_32 width;
     png_uint_32 height;
     bool (*cancelled)(void *);
@@ -215,6 +218,10 @@ int decodePng(const PngDecodeParams *p)
         png_set_gray_to_rgb(png);
     png_set_filler(png, 0xFF, PNG_FILLER_AFTER);  // no effect where alpha exists
     const int passes = png_set_interlace_handling(png);
+    if (!p->rows && passes != 1) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return PngFailed;
+    }
     png_read_update_info(png, info);
     if (png_get_rowbytes(png, info) != size_t(p->width) * 4) {
         png_destroy_read_struct(&png, &info, nullptr);
@@ -226,7 +233,12 @@ int decodePng(const PngDecodeParams *p)
                 png_destroy_read_struct(&png, &info, nullptr);
                 return PngCancelled;
             }
-            png_read_row(png, p->rows[y], nullptr);
+            if (p->rows) {
+                png_read_row(png, p->rows[y], nullptr);
+            } else {
+                png_read_row(png, p->scratch, nullptr);
+                p->rowDone(p->rowContext, p->scratch);
+            }
         }
     }
     png_read_end(png, nullptr);
@@ -265,7 +277,8 @@ QByteArray decodeRawProfile(const QByteArray &text)
 
 class PngSource final : public ImageSource {
 public:
-    PngSource(const QByteArray &data, const PngInfo &info) : m_data(data), m_width(int(info.width)), m_height(int(info.height))
+    PngSource(const QByteArray &data, const PngInfo &info)
+        : m_data(data), m_width(int(info.width)), m_height(int(info.height)), m_interlaced(info.interlace != PNG_INTERLACE_NONE)
     {
         QVariantMap &p = m_properties;
         p.insert(QLatin1String(key::PixelWidth), m_width);
@@ -326,6 +339,9 @@ public:
         params.data = reinterpret_cast<const uint8_t *>(m_data.constData());
         params.size = size_t(m_data.size());
         params.rows = rows.data();
+        params.scratch = nullptr;
+        params.rowDone = nullptr;
+        params.rowContext = nullptr;
         params.width = png_uint_32(m_width);
         params.height = png_uint_32(m_height);
         params.cancelled = cancelled ? callCancel : nullptr;
@@ -340,8 +356,12 @@ public:
 
     std::optional<PixelBuffer> createThumbnailAtIndex(int index, int maxPixelSize, const CancelCheck &cancelled) override
     {
-        if (maxPixelSize <= 0)
+        if (index != 0 || maxPixelSize <= 0)
             return std::nullopt;
+        const QSize size = fitSize(m_width, m_height, maxPixelSize);
+        if (!m_interlaced && size != QSize(m_width, m_height))
+            return reduceWhileDecoding(size, cancelled);
+        // Interlaced rows arrive in seven passes: they need the whole frame.
         std::optional<PixelBuffer> full = createImageAtIndex(index, cancelled);
         if (!full)
             return std::nullopt;
@@ -365,9 +385,60 @@ public:
     }
 
 private:
+    struct Streaming {
+        RowReducer *reducer;
+        const ColorTransform *transform;
+        int width;
+    };
+
+    static void rowDone(void *context, uint8_t *row)
+    {
+        const Streaming *s = static_cast<const Streaming *>(context);
+        if (s->transform)
+            s->transform->convertRow(row, row, s->width);
+        premultiplyRow(row, s->width);
+        s->reducer->addRow(row);
+    }
+
+    // Rows go through the reducer as they are decoded: no full-size frame.
+    std::optional<PixelBuffer> reduceWhileDecoding(const QSize &size, const CancelCheck &cancelled)
+    {
+        RowReducer reducer(m_width, m_height, size.width(), size.height());
+        if (reducer.isNull())
+            return std::nullopt;
+        std::unique_ptr<ColorTransform> transform;
+        if (!m_raw.icc.isEmpty()) {
+            const QString model = iccColorModel(m_raw.icc);
+            transform = ColorTransform::create(m_raw.icc, model == QLatin1String("Gray") ? IccInput::GrayInRgba
+                                                                                            : IccInput::Rgba);
+        }
+        std::unique_ptr<uint8_t[]> scratch(new (std::nothrow) uint8_t[size_t(m_width) * 4]);
+        if (!scratch)
+            return std::nullopt;
+        Streaming streaming{&reducer, transform.get(), m_width};
+        PngDecodeParams params;
+        params.data = reinterpret_cast<const uint8_t *>(m_data.constData());
+        params.size = size_t(m_data.size());
+        params.rows = nullptr;
+        params.scratch = scratch.get();
+        params.rowDone = rowDone;
+        params.rowContext = &streaming;
+        params.width = png_uint_32(m_width);
+        params.height = png_uint_32(m_height);
+        params.cancelled = cancelled ? callCancel : nullptr;
+        params.cancelContext = const_cast<CancelCheck *>(&cancelled);
+        if (decodePng(&params) != PngOk)
+            return std::nullopt;
+        PixelBuffer result = reducer.result();
+        if (result.isNull())
+            return std::nullopt;
+        return result;
+    }
+
     QByteArray m_data;
     int m_width;
     int m_height;
+    bool m_interlaced;
     QVariantMap m_properties;
     RawMetadata m_raw;
 };

@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <gif_lib.h>
+#include <png.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -120,6 +121,42 @@ int writeGif(GifFileType *gif, const GifByteType *bytes, int length)
 }
 
 } // namespace
+
+namespace {
+
+void writePng(png_structp png, png_bytep data, size_t length)
+{
+    static_cast<QByteArray *>(png_get_io_ptr(png))->append(reinterpret_cast<const char *>(data), qsizetype(length));
+}
+
+void flushPng(png_structp) {}
+
+} // namespace
+
+QByteArray grayPng(int width, int height)
+{
+    QByteArray out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return {};
+    }
+    png_set_write_fn(png, &out, writePng, flushPng);
+    png_set_compression_level(png, 1);
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    std::vector<uint8_t> row(static_cast<size_t>(width));
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x)
+            row[size_t(x)] = x < width / 2 ? 0 : uint8_t((x + y) & 255);
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
 
 QByteArray makeGif(int width, int height, const std::vector<GifFrame> &frames, int loopCount)
 {

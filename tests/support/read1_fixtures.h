@@ -23,6 +23,10 @@ bool runWithMemoryCeiling(qint64 extraBytes, const std::function<bool()> &body);
 // A PNG (8-bit RGB) whose header claims the size; its image data is tiny.
 QByteArray pngWithHeaderSize(quint32 width, quint32 height);
 
+// A gray 8-bit PNG written row by row (never held whole): pixel (x, y) is
+// (x + y) & 255, except for the left half of the rows, which are black.
+QByteArray grayPng(int width, int height);
+
 // One frame of a generated GIF: palette indexes of a width x height rectangle.
 struct GifFrame {
     int left, top, width, height;

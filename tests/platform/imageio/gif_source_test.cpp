@@ -107,6 +107,21 @@ TEST(GifSource, ThumbnailIsTheComposedFrameReduced)
     EXPECT_FALSE(disposalAnimation()->createImageAtIndex(0, [] { return true; }));
 }
 
+TEST(GifSource, AnimationAboveTheDecodeBudgetIsRefused)
+{
+    // Six frames on a 12000 x 12000 canvas need 3.5 GB of full-canvas frames.
+    std::vector<read1test::GifFrame> frames(6, read1test::GifFrame{0, 0, 1, 1, 1, 10, -1, {1}});
+    std::shared_ptr<ImageSource> source = ImageSource::createWithData(read1test::makeGif(12000, 12000, frames));
+    ASSERT_TRUE(source);
+    ASSERT_EQ(source->count(), 6);
+    EXPECT_TRUE(read1test::runWithMemoryCeiling(qint64(64) << 20, [&] {
+        return !source->createImageAtIndex(1) && !source->createImageAtIndex(5);
+    }));
+    // Within the budget every frame decodes.
+    std::shared_ptr<ImageSource> small = ImageSource::createWithData(read1test::makeGif(100, 100, frames));
+    EXPECT_TRUE(small->createImageAtIndex(5));
+}
+
 // Pixels of a pygif expectation: a raw .rgba file or a PNG, premultiplied.
 PixelBuffer pygifExpected(const QString &dir, const QString &name, int width, int height)
 {

@@ -1,6 +1,7 @@
 // PNG source: PngSuite pixels, invalid files, metadata chunks, size limits.
 #include "platform/imageio/Codecs.h"
 #include "platform/imageio/ImageSource.h"
+#include "platform/imageio/PixelOps.h"
 #include "support/DecodeReference.h"
 #include "support/read1_fixtures.h"
 
@@ -183,6 +184,42 @@ TEST(PngSource, HugeHeaderGivesNoImageWithoutALargeAllocation)
     }));
     // A header within the limits still decodes (the rows it lacks are an error: none).
     EXPECT_TRUE(ImageSource::createWithData(read1test::pngWithHeaderSize(4, 4)));
+}
+
+TEST(PngSource, HugeImageReducesRowByRowWithoutAFullFrame)
+{
+    // 20000 x 14000 is above the frame limit of 2^28 pixels: no full decode,
+    // but a thumbnail made while the rows stream by.
+    const QByteArray data = read1test::grayPng(20000, 14000);
+    ASSERT_FALSE(data.isEmpty());
+    std::shared_ptr<ImageSource> source = ImageSource::createWithData(data);
+    ASSERT_TRUE(source);
+    EXPECT_FALSE(source->createImageAtIndex(0));
+    EXPECT_TRUE(read1test::runWithMemoryCeiling(qint64(64) << 20, [&] {
+        std::optional<PixelBuffer> thumb = source->createThumbnailAtIndex(0, 200);
+        if (!thumb || thumb->width != 200 || thumb->height != 140)
+            return false;
+        // Left half black, right half the gray ramp averaged.
+        const uint8_t *row = thumb->row(70);
+        return row[10 * 4] == 0 && row[10 * 4 + 3] == 255 && row[150 * 4] > 40 && row[150 * 4 + 3] == 255;
+    }));
+}
+
+TEST(PngSource, StreamedReductionMatchesTheFullOne)
+{
+    REQUIRE_CORPUS();
+    // Non-interlaced files reduce while decoding, interlaced ones after; both agree
+    // with resampling the full decode.
+    for (const char *file : {"pngsuite/png/basn6a08.png", "pngsuite/png/basi6a08.png", "pngsuite/png/tbbn3p08.png",
+                             "png/pillow/icc_profile.png"}) {
+        SCOPED_TRACE(file);
+        std::shared_ptr<ImageSource> source = openCorpus(QString::fromLatin1(file));
+        ASSERT_TRUE(source);
+        std::optional<PixelBuffer> full = source->createImageAtIndex(0);
+        std::optional<PixelBuffer> thumb = source->createThumbnailAtIndex(0, 13);
+        ASSERT_TRUE(full && thumb);
+        EXPECT_LE(decodetest::maxChannelDifference(*thumb, resampleToFit(*full, 13)), 1);
+    }
 }
 
 TEST(PngSource, ParallelDecodesGiveTheSamePixels)

@@ -127,6 +127,37 @@ TEST(PixelOps, ResampleAveragesAreasAndKeepsPremultipliedValid)
     EXPECT_EQ(std::vector<int>(px, px + 8), (std::vector<int>{128, 64, 0, 128, 10, 20, 30, 255}));
 }
 
+TEST(PixelOps, RowReducerMatchesTheWholeImageResample)
+{
+    const struct {
+        int sw, sh, tw, th;
+    } cases[] = {{37, 23, 5, 3}, {100, 100, 100, 7}, {64, 64, 32, 32}, {9, 40, 9, 40}, {50, 3, 1, 1}, {7, 1000, 3, 13}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1x%2 to %3x%4").arg(c.sw).arg(c.sh).arg(c.tw).arg(c.th).toStdString());
+        PixelBuffer source = PixelBuffer::allocate(c.sw, c.sh);
+        uint32_t seed = 12345;
+        for (size_t i = 0; i < source.byteCount(); i += 4) {
+            for (int ch = 0; ch < 4; ++ch) {
+                seed = seed * 1103515245u + 12345u;
+                source.data[i + size_t(ch)] = uint8_t(seed >> 24);
+            }
+            for (int ch = 0; ch < 3; ++ch)   // premultiplied: colour within alpha
+                source.data[i + size_t(ch)] = std::min(source.data[i + size_t(ch)], source.data[i + 3]);
+        }
+        RowReducer reducer(c.sw, c.sh, c.tw, c.th);
+        ASSERT_FALSE(reducer.isNull());
+        for (int y = 0; y < c.sh; ++y) {
+            EXPECT_TRUE(reducer.result().isNull());
+            reducer.addRow(source.row(y));
+        }
+        const PixelBuffer streamed = reducer.result();
+        const PixelBuffer whole = resample(source, c.tw, c.th);
+        EXPECT_LE(decodetest::maxChannelDifference(streamed, whole), 1);
+    }
+    EXPECT_TRUE(RowReducer(10, 10, 11, 5).isNull());   // it only shrinks
+    EXPECT_TRUE(RowReducer(10, 10, 0, 5).isNull());
+}
+
 QByteArray exifBlock(const std::function<void(Exiv2::ExifData &)> &fill)
 {
     Exiv2::ExifData data;
