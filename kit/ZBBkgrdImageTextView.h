@@ -3,13 +3,13 @@
 // optionally with a spinning wait indicator in front of the text, centred in
 // its parent (or kept at its left edge).
 #include "kit/ZBNineSliceImageView.h"
+#include "kit/ZBSpinningIndicator.h"
 
 #include <QLabel>
 #include <QPointer>
 #include <memory>
 
 class ZBBlockTimer;
-class ZBSpinningIndicator;
 
 // The bubble's geometry, measured upwards (from the bottom edge of the parent
 // for the frame, of the bubble for its subviews).

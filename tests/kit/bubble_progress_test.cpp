@@ -5,7 +5,9 @@
 #include "kit/ZBProgressBar.h"
 #include "kit/ZBSpinningIndicator.h"
 #include "support/FakeClock.h"
+#include "kit/ZBImageScroller.h"
 #include "support/KitTestImages.h"
+#include "support/KitTestResources.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -221,6 +223,33 @@ TEST(ProgressBar, RangeChangesMoveTheValueIntoRange)
     EXPECT_EQ(bar.doubleValue(), 60);
     bar.setDoubleValue(500);  // stored without clamping
     EXPECT_EQ(bar.doubleValue(), 500);
+}
+
+TEST(ImageScroller, DrawsOnlyTheKnobWithTheRollImageUnderThePointer)
+{
+    KitTestResources resources;
+    resources.addSolidImage("bt_scrpicthm", QSize(8, 8));
+    resources.addSolidImage("bt_scrpicthmr", QSize(8, 8));
+    ZBImageScroller scroller(Qt::Vertical);
+    scroller.setKnobImageName("BT_ScrPicThm", "BT_ScrPicThmR");
+    scroller.setRange(0, 100);
+    scroller.setPageStep(50);
+    scroller.resize(16, 200);
+    const QRect knob = scroller.knobDrawRect();
+    ASSERT_FALSE(knob.isEmpty());
+    auto centre = [&] {
+        QImage canvas = KitTestImages::canvas(16, 200);
+        scroller.render(&canvas, QPoint(), QRegion(), QWidget::DrawChildren);
+        return canvas;
+    };
+    QImage drawn = centre();
+    EXPECT_EQ(drawn.pixelColor(knob.center()), KitTestResources::colourForName("bt_scrpicthm"));
+    EXPECT_EQ(drawn.pixelColor(knob.left() - 1, knob.center().y()).alpha(), 0);  // inset: no track
+    EXPECT_EQ(drawn.pixelColor(8, 199).alpha(), 0);
+    scroller.mouseEntered();
+    EXPECT_EQ(centre().pixelColor(knob.center()), KitTestResources::colourForName("bt_scrpicthmr"));
+    scroller.mouseExited();
+    EXPECT_EQ(centre().pixelColor(knob.center()), KitTestResources::colourForName("bt_scrpicthm"));
 }
 
 }  // namespace
