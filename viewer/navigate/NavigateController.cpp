@@ -1,0 +1,1397 @@
+#include "viewer/navigate/NavigateController.h"
+
+#include "foundation/MainConfig.h"
+#include "foundation/PublicObject.h"
+#include "foundation/ZBBlockRepeatTimer.h"
+#include "foundation/ZBBlockTimer.h"
+#include "foundation/ZBImageTools.h"
+#include "foundation/ZBPerformSelectorWrapper.h"
+#include "foundation/ZBRenameMap.h"
+#include "kit/ZBBkgrdImageTextView.h"
+#include "kit/ZBFadeShowProxy.h"
+#include "platform/MainThread.h"
+#include "platform/NotificationCenter.h"
+#include "platform/OperationQueue.h"
+#include "platform/Resources.h"
+#include "shell/AppDelegate.h"
+#include "shell/MainWndController.h"
+#include "viewer/navigate/NavPreloadPolicy.h"
+#include "viewer/navigate/NavStepPolicy.h"
+
+#include <QSet>
+#include <QWidget>
+#include <cmath>
+
+namespace {
+
+constexpr quint64 kGifImageType = 4;
+constexpr qint64 kFailedAllButSmallThumbMask = 0xFFFF7F;
+constexpr double kArrowKeyZoomDelayEnd = 0.1;
+constexpr double kFavSwitchDuration = 0.3;
+constexpr int kFavSwitchMargin = 30;
+
+MainConfig *mainConfig()
+{
+    AppDelegate *delegate = AppDelegate::sharedDelegate();
+    return delegate ? delegate->mainConfig() : nullptr;
+}
+
+ZBPhotoLoader *photoLoader() { return PublicObject::getPublicObject()->photoLoader(); }
+
+// Paths from a notification value: a list of path values or of strings.
+QList<ZBPathString> pathListFromVariant(const QVariant &value)
+{
+    if (value.canConvert<QList<ZBPathString>>() && value.metaType() == QMetaType::fromType<QList<ZBPathString>>())
+        return value.value<QList<ZBPathString>>();
+    QList<ZBPathString> out;
+    for (const QVariant &v : value.toList()) {
+        if (v.metaType() == QMetaType::fromType<ZBPathString>())
+            out.append(v.value<ZBPathString>());
+        else if (!v.toString().isEmpty())
+            out.append(ZBPathString(v.toString()));
+    }
+    if (out.isEmpty()) {
+        for (const QString &s : value.toStringList())
+            out.append(ZBPathString(s));
+    }
+    return out;
+}
+
+ZBPathString pathFromVariant(const QVariant &value)
+{
+    if (value.metaType() == QMetaType::fromType<ZBPathString>())
+        return value.value<ZBPathString>();
+    return ZBPathString(value.toString());
+}
+
+bool isViewerMode(qint64 mode) { return mode == ShowModeViewer || mode == ShowModeOpenedFilesViewer; }
+
+} // namespace
+
+NavigateController::NavigateController(QObject *parent)
+    : QObject(parent), m_photoSearchHandler(std::make_unique<PhotoSearchHandler>())
+{
+}
+
+NavigateController::~NavigateController()
+{
+    *m_alive = false;
+    registNotifications(false);
+    stopAutoNavClockTimer();
+    if (MainWndController *main = mainWndController())
+        main->registEquivalentResponder(this, false);
+}
+
+// ---------------------------------------------------------------- set-up
+
+void NavigateController::setOpenGLView(NavImageView *view)
+{
+    m_view = view;
+}
+
+void NavigateController::awakeFromNib()
+{
+    registNotifications(true);
+    if (m_view)
+        m_view->setFitinMargins(0, 0, 0, 1.0);
+    updateOpenGLViewSettingsByCurConfig();
+    if (m_view && m_view->widget())
+        m_openGLViewShowProxy = std::make_unique<ZBFadeShowProxy>(m_view->widget(), false);
+    updateStatusInfo(QString(), false, false);
+    m_pending.setFileImgBaseInfo(nullptr, 0);
+}
+
+void NavigateController::registNotifications(bool regist)
+{
+    NotificationCenter &center = NotificationCenter::defaultCenter();
+    if (!regist) {
+        if (m_registered)
+            center.removeObserver(this);
+        m_registered = false;
+        return;
+    }
+    if (m_registered)
+        return;
+    m_registered = true;
+    auto add = [&](const char *name, const void *object, void (NavigateController::*handler)(const Notification &)) {
+        center.addObserver(this, QString::fromLatin1(name), object,
+                           [this, handler](const Notification &n) { (this->*handler)(n); });
+    };
+    add("willChangeMainShowMode", nullptr, &NavigateController::willChangeMainShowMode);
+    add("didChangeMainShowMode", nullptr, &NavigateController::didChangeMainShowMode);
+    add("didLoadImage", nullptr, &NavigateController::didLoadImage);
+    add("didUpdateSmallThumb", nullptr, &NavigateController::didUpdateSmallThumb);
+    add("fileModified", nullptr, &NavigateController::didFileModified);
+    add("filesDeleted", nullptr, &NavigateController::didFilesDeleted);
+    add("filesBatchRenamed", nullptr, &NavigateController::didFilesBatchRenamed);
+    if (m_view && m_view->widget()) {
+        center.addObserver(this, QStringLiteral("doChangeScale"), m_view->widget(),
+                           [this](const Notification &) { doChangeScale(); });
+    }
+    center.addObserver(this, QStringLiteral("didChangeOptionSetting"), nullptr,
+                       [this](const Notification &) { didChangeOptionSetting(); });
+}
+
+void NavigateController::setStatusView(ZBBkgrdImageTextView *statusView)
+{
+    m_statusView = statusView;
+    m_previewStatusShowProxy = statusView ? std::make_unique<ZBFadeShowProxy>(statusView) : nullptr;
+}
+
+MainWndController *NavigateController::mainWndController() const
+{
+    AppDelegate *delegate = AppDelegate::sharedDelegate();
+    return delegate ? delegate->mainWndController() : nullptr;
+}
+
+qint64 NavigateController::currentShowMode() const
+{
+    MainWndController *main = mainWndController();
+    return main ? main->showMode() : ShowModeNone;
+}
+
+void NavigateController::cancelSharedQueue() const
+{
+    AppDelegate *delegate = AppDelegate::sharedDelegate();
+    if (delegate && delegate->operationQueue())
+        delegate->operationQueue()->cancelAllOperations();
+}
+
+void NavigateController::addToSharedQueue(const std::shared_ptr<Operation> &operation) const
+{
+    AppDelegate *delegate = AppDelegate::sharedDelegate();
+    if (operation && delegate && delegate->operationQueue())
+        delegate->operationQueue()->addOperation(operation);
+}
+
+// ---------------------------------------------------------------- list and cache
+
+QList<ZBPathString> NavigateController::filePaths() const
+{
+    return m_list ? m_list->sortedFilePaths() : QList<ZBPathString>();
+}
+
+ZBNavFileInfoPtr NavigateController::curFileInfo() const
+{
+    return m_curFilePath ? m_cacheFileInfos.value(*m_curFilePath) : nullptr;
+}
+
+ZBNavFileInfoPtr NavigateController::fileInfoByPath(const ZBPathString &path) const
+{
+    return m_cacheFileInfos.value(path);
+}
+
+ZBNavFileInfoPtr NavigateController::fileInfoByIndex(quint64 index) const
+{
+    if (!m_list || index >= quint64(m_list->count()))
+        return nullptr;
+    return fileInfoByPath(m_list->sortedFilePaths().at(qsizetype(index)));
+}
+
+ZBNavFileInfoPtr NavigateController::acquireFileInfoByPath(const std::optional<ZBPathString> &path)
+{
+    if (!path)
+        return nullptr;
+    auto it = m_cacheFileInfos.find(*path);
+    if (it != m_cacheFileInfos.end())
+        return it.value();
+    auto info = std::make_shared<ZBNavFileInfo>(*path);
+    m_cacheFileInfos.insert(*path, info);
+    return info;
+}
+
+ZBNavFileInfoPtr NavigateController::acquireFileInfoByIndex(quint64 index)
+{
+    if (!m_list || index >= quint64(m_list->count()))
+        return nullptr;
+    return acquireFileInfoByPath(m_list->sortedFilePaths().at(qsizetype(index)));
+}
+
+bool NavigateController::canSwitchToViewMode() const { return m_list && m_list->count() > 0; }
+
+// ---------------------------------------------------------------- opening
+
+void NavigateController::openFilePaths(const QList<ZBPathString> &filePaths, const QStringList &choosedOriginalPaths,
+                                       bool includeSubDir)
+{
+    if (filePaths.isEmpty())
+        return;
+    m_pending.hideSandboxAccessTips(currentShowMode() == ShowModeViewer);
+
+    NavSortFileInfoList list =
+        m_photoSearchHandler->submitSearchTaskWithSearchedFilePaths(filePaths, choosedOriginalPaths, includeSubDir);
+    if (MainConfig *config = mainConfig())
+        list.sortFilesByType(config->sortByType());
+    m_list = list;
+
+    quint64 index = 0;
+    if (m_curFilePath) {
+        const qsizetype found = m_list->sortedFilePaths().indexOf(*m_curFilePath);
+        if (found >= 0) {
+            index = quint64(found);
+            // The file is read again when it changed since it was cached.
+            if (ZBNavFileInfoPtr entry = m_cacheFileInfos.value(*m_curFilePath)) {
+                const ZBFileImgBaseInfoPtr header = entry->imgBaseInfo();
+                if (!header || header->fileModificationDate() != m_curFilePath->dateModified())
+                    m_cacheFileInfos.remove(*m_curFilePath);
+            }
+        }
+    }
+    m_requestMasks.clear();
+    navCurFileToIndexByFileListChanged(index);
+}
+
+bool NavigateController::navCurFileToIndex(quint64 index, bool fileListChanged, bool navNext, bool quick)
+{
+    const QList<ZBPathString> paths = filePaths();
+    if (index >= quint64(paths.size()))
+        return false;
+
+    const std::optional<ZBPathString> previous = m_curFilePath;
+    const ZBPathString &path = paths.at(qsizetype(index));
+    bool changed;
+    if (m_curFilePath && *m_curFilePath == path) {
+        changed = m_curFileIndex != index;
+        m_curFileIndex = index;
+    } else {
+        m_curFilePath = path;
+        m_curFileIndex = index;
+        m_requestMasks.clear();
+        changed = true;
+    }
+
+    if ((fileListChanged || changed) && isViewerMode(currentShowMode()))
+        submitCacheOperation(navNext, quick);
+
+    if (changed) {
+        updateWindowTitle();
+        const ZBNavFileInfoPtr info = curFileInfo();
+        const bool reset = !info || !previous || *previous != info->filePath() || info->fileModified();
+        if (reset && m_view) {
+            MainConfig *config = mainConfig();
+            m_view->didChangeFileByKeepPrevScale(config && config->keepZoomScale());
+            m_view->setImage(info ? info->imageByType(ImageScaleTypeSmallThumb) : nullptr, 0);
+            bool gif;
+            if (info) {
+                gif = AppDelegate::isGifFile(*info);
+            } else {
+                const ZBFileInfo probe(path);
+                gif = AppDelegate::isGifFile(probe);
+            }
+            m_view->setImageSupportRotate(!gif);
+            updateOpenGLViewImage(1);
+            updateOpenGLViewImage();
+            updatePreviewStatusUIForCurFile(false);
+        }
+    }
+
+    if (changed && !fileListChanged) {
+        NotificationCenter::defaultCenter().postNotification(
+            QStringLiteral("didChangeCurFile"), this,
+            {{QStringLiteral("filePath"), QVariant::fromValue(path)}, {QStringLiteral("quickNav"), quick}});
+    }
+    return changed;
+}
+
+void NavigateController::navCurFileToIndexByFileListChanged(quint64 index)
+{
+    const std::optional<ZBPathString> before = m_curFilePath;
+    const quint64 beforeIndex = m_curFileIndex;
+    navCurFileToIndex(index, true, true, false);
+    NotificationCenter::defaultCenter().postNotification(
+        QStringLiteral("didChangeFileList"), this,
+        {{QStringLiteral("filePathList"), QVariant::fromValue(filePaths())}});
+    updateWindowTitle();
+    if (before != m_curFilePath || beforeIndex != m_curFileIndex) {
+        NotificationCenter::defaultCenter().postNotification(
+            QStringLiteral("didChangeCurFile"), this,
+            {{QStringLiteral("filePath"), QVariant::fromValue(m_curFilePath.value_or(ZBPathString()))},
+             {QStringLiteral("quickNav"), false}});
+    }
+}
+
+void NavigateController::updateWindowTitle()
+{
+    if (!m_curFilePath)
+        return;
+    const QString name = ZBPathString::lastPathComponent(m_curFilePath->filePathURL().toLocalFile());
+    m_windowTitle = NavStepPolicy::windowTitle(name, qsizetype(m_curFileIndex), m_list ? m_list->count() : 0);
+    m_representedFilename = m_curFilePath->path();
+    if (m_view && m_view->widget()) {
+        QWidget *window = m_view->widget()->window();
+        window->setWindowTitle(m_windowTitle);
+        window->setWindowFilePath(m_representedFilename);
+    }
+}
+
+void NavigateController::startSearchFiles()
+{
+    std::weak_ptr<bool> alive = m_alive;
+    m_photoSearchHandler->startSearchWithProcessBlock(
+        [this, alive](const NavSortFileInfoList &list) {
+            if (alive.expired() || list.count() <= 1)
+                return;
+            const quint64 beforeIndex = m_curFileIndex;
+            const std::optional<ZBPathString> beforePath = m_curFilePath;
+            m_list = list;
+            const qsizetype found = m_curFilePath ? m_list->sortedFilePaths().indexOf(*m_curFilePath) : -1;
+            if (found < 0) {
+                m_curFileIndex = 0;
+                m_curFilePath = m_list->sortedFilePaths().first();
+                // The view still shows the old file until the loads arrive: a
+                // turn pending on it must not be carried over to this file.
+                if (m_view)
+                    m_view->resetRotateAngle();
+            } else {
+                m_curFileIndex = quint64(found);
+            }
+            if (isViewerMode(currentShowMode()))
+                submitCacheOperation(true, false);
+            NotificationCenter::defaultCenter().postNotification(
+                QStringLiteral("didChangeFileList"), this,
+                {{QStringLiteral("filePathList"), QVariant::fromValue(filePaths())}});
+            updateWindowTitle();
+            if (m_curFileIndex != beforeIndex || m_curFilePath != beforePath) {
+                NotificationCenter::defaultCenter().postNotification(
+                    QStringLiteral("didChangeCurFile"), this,
+                    {{QStringLiteral("filePath"), QVariant::fromValue(*m_curFilePath)},
+                     {QStringLiteral("quickNav"), false}});
+            }
+        },
+        [this, alive](bool noPermission) {
+            if (!alive.expired() && noPermission)
+                m_pending.showSandboxAccessTips();
+        });
+}
+
+// ---------------------------------------------------------------- file changes
+
+void NavigateController::didFileModified(const Notification &notification)
+{
+    const ZBPathString path = pathFromVariant(notification.userInfo.value(QStringLiteral("filePath")));
+    ZBNavFileInfoPtr entry = m_cacheFileInfos.value(path);
+    if (!entry || !entry->fileModified())
+        return;
+    m_cacheFileInfos.remove(path);
+    acquireFileInfoByPath(path);
+    m_requestMasks.insert(path, 0);
+    if (isViewerMode(currentShowMode()) && !m_autoNavTimer)
+        submitCacheOperation(true, false);
+    if (isCurrentPath(path) && m_view) {
+        m_view->didChangeFile();
+        updateOpenGLViewImage(1);
+        updateOpenGLViewImage();
+        updatePreviewStatusUIForCurFile(false);
+    }
+}
+
+void NavigateController::didFilesDeleted(const Notification &notification)
+{
+    const QList<ZBPathString> paths = pathListFromVariant(notification.userInfo.value(QStringLiteral("filePathList")));
+    bool currentDeleted = false;
+    for (const ZBPathString &p : paths) {
+        m_cacheFileInfos.remove(p);
+        if (isCurrentPath(p))
+            currentDeleted = true;
+    }
+    if (!m_list)
+        return;
+    const bool removed = m_list->removeFromFiles(paths);
+    m_photoSearchHandler->removeFromSearchedFiles(paths);
+    if (!removed)
+        return;
+
+    const qsizetype count = m_list->count();
+    if (count > 0) {
+        quint64 index;
+        if (currentDeleted || !m_curFilePath)
+            index = std::min<quint64>(m_curFileIndex, quint64(count - 1));
+        else
+            index = quint64(std::max<qsizetype>(0, m_list->sortedFilePaths().indexOf(*m_curFilePath)));
+        navCurFileToIndexByFileListChanged(index);
+        return;
+    }
+    m_curFilePath.reset();
+    m_curFileIndex = 0;
+    m_photoSearchHandler->stopSearch();
+    if (MainWndController *main = mainWndController()) {
+        const qint64 mode = main->showMode();
+        if (mode & (ShowModeViewer | ShowModeThumbnailBrowser))
+            main->setShowMode(ShowModeStartBrowser);
+        else if (mode == ShowModeOpenedFilesViewer)
+            main->setShowMode(ShowModeOpenedFilesEmpty);
+    }
+}
+
+void NavigateController::postNotificationForDeletedFiles(const QList<ZBPathString> &paths)
+{
+    if (paths.isEmpty())
+        return;
+    NotificationCenter::defaultCenter().postNotification(
+        QStringLiteral("filesDeleted"), this, {{QStringLiteral("filePathList"), QVariant::fromValue(paths)}});
+}
+
+void NavigateController::didFilesBatchRenamed(const Notification &notification)
+{
+    ZBPathRenameMap renames;
+    for (auto it = notification.userInfo.constBegin(); it != notification.userInfo.constEnd(); ++it) {
+        const ZBPathString to = pathFromVariant(it.value());
+        if (!it.key().isEmpty() && !to.isEmpty())
+            renames.insert(ZBPathString(it.key()), to);
+    }
+    if (renames.isEmpty() || !m_list)
+        return;
+
+    const bool renamed = m_list->renameForFiles(renames);
+    m_photoSearchHandler->renameForSearchedFiles(renames);
+    const std::optional<ZBPathString> newCurrent =
+        m_curFilePath ? std::optional<ZBPathString>(renames.value(*m_curFilePath, *m_curFilePath)) : std::nullopt;
+
+    // Both tables move in two phases, so a file that takes another's old name
+    // neither loses its entry nor overwrites the other's.
+    QHash<ZBPathString, ZBNavFileInfoPtr> cache = m_cacheFileInfos;
+    ZBRenameMap::applyToTable(cache, renames, [](const ZBPathString &newPath, ZBNavFileInfoPtr &&old) {
+        return old ? old->navFileInfoByReplaceFilePath(newPath) : old;
+    });
+    QHash<ZBPathString, qint64> masks = m_requestMasks;
+    ZBRenameMap::applyToTable(masks, renames);
+
+    if (!renamed)
+        return;
+    const bool samePath = newCurrent == m_curFilePath;
+    m_curFilePath = newCurrent;
+    const qsizetype found = m_curFilePath ? m_list->sortedFilePaths().indexOf(*m_curFilePath) : 0;
+    m_cacheFileInfos = cache;
+    m_requestMasks = masks;
+    m_needReorderFilePaths = true;
+    navCurFileToIndexByFileListChanged(quint64(std::max<qsizetype>(found, 0)));
+    if (currentShowMode() == ShowModeViewer) {
+        if (MainConfig *config = mainConfig())
+            sortFiles(config->sortByType(), true);
+    }
+    if (!samePath)
+        NotificationCenter::defaultCenter().postNotification(QStringLiteral("didRenameCurrentFile"), this);
+}
+
+void NavigateController::sortFiles(SortType sortType)
+{
+    sortFiles(sortType, false);
+    NotificationCenter::defaultCenter().postNotification(QStringLiteral("didSortFileList"));
+}
+
+void NavigateController::sortFiles(SortType sortType, bool forceSort)
+{
+    if (sortType == 0)
+        return;
+    m_needReorderFilePaths = false;
+    MainConfig *config = mainConfig();
+    if (!forceSort && config && sortType == config->sortByType())
+        return;
+    if (config)
+        config->setSortByType(int(sortType));
+    if (!m_list || m_list->count() < 2)
+        return;
+    m_list->sortFilesByType(sortType);
+    const qsizetype found = m_curFilePath ? m_list->sortedFilePaths().indexOf(*m_curFilePath) : 0;
+    m_requestMasks.clear();
+    navCurFileToIndexByFileListChanged(quint64(std::max<qsizetype>(found, 0)));
+}
+
+// ---------------------------------------------------------------- preload
+
+QString NavigateController::loadOperationName(ImageScaleType type, const ZBPathString &path)
+{
+    return QStringLiteral("load ") + QString::number(type) + QLatin1Char(' ') + path.path();
+}
+
+void NavigateController::submitCacheOperation(bool navNext, bool quick)
+{
+    if (!m_list || m_list->count() == 0 || !m_curFilePath)
+        return;
+    const QList<ZBPathString> paths = m_list->sortedFilePaths();
+    const qsizetype count = paths.size();
+    const qsizetype current = qsizetype(m_curFileIndex);
+    if (current >= count)
+        return;
+
+    const ImageScaleType fitType =
+        photoLoader()->isSmallFitinTypeByCheckSize(m_view ? m_view->boundsSize() : QSizeF()) ? ImageScaleTypeFit1024x768
+                                                                                             : ImageScaleTypeFitScreen;
+    const NavPreloadPlan plan = NavPreloadPolicy::plan(count, current, m_pending.photoBinMaxVisibleItemCount(),
+                                                       navNext, quick, fitType);
+
+    QSet<ZBPathString> keep;
+    for (qsizetype i : plan.keepWindow)
+        keep.insert(paths.at(i));
+    for (auto it = m_cacheFileInfos.begin(); it != m_cacheFileInfos.end();) {
+        if (!keep.contains(it.key()))
+            it = m_cacheFileInfos.erase(it);
+        else
+            ++it;
+    }
+    QSet<ZBPathString> neighbours;
+    for (qsizetype i : plan.neighbours)
+        neighbours.insert(paths.at(i));
+    for (auto it = m_cacheFileInfos.begin(); it != m_cacheFileInfos.end(); ++it) {
+        if (it.key() != *m_curFilePath && it.value())
+            it.value()->freeImages(neighbours.contains(it.key()) ? 2 : 1);
+    }
+
+    const ZBNavFileInfoPtr currentInfo = acquireFileInfoByPath(m_curFilePath);
+    QList<std::shared_ptr<ZBBlockOperation>> operations;
+    for (qsizetype n = 0; n < plan.requests.size(); ++n) {
+        if (n == plan.searchStartPosition && m_photoSearchHandler->needStartSearch()) {
+            std::weak_ptr<bool> alive = m_alive;
+            std::make_shared<ZBPerformSelectorWrapper>()->performWithBlock(
+                [this, alive] {
+                    if (!alive.expired() && m_photoSearchHandler->needStartSearch())
+                        startSearchFiles();
+                },
+                0);
+        }
+        const NavLoadRequest &r = plan.requests.at(n);
+        const ZBNavFileInfoPtr info = r.index == current ? currentInfo : acquireFileInfoByIndex(quint64(r.index));
+        submitOperationForLoadImage(info, r.type, r.highPriority, operations);
+    }
+    for (const auto &op : operations)
+        addToSharedQueue(op);
+}
+
+void NavigateController::submitOperationForLoadImage(const ZBNavFileInfoPtr &info, ImageScaleType type,
+                                                     bool highPriority,
+                                                     QList<std::shared_ptr<ZBBlockOperation>> &operations)
+{
+    if (auto op = createOperationForLoadImage(info, type, highPriority, false))
+        operations.append(op);
+}
+
+std::shared_ptr<ZBBlockOperation> NavigateController::createOperationForLoadImage(const ZBNavFileInfoPtr &info,
+                                                                                  ImageScaleType type,
+                                                                                  bool highPriority,
+                                                                                  bool resetLoadMaskCache)
+{
+    if (!info)
+        return nullptr;
+    if (resetLoadMaskCache)
+        m_requestMasks.clear();
+    const ZBPathString path = info->filePath();
+    const qint64 bit = imageScaleTypeBit(type);
+    const qint64 mask = m_requestMasks.value(path, 0);
+    if (bit && (mask & bit))
+        return nullptr;
+    bool failed = false;
+    if (info->imageByType(type, &failed) || failed)
+        return nullptr;
+    m_requestMasks.insert(path, mask | bit);
+
+    std::shared_ptr<bool> alive = m_alive;
+    auto op = ZBBlockOperation::blockOperationWithBlock([info, type, alive, this](ZBBlockOperation *operation) {
+        runLoadOperation(info, type, operation, alive, this);
+    });
+    op->setQueuePriority(highPriority ? Operation::Normal : Operation::Low);
+    op->setName(loadOperationName(type, path));
+    return op;
+}
+
+// Runs on a worker thread: touches only the file's entry and the loader; the
+// controller is reached on the main thread, and only while it lives.
+void NavigateController::runLoadOperation(const ZBNavFileInfoPtr &info, ImageScaleType type,
+                                          ZBBlockOperation *operation, const std::shared_ptr<bool> &alive,
+                                          NavigateController *controller)
+{
+    bool failed = false;
+    if (info->imageByType(type, &failed) || failed)
+        return;
+    ZBPhotoLoader *loader = photoLoader();
+    const ZBPathString path = info->filePath();
+
+    int result = OperationResultFailed;
+    ZBImagePtr image;
+    ImageScaleType equivalent = ImageScaleTypeNone;
+
+    ZBImagePtr larger;
+    if (type >= 2 && type <= ImageScaleTypeSmallestReduced) {
+        for (ImageScaleType s = type - 1; s >= 1 && !larger; --s)
+            larger = info->imageByType(s);
+    }
+    if (larger) {
+        const QSizeF size = ZBPhotoLoader::imageSizeByScaleType(type, larger->originalImgBaseInfo());
+        image = loader->resizeImage(larger, size, operation);
+        result = image ? OperationResultDone : (operation->isCancelled() ? OperationResultCancelled : OperationResultFailed);
+    } else {
+        if (!info->imgBaseInfo()) {
+            info->setImgBaseInfo(loader->loadImgBaseInfo(path, operation));
+            if (!operation->isCancelled()) {
+                std::make_shared<ZBPerformSelectorWrapper>()->performOnMainThreadWithBlock(
+                    [alive, controller, path] {
+                        if (*alive && controller->isCurrentPath(path))
+                            NotificationCenter::defaultCenter().postNotification(
+                                QStringLiteral("didLoadCurrentFileInfo"), controller);
+                    },
+                    false);
+            }
+        }
+        const ZBFileImgBaseInfoPtr header = info->imgBaseInfo();
+        if (header && !operation->isCancelled())
+            image = loader->loadImage(path, type, header, operation, &equivalent);
+        if (image) {
+            result = OperationResultDone;
+            if (type == ImageScaleTypeFit256)
+                checkResizeToSmallThumbOnThread(image, path, operation, alive, controller);
+        } else {
+            result = operation->isCancelled() ? OperationResultCancelled : OperationResultFailed;
+        }
+    }
+
+    QVariantMap dict;
+    dict.insert(QStringLiteral("filePath"), QVariant::fromValue(path));
+    dict.insert(QStringLiteral("result"), result);
+    dict.insert(QStringLiteral("ImageScaleType"), type);
+    if (image) {
+        dict.insert(QStringLiteral("image"), QVariant::fromValue(image));
+        dict.insert(QStringLiteral("equivalentImageScaleType"), equivalent);
+    }
+    performOnMainThread([alive, controller, dict] {
+        if (*alive)
+            controller->didLoadImageFromThread(dict);
+    });
+}
+
+void NavigateController::checkResizeToSmallThumbOnThread(const ZBImagePtr &image, const ZBPathString &path,
+                                                         ZBBlockOperation *operation,
+                                                         const std::shared_ptr<bool> &alive,
+                                                         NavigateController *controller)
+{
+    if (!image || path.isEmpty() || (image->width() <= 160 && image->height() <= 160))
+        return;
+    const QSizeF size = ZBImageTools::calcScalingSize(QSizeF(image->width(), image->height()), QSizeF(160, 160),
+                                                      ImageScalingFitInsideNoEnlarge);
+    ZBImagePtr thumb = photoLoader()->resizeImage(image, size, operation);
+    if (!thumb)
+        return;
+    std::make_shared<ZBPerformSelectorWrapper>()->performOnMainThreadWithBlock(
+        [alive, controller, path, thumb] {
+            if (*alive)
+                NotificationCenter::defaultCenter().postNotification(
+                    QStringLiteral("didUpdateSmallThumb"), controller,
+                    {{QStringLiteral("filePath"), QVariant::fromValue(path)},
+                     {QStringLiteral("image"), QVariant::fromValue(thumb)}});
+        },
+        false);
+}
+
+void NavigateController::didLoadImageFromThread(const QVariantMap &result)
+{
+    NotificationCenter::defaultCenter().postNotification(QStringLiteral("didLoadImage"), this, result);
+}
+
+void NavigateController::didLoadImage(const Notification &notification)
+{
+    if (notification.object != this)
+        return;
+    const QVariantMap &info = notification.userInfo;
+    const ZBPathString path = pathFromVariant(info.value(QStringLiteral("filePath")));
+    const ImageScaleType type = info.value(QStringLiteral("ImageScaleType")).toLongLong();
+    const int result = info.value(QStringLiteral("result")).toInt();
+    const ImageScaleType equivalent = info.value(QStringLiteral("equivalentImageScaleType")).toLongLong();
+
+    const ZBNavFileInfoPtr entry = m_cacheFileInfos.value(path);
+    if (!entry || result == OperationResultCancelled)
+        return;
+    bool failed = false;
+    if (entry->imageByType(type, &failed) || failed)
+        return;
+
+    ZBImagePtr image;
+    qint64 mask = 0;
+    bool headerLearned = false;
+    if (result == OperationResultFailed) {
+        mask = type == ImageScaleTypeSmallThumb ? kFailedAllButSmallThumbMask : 0;
+    } else {
+        image = info.value(QStringLiteral("image")).value<ZBImagePtr>();
+        if (!image)
+            return;
+        if (equivalent != 0)
+            mask |= imageScaleTypeBit(equivalent);
+        const ZBFileImgBaseInfoPtr source = image->originalImgBaseInfo();
+        const ZBFileImgBaseInfoPtr header = entry->imgBaseInfo();
+        if (!header) {
+            entry->setImgBaseInfo(source);
+            headerLearned = true;
+        } else if (!header->isEqual(source)) {
+            return;   // decoded from an older state of the file
+        }
+        if (source && (type == ImageScaleTypeSmallThumb || type == ImageScaleTypeFit256 ||
+                       type == ImageScaleTypeFit1024x768)) {
+            const bool gif = source->KJCMImageType() == kGifImageType;
+            if (!(gif && type == ImageScaleTypeFit256)) {
+                for (ImageScaleType g = type + 1; g <= ImageScaleTypeFitScreen; ++g) {
+                    if (gif && type == ImageScaleTypeSmallThumb && g != ImageScaleTypeFit256)
+                        continue;
+                    ImageScaleType e = ImageScaleTypeNone;
+                    const QSizeF size = photoLoader()->calcPreferredImageSizeForImageScaleType(g, source, &e);
+                    if ((e == equivalent && e != 0) ||
+                        (size.width() == double(image->width()) && size.height() == double(image->height())))
+                        mask |= imageScaleTypeBit(g);
+                }
+            }
+        }
+    }
+
+    const bool current = isCurrentPath(path);
+    if (!(type >= ImageScaleTypeFullSize && type <= ImageScaleTypeSmallestReduced) || current)
+        entry->setImage(image, result == OperationResultFailed, type, mask);
+
+    if (!current)
+        return;
+    if (type == ImageScaleTypeFit1024x768 || type == ImageScaleTypeFitScreen)
+        updateOpenGLViewImage(1);
+    updateOpenGLViewImage();
+    if (type == ImageScaleTypeSmallThumb)
+        updatePreviewStatusUIForCurFile(false);
+    NotificationCenter &center = NotificationCenter::defaultCenter();
+    center.postNotification(QStringLiteral("didCurFileImageUpdated"), this, {{QStringLiteral("ImageScaleType"), type}});
+    if (headerLearned)
+        center.postNotification(QStringLiteral("didLoadCurrentFileInfo"), this);
+    if (type == ImageScaleTypeSmallThumb)
+        center.postNotification(QStringLiteral("didLoadCurrentSmallThumb"), this);
+    else if (type == ImageScaleTypeFit256)
+        center.postNotification(QStringLiteral("didLoadCurrentLargeThumb"), this);
+}
+
+void NavigateController::didUpdateSmallThumb(const Notification &notification)
+{
+    const ZBPathString path = pathFromVariant(notification.userInfo.value(QStringLiteral("filePath")));
+    const ZBNavFileInfoPtr entry = m_cacheFileInfos.value(path);
+    const ZBImagePtr image = notification.userInfo.value(QStringLiteral("image")).value<ZBImagePtr>();
+    if (entry && image && entry->updateSmallThumb(image))
+        NotificationCenter::defaultCenter().postNotification(QStringLiteral("didLoadCurrentSmallThumb"), this);
+}
+
+void NavigateController::updateOpenGLViewImage(qint64 imageMode)
+{
+    if (!m_view)
+        return;
+    const ZBNavFileInfoPtr entry = curFileInfo();
+    if (imageMode == 1) {
+        if (entry) {
+            const ZBFileImgBaseInfoPtr header = entry->imgBaseInfo();
+            const bool gif = header && header->KJCMImageType() == kGifImageType;
+            if (!gif && !m_view->imageFitin()) {
+                ZBImagePtr fit = entry->imageByType(ImageScaleTypeFit1024x768);
+                if (!fit)
+                    fit = entry->imageByType(ImageScaleTypeFitScreen);
+                if (fit)
+                    m_view->setImage(fit, 1);
+            }
+        }
+    } else if (imageMode == 0) {
+        if (!entry) {
+            m_view->setImage(nullptr, 0);
+        } else {
+            ImageScaleType preferred = ImageScaleTypeNone;
+            bool failed = false;
+            const ZBImagePtr matched = entry->matchImageByScale(m_view->scale(), &preferred, &failed);
+            if (preferred >= ImageScaleTypeFullSize && preferred <= ImageScaleTypeSmallestReduced)
+                addToSharedQueue(createOperationForLoadImage(entry, preferred, true, false));
+            m_view->setImage(matched, 0);
+        }
+    } else {
+        m_view->setImage(nullptr, imageMode);
+    }
+    if (!m_shadowImage && !m_shadowTried) {
+        if (ZBImagePtr shadow = acquireShadowImage())
+            m_view->setShadowImage(shadow, QPointF(9, 12), QPointF(12, 21), QPointF(7, 6), QPointF(12, 13));
+    }
+}
+
+void NavigateController::updatePreviewStatusUIForCurFile(bool onlyBubble)
+{
+    const ZBNavFileInfoPtr entry = curFileInfo();
+    bool failed = false;
+    const ZBImagePtr thumb = entry ? entry->imageByType(ImageScaleTypeSmallThumb, &failed) : nullptr;
+    if (thumb) {
+        if (m_previewStatusShowProxy)
+            m_previewStatusShowProxy->hideWithAnimation(false, false);
+        updateStatusInfo(QString(), false, false);
+    } else {
+        if (m_previewStatusShowProxy)
+            m_previewStatusShowProxy->showWithAnimation(false, false);
+        if (failed)
+            updateStatusInfo(Resources::string(QStringLiteral("IDS_BAD_IMAGE")), false, false);
+        else
+            updateStatusInfo(Resources::string(QStringLiteral("IDS_LOADING")), true, true);
+    }
+    if (!onlyBubble) {
+        MainConfig *config = mainConfig();
+        m_pending.setFileImgBaseInfo(thumb ? thumb->originalImgBaseInfo() : nullptr,
+                                     config ? config->filePropertyMask() : 0);
+        if (failed && m_view)
+            m_view->setImage(acquireBadFileImage(), 2);
+    }
+}
+
+int NavigateController::curFileState() const
+{
+    const ZBNavFileInfoPtr entry = curFileInfo();
+    if (!entry)
+        return 0;
+    bool failed = false;
+    if (entry->imageByType(ImageScaleTypeSmallThumb, &failed))
+        return 1;
+    return failed ? 2 : 0;
+}
+
+ZBImagePtr NavigateController::acquireShadowImage()
+{
+    if (!m_shadowImage && !m_shadowTried) {
+        m_shadowTried = true;
+        m_shadowImage = loadOriginalImageByFileName(QStringLiteral("BG_PICShadow.tiff"));
+    }
+    return m_shadowImage;
+}
+
+ZBImagePtr NavigateController::loadOriginalImageByFileName(const QString &fileName) const
+{
+    if (fileName.isEmpty())
+        return nullptr;
+    QString path = Resources::filePath(QStringLiteral("images/") + fileName);
+    if (path.isEmpty())
+        path = Resources::filePath(fileName);
+    if (path.isEmpty())
+        return nullptr;
+    return photoLoader()->loadImage(ZBPathString(path), ImageScaleTypeFullSize, nullptr, nullptr, nullptr);
+}
+
+// ---------------------------------------------------------------- navigation
+
+bool NavigateController::canDoAction(int mainActionType) const
+{
+    if (m_pending.canDoAction)
+        return m_pending.canDoAction(mainActionType);
+    const qsizetype count = m_list ? m_list->count() : 0;
+    switch (mainActionType) {
+    case 33: case 34: case 35: case 36:   // actual size, fit in, zoom in / maximum, zoom out
+        return curFileState() == 1;
+    case 43:                              // slideshow
+    case 44: case 45: case 46: case 47: case 48: case 49:   // previous, next, pages, first, last
+        return count > 0;
+    default:
+        return true;
+    }
+}
+
+void NavigateController::doNavCurFileToNext(bool next) { doNavCurFileToNext(next, false, nullptr); }
+
+void NavigateController::doNavCurFileToNext(bool next, bool quick, std::function<void(bool moved)> completeNavBlock)
+{
+    if (!canDoAction(next ? 45 : 44) || m_autoNavTimer)
+        return;
+    if (m_previewStatusShowProxy)
+        m_previewStatusShowProxy->hideWithAnimation(false, false);
+    abortScrollSession();
+    if (m_view)
+        m_view->endRotate();
+    std::weak_ptr<bool> alive = m_alive;
+    m_pending.checkAndSaveCurFile(false, false, [this, alive, next, quick, completeNavBlock](int result) {
+        if (alive.expired())
+            return;
+        if (result >= CheckAndSaveNothingPending && result <= CheckAndSaveInPlaceCancelled) {
+            const bool moved = navFile(next, quick);
+            if (completeNavBlock)
+                completeNavBlock(moved);
+        } else if (result == CheckAndSaveAlternate || result == CheckAndSaveSavedAs) {
+            navFile(next, false);
+            if (completeNavBlock)
+                completeNavBlock(false);
+        }
+    });
+}
+
+void NavigateController::doNavCurFileByPageUp(bool up)
+{
+    const qsizetype count = m_list ? m_list->count() : 0;
+    if (count == 0)
+        return;
+    const qsizetype index = NavStepPolicy::pageStepIndex(qsizetype(m_curFileIndex), count,
+                                                         m_pending.photoBinWholeVisibleItemCountOfCurPage(), up);
+    doNavCurFileToIndex(quint64(index), false, nullptr);
+}
+
+void NavigateController::doNavCurFileToFirst(bool first)
+{
+    const qsizetype count = m_list ? m_list->count() : 0;
+    if (count == 0)
+        return;
+    doNavCurFileToIndex(first ? 0 : quint64(count - 1), false, nullptr);
+}
+
+void NavigateController::doNavCurFileToIndex(quint64 index, bool byGestureScroll,
+                                             std::function<void(bool cancelled)> completeBlock)
+{
+    const qsizetype count = m_list ? m_list->count() : 0;
+    if (index == m_curFileIndex || index >= quint64(count)) {
+        if (completeBlock)
+            completeBlock(false);
+        return;
+    }
+    if (m_previewStatusShowProxy)
+        m_previewStatusShowProxy->hideWithAnimation(false, false);
+    if (!byGestureScroll)
+        abortScrollSession();
+    if (m_view)
+        m_view->endRotate();
+    const ZBPathString target = m_list->sortedFilePaths().at(qsizetype(index));
+    std::weak_ptr<bool> alive = m_alive;
+    m_pending.checkAndSaveCurFile(false, false, [this, alive, index, target, completeBlock](int result) {
+        if (alive.expired())
+            return;
+        if (result >= CheckAndSaveNothingPending && result <= CheckAndSaveSavedAs) {
+            cancelSharedQueue();
+            quint64 to = index;
+            if (result == CheckAndSaveSavedAs && m_list)
+                to = quint64(std::max<qsizetype>(0, m_list->sortedFilePaths().indexOf(target)));
+            navCurFileToIndex(to, false, true, false);
+            if (completeBlock)
+                completeBlock(false);
+        } else if (completeBlock) {
+            completeBlock(true);
+        }
+    });
+}
+
+bool NavigateController::navFile(bool next, bool quick)
+{
+    const qsizetype count = m_list ? m_list->count() : 0;
+    if (count < 2)
+        return false;
+    const qsizetype index = NavPreloadPolicy::nextIndex(qsizetype(m_curFileIndex), count, next);
+    cancelSharedQueue();
+    navCurFileToIndex(quint64(index), false, next, quick);
+    return true;
+}
+
+void NavigateController::beginAutoNav(bool next, bool delayEnd)
+{
+    m_autoNavStarted = true;
+    if (delayEnd) {
+        if (!m_autoNavDelayEndTimer)
+            m_autoNavDelayEndTimer = std::make_unique<ZBBlockTimer>();
+        std::weak_ptr<bool> alive = m_alive;
+        m_autoNavDelayEndTimer->start(NavStepPolicy::kAutoNavDelayEnd, [this, alive] {
+            if (!alive.expired())
+                endAutoNav();
+        });
+    }
+    std::weak_ptr<bool> alive = m_alive;
+    doNavCurFileToNext(next, true, [this, alive, next](bool moved) {
+        if (alive.expired() || !moved)
+            return;
+        if (!m_autoNavStarted) {
+            submitCacheOperation(true, false);
+            return;
+        }
+        m_autoNavUserInfo = {{QStringLiteral("next"), next}, {QStringLiteral("beginTime"), Clock::current().now()}};
+        scheduleAutoNavTimer(NavStepPolicy::kAutoNavFirstDelay);
+        if (m_view)
+            m_view->setEnable(false);
+    });
+}
+
+void NavigateController::scheduleAutoNavTimer(double delay)
+{
+    stopAutoNavClockTimer();
+    m_autoNavClock = &Clock::current();
+    m_autoNavClockLifetime = m_autoNavClock->lifetime();
+    std::weak_ptr<bool> alive = m_alive;
+    m_autoNavTimer = m_autoNavClock->startTimer(delay, false, [this, alive] {
+        if (!alive.expired())
+            timerForAutoNav();
+    });
+}
+
+void NavigateController::stopAutoNavClockTimer()
+{
+    if (m_autoNavTimer && m_autoNavClock && !m_autoNavClockLifetime.expired())
+        m_autoNavClock->stopTimer(m_autoNavTimer);
+}
+
+void NavigateController::timerForAutoNav()
+{
+    const bool next = m_autoNavUserInfo.value(QStringLiteral("next")).toBool();
+    if (navFile(next, true)) {
+        const double t = Clock::current().now() - m_autoNavUserInfo.value(QStringLiteral("beginTime")).toDouble();
+        scheduleAutoNavTimer(NavStepPolicy::autoNavInterval(t));
+    } else {
+        // The field keeps the ended timer until auto-repeat ends.
+        stopAutoNavClockTimer();
+        submitCacheOperation(true, false);
+    }
+}
+
+void NavigateController::endAutoNav()
+{
+    m_autoNavStarted = false;
+    if (m_view)
+        m_view->setEnable(true);
+    if (m_autoNavTimer) {
+        stopAutoNavClockTimer();
+        m_autoNavTimer = 0;
+        submitCacheOperation(true, false);
+    }
+}
+
+// ---------------------------------------------------------------- input
+
+bool NavigateController::performKeyDownEquivalent(const Event &event)
+{
+    const QString chars = event.charactersIgnoringModifiers();
+    if (chars.size() != 1)
+        return false;
+    const char16_t ch = chars.at(0).unicode();
+    const quint64 flags = event.modifierFlags();
+    const bool numericPad = flags & Event::NumericPadFlag;
+    const bool command = flags & Event::CommandFlag;
+    const bool shiftControlOption = flags & (Event::ShiftFlag | Event::ControlFlag | Event::OptionFlag);
+
+    if ((ch == Event::LeftArrowChar || ch == Event::RightArrowChar) && numericPad && !shiftControlOption) {
+        beginAutoNav(ch == Event::RightArrowChar, true);
+        return true;
+    }
+    if ((ch == Event::UpArrowChar || ch == Event::DownArrowChar) && numericPad && command && !shiftControlOption) {
+        beginArrowKeyZoom(ch == Event::UpArrowChar, true);
+        return true;
+    }
+    if (ch == Event::DeleteChar && !shiftControlOption && !command) {
+        m_pending.deleteCurFile();
+        return true;
+    }
+    return false;
+}
+
+// The arrows over the image wait for the window's layout; the event is never consumed.
+bool NavigateController::performMouseMovedEquivalent(const Event &) { return false; }
+
+bool NavigateController::gestureScrollAcceptablePhase(int phase) const
+{
+    switch (phase) {
+    case Event::PhaseBegan:
+    case Event::PhaseChanged:
+    case Event::PhaseEnded:
+        return true;
+    case Event::PhaseCancelled:
+        return gestureScrollSessionRunning();
+    default:
+        return false;
+    }
+}
+
+bool NavigateController::canDragImageWithoutCheckCursorPosition() const
+{
+    return m_view && m_view->canDragImageWithoutCheckCursorPosition();
+}
+
+void NavigateController::abortScrollSession()
+{
+    if (currentShowMode() == ShowModeViewer)
+        m_pending.abortScrollSession();
+}
+
+bool NavigateController::gestureScrollSessionRunning() const { return m_pending.scrollSessionRunning(); }
+
+void NavigateController::didResizeWindow()
+{
+    abortScrollSession();
+    updateOpenGLViewImage();
+}
+
+bool NavigateController::performScrollWheelEquivalent(const Event &event)
+{
+    const qsizetype count = m_list ? m_list->count() : 0;
+    if ((gestureScrollAcceptablePhase(event.phase()) || gestureScrollAcceptablePhase(event.momentumPhase())) &&
+        !canDragImageWithoutCheckCursorPosition() && count >= 2 && !m_autoNavTimer) {
+        if (m_view) {
+            m_view->abortZoom();
+            m_view->endRotate();
+        }
+        if (m_view && m_view->angleRotate().isRotatedOrFlipped()) {
+            if ((event.phase() | event.momentumPhase()) & Event::PhaseBegan)
+                m_gestureScrollDeltaForModifiedFile = 0.0;
+            const double delta = std::abs(event.scrollingDeltaX()) >= std::abs(event.scrollingDeltaY())
+                ? event.scrollingDeltaX()
+                : event.scrollingDeltaY();
+            if (delta != 0 && m_gestureScrollDeltaForModifiedFile)
+                m_gestureScrollDeltaForModifiedFile = delta;
+        } else {
+            m_gestureScrollDeltaForModifiedFile.reset();
+        }
+        if (m_gestureScrollDeltaForModifiedFile && *m_gestureScrollDeltaForModifiedFile == 0)
+            return true;
+        const std::optional<double> kept = m_gestureScrollDeltaForModifiedFile;
+        std::weak_ptr<bool> alive = m_alive;
+        m_pending.checkAndSaveCurFile(false, false, [this, alive, kept, event](int result) {
+            if (alive.expired())
+                return;
+            if (result >= CheckAndSaveNothingPending && result <= CheckAndSaveSavedAs) {
+                if (!kept || *kept == 0) {
+                    if (m_previewStatusShowProxy)
+                        m_previewStatusShowProxy->hideWithAnimation(false, false);
+                    m_pending.scrollSessionScrollWheel(event);
+                    return;
+                }
+                const bool next = *kept < 0;
+                if (!navFile(next, false))
+                    submitCacheOperation(next, false);
+            }
+            m_gestureScrollDeltaForModifiedFile.reset();
+        });
+        return true;
+    }
+    MainConfig *config = mainConfig();
+    if (config && config->zoomWhileMouseWheel())
+        return false;
+    if (config && config->mouseWheelEnabled() && event.scrollingDeltaY() != 0) {
+        doNavCurFileToNext(event.scrollingDeltaY() < 0);
+        return true;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------- zoom
+
+void NavigateController::switchToScaleMode(qint64 scaleMode)
+{
+    static const int actionForMode[] = {0, 34, 33, 35};
+    if (scaleMode < ScaleModeFitin || scaleMode > ScaleModeMaxScale || !canDoAction(actionForMode[scaleMode]))
+        return;
+    abortScrollSession();
+    if (m_view)
+        m_view->switchToScaleMode(scaleMode);
+}
+
+void NavigateController::setScale(double scale)
+{
+    if (m_view)
+        m_view->setScale(scale);
+}
+
+void NavigateController::doZoomCurFile(bool zoomIn)
+{
+    if (canDoAction(zoomIn ? 35 : 36))
+        beginArrowKeyZoom(zoomIn, true);
+}
+
+void NavigateController::beginArrowKeyZoom(bool zoomIn, bool delayEnd)
+{
+    if (!m_imageZoomTimer)
+        m_imageZoomTimer = std::make_unique<ZBBlockTimer>();
+    m_imageZoomTimer->stop();
+    abortScrollSession();
+    if (!m_view)
+        return;
+    m_view->beginArrowKeyZoom(zoomIn);
+    if (m_view->animationZoom())
+        m_view->setEnable(false);
+    if (delayEnd) {
+        std::weak_ptr<bool> alive = m_alive;
+        m_imageZoomTimer->start(kArrowKeyZoomDelayEnd, [this, alive] {
+            if (!alive.expired())
+                endArrowKeyZoom();
+        });
+    }
+}
+
+void NavigateController::endArrowKeyZoom()
+{
+    if (!m_view)
+        return;
+    if (m_view->animationZoom())
+        m_view->setEnable(true);
+    m_view->endArrowKeyZoom();
+}
+
+bool NavigateController::canZoom(bool zoomIn, bool checkCurFileState) const
+{
+    if (checkCurFileState && curFileState() != 1)
+        return false;
+    return m_view && m_view->canZoom(zoomIn);
+}
+
+double NavigateController::curScale() const { return m_view ? m_view->scale() : 1.0; }
+double NavigateController::curMinScale() const { return m_view ? m_view->curMinScale() : 1.0; }
+double NavigateController::curMaxScale() const { return m_view ? m_view->curMaxScale() : 1.0; }
+bool NavigateController::fitinMode() const { return !m_view || m_view->fitinMode(); }
+
+void NavigateController::doChangeScale() { updateOpenGLViewImage(); }
+
+// ---------------------------------------------------------------- settings and modes
+
+void NavigateController::updateOpenGLViewSettingsByCurConfig()
+{
+    MainConfig *config = mainConfig();
+    if (!m_view || !config)
+        return;
+    int action;
+    if (!config->mouseWheelEnabled())
+        action = 1;
+    else
+        action = config->zoomWhileMouseWheel() ? 0 : 2;
+    m_view->setMouseWheelAction(action);
+    m_view->setAnimationZoom(config->animationZoom());
+}
+
+void NavigateController::didChangeOptionSetting()
+{
+    updateOpenGLViewSettingsByCurConfig();
+    const ZBNavFileInfoPtr entry = curFileInfo();
+    MainConfig *config = mainConfig();
+    m_pending.setFileImgBaseInfo(entry ? entry->imgBaseInfo() : nullptr, config ? config->filePropertyMask() : 0);
+}
+
+bool NavigateController::checkVisibleForShowMode(qint64 showMode)
+{
+    return showMode & (ShowModeViewer | ShowModeFavorites);
+}
+
+void NavigateController::willChangeMainShowMode(const Notification &notification)
+{
+    const qint64 mode = notification.userInfo.value(QStringLiteral("new")).toLongLong();
+    if (isViewerMode(mode)) {
+        m_requestMasks.clear();
+        submitCacheOperation(true, false);
+    }
+}
+
+void NavigateController::didChangeMainShowMode(const Notification &notification)
+{
+    const qint64 oldMode = notification.userInfo.value(QStringLiteral("old")).toLongLong();
+    const qint64 newMode = notification.userInfo.value(QStringLiteral("new")).toLongLong();
+    const bool newVisible = checkVisibleForShowMode(newMode);
+    const bool oldVisible = checkVisibleForShowMode(oldMode);
+
+    if (m_openGLViewShowProxy) {
+        if (!newVisible) {
+            if (newMode == ShowModeCrop || newMode == ShowModeThumbnailBrowser)
+                m_openGLViewShowProxy->hideWithAnimation(true, false);
+            else if (newMode != ShowModeSlideshow)
+                m_openGLViewShowProxy->hideWithAnimation(false, false);
+        } else if (!oldVisible) {
+            m_openGLViewShowProxy->showWithAnimation(
+                oldMode == ShowModeCrop || oldMode == ShowModeThumbnailBrowser, false);
+        }
+    }
+
+    if (newMode == ShowModeViewer) {
+        if (oldVisible)
+            reduceImageForFavSwitch(false);
+        if (m_needReorderFilePaths) {
+            if (MainConfig *config = mainConfig())
+                sortFiles(config->sortByType(), true);
+        }
+    } else if (newMode == ShowModeFavorites && oldMode == ShowModeViewer) {
+        reduceImageForFavSwitch(true);
+    }
+
+    if (m_view)
+        m_view->setEnable(newMode == ShowModeViewer);
+    if (MainWndController *main = mainWndController())
+        main->registEquivalentResponder(this, newMode == ShowModeViewer);
+}
+
+void NavigateController::reduceImageForFavSwitch(bool reduce)
+{
+    if (!m_imageReduceForFavSwitchTimer)
+        m_imageReduceForFavSwitchTimer = std::make_unique<ZBBlockRepeatTimer>();
+    m_imageReduceForFavSwitchTimer->stop();
+    const int from = reduce ? 0 : kFavSwitchMargin;
+    const int to = reduce ? kFavSwitchMargin : 0;
+    auto setMargin = [this](int margin) {
+        m_viewPortMargin = margin;
+        if (m_view)
+            m_view->setViewPortMargin(margin);
+    };
+    setMargin(from);
+    const double start = Clock::current().now();
+    std::weak_ptr<bool> alive = m_alive;
+    m_imageReduceForFavSwitchTimer->start(
+        1.0 / 60.0, nullptr,
+        [alive, setMargin, start, from, to](bool *stop) {
+            if (alive.expired())
+                return;
+            const double t = std::min(Clock::current().now() - start, kFavSwitchDuration);
+            setMargin(int(from + (to - from) * std::sin(t / kFavSwitchDuration * M_PI / 2)));
+            if (t >= kFavSwitchDuration)
+                *stop = true;
+        },
+        [alive, setMargin, to](bool) {
+            if (!alive.expired())
+                setMargin(to);
+        });
+}
+
+// ---------------------------------------------------------------- slideshow
+
+void NavigateController::playSlideshow()
+{
+    if (!canDoAction(43))
+        return;
+    abortScrollSession();
+    if (m_view)
+        m_view->endRotate();
+    std::weak_ptr<bool> alive = m_alive;
+    m_pending.checkAndSaveCurFile(true, false, [this, alive](int result) {
+        if (alive.expired())
+            return;
+        switch (result) {
+        case CheckAndSaveInPlaceFailed:
+        case CheckAndSaveAlternate:
+            if (m_view)
+                m_view->resetRotateAngle();
+            [[fallthrough]];
+        case CheckAndSaveNothingPending:
+        case CheckAndSaveSavedInPlace:
+        case CheckAndSaveSavedAs: {
+            Slideshow &show = Slideshow::sharedSlideshow();
+            show.setAutoPlayDelay(1.5);
+            show.runSlideshowWithDataSource(this, SlideshowModeImages,
+                                            {{SlideshowModeOptionStartPaused, false},
+                                             {SlideshowModeOptionStartIndex, qlonglong(m_curFileIndex)},
+                                             {SlideshowModeOptionWrapAround, true}});
+            break;
+        }
+        default:
+            break;
+        }
+    });
+}
+
+qsizetype NavigateController::numberOfSlideshowItems() const { return m_list ? m_list->count() : 0; }
+
+QUrl NavigateController::slideshowItemAtIndex(qsizetype index) const
+{
+    if (!m_list || index < 0 || index >= m_list->count())
+        return {};
+    return m_list->sortedFilePaths().at(index).filePathURL();
+}
+
+QString NavigateController::nameOfSlideshowItemAtIndex(qsizetype index) const
+{
+    return ZBPathString::lastPathComponent(slideshowItemAtIndex(index).path());
+}
+
+// ---------------------------------------------------------------- status bubble
+
+void NavigateController::updateStatusInfo(const QString &text, bool showWaiting, bool loadingInfoFlag)
+{
+    const qint64 mode = currentShowMode();
+    if (mode == ShowModeOpenedFilesViewer || mode == ShowModeOpenedFilesEmpty)
+        return;
+    m_statusText = text;
+    m_statusShowWaiting = showWaiting;
+    m_statusLoadingFlag = loadingInfoFlag;
+    if (m_statusView) {
+        m_statusView->setText(text, showWaiting);
+        if (QWidget *container = m_statusView->parentWidget())
+            container->setHidden(text.isEmpty());
+    }
+}

@@ -1,0 +1,218 @@
+#pragma once
+// The full-window viewer's controller: the sorted list of files it shows,
+// the current file, the per-file image cache filled ahead of the user on the
+// shared operation queue, the background folder search, navigation with
+// auto-repeat, zoom commands, the show-mode reactions and the slideshow.
+// Main thread only; load operations touch only their ZBNavFileInfo.
+#include "foundation/NavSortFileInfo.h"
+#include "foundation/PhotoSearchHandler.h"
+#include "foundation/ZBBlockOperation.h"
+#include "foundation/ZBNavFileInfo.h"
+#include "platform/Clock.h"
+#include "platform/Event.h"
+#include "platform/Slideshow.h"
+#include "shell/ZBEquivalentResponder.h"
+#include "viewer/navigate/NavImageView.h"
+#include "viewer/navigate/NavPendingParts.h"
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+#include <memory>
+#include <optional>
+
+class MainWndController;
+class ZBBlockRepeatTimer;
+class ZBBlockTimer;
+class ZBFadeShowProxy;
+class ZBBkgrdImageTextView;
+struct Notification;
+
+class NavigateController : public QObject, public ZBEquivalentResponder, public SlideshowDataSource {
+    Q_OBJECT
+public:
+    // Load results.
+    enum OperationResult : int { OperationResultDone = 0, OperationResultFailed = -1, OperationResultCancelled = -2 };
+    enum ScaleMode : qint64 { ScaleModeFitin = 1, ScaleModeOriginal = 2, ScaleModeMaxScale = 3 };
+
+    explicit NavigateController(QObject *parent = nullptr);
+    ~NavigateController() override;
+
+    // The set-up once the view exists (observers, margins, settings, bubble).
+    void setOpenGLView(NavImageView *view);
+    NavImageView *openGLView() const { return m_view; }
+    void awakeFromNib();
+    void registNotifications(bool regist);
+
+    // Hooks into the parts of the viewer that are built later.
+    NavPendingParts &pendingParts() { return m_pending; }
+
+    // The status bubble and its fade proxy (optional widgets).
+    void setStatusView(ZBBkgrdImageTextView *statusView);
+    ZBFadeShowProxy *getPreviewStatusShowProxy() const { return m_previewStatusShowProxy.get(); }
+    QString statusText() const { return m_statusText; }
+    bool statusShowWaiting() const { return m_statusShowWaiting; }
+    bool statusLoadingPlacement() const { return m_statusLoadingFlag; }
+
+    // ---- The file list and the cache
+    QList<ZBPathString> filePaths() const;
+    const std::optional<ZBPathString> &curFilePath() const { return m_curFilePath; }
+    quint64 curFileIndex() const { return m_curFileIndex; }
+    const NavSortFileInfoList *navSortFileInfoList() const { return m_list ? &*m_list : nullptr; }
+    PhotoSearchHandler *photoSearchHandler() const { return m_photoSearchHandler.get(); }
+    const QHash<ZBPathString, ZBNavFileInfoPtr> &cacheFileInfos() const { return m_cacheFileInfos; }
+    const QHash<ZBPathString, qint64> &operationImageTypeMaskForCacheFiles() const { return m_requestMasks; }
+    bool needReorderFilePaths() const { return m_needReorderFilePaths; }
+
+    ZBNavFileInfoPtr curFileInfo() const;
+    ZBNavFileInfoPtr fileInfoByPath(const ZBPathString &path) const;
+    ZBNavFileInfoPtr fileInfoByIndex(quint64 index) const;
+    ZBNavFileInfoPtr acquireFileInfoByPath(const std::optional<ZBPathString> &path);
+    ZBNavFileInfoPtr acquireFileInfoByIndex(quint64 index);
+    bool canSwitchToViewMode() const;
+
+    // ---- Opening and making a file current
+    void openFilePaths(const QList<ZBPathString> &filePaths, const QStringList &choosedOriginalPaths, bool includeSubDir);
+    bool navCurFileToIndex(quint64 index, bool fileListChanged, bool navNext, bool quick);
+    void navCurFileToIndexByFileListChanged(quint64 index);
+    void updateWindowTitle();
+    QString windowTitle() const { return m_windowTitle; }
+    QString representedFilename() const { return m_representedFilename; }
+    void startSearchFiles();
+
+    // ---- File changes
+    void didFileModified(const Notification &notification);
+    void didFilesDeleted(const Notification &notification);
+    void didFilesBatchRenamed(const Notification &notification);
+    void postNotificationForDeletedFiles(const QList<ZBPathString> &paths);
+    void sortFiles(SortType sortType);
+    void sortFiles(SortType sortType, bool forceSort);
+
+    // ---- Image cache and preload
+    void submitCacheOperation(bool navNext, bool quick);
+    void submitOperationForLoadImage(const ZBNavFileInfoPtr &info, ImageScaleType type, bool highPriority,
+                                     QList<std::shared_ptr<ZBBlockOperation>> &operations);
+    std::shared_ptr<ZBBlockOperation> createOperationForLoadImage(const ZBNavFileInfoPtr &info, ImageScaleType type,
+                                                                  bool highPriority, bool resetLoadMaskCache);
+    void didLoadImageFromThread(const QVariantMap &result);
+    void didLoadImage(const Notification &notification);
+    void didUpdateSmallThumb(const Notification &notification);
+    void updateOpenGLViewImage(qint64 imageMode);
+    void updateOpenGLViewImage() { updateOpenGLViewImage(0); }
+    void updatePreviewStatusUIForCurFile(bool onlyBubble);
+    int curFileState() const;
+    ZBImagePtr acquireShadowImage();
+    ZBImagePtr loadOriginalImageByFileName(const QString &fileName) const;
+    ZBImagePtr acquireBadFileImage() const { return m_badFileImage; }
+    // The operation name of a load: "load <type> <path>".
+    static QString loadOperationName(ImageScaleType type, const ZBPathString &path);
+
+    // ---- Navigation
+    bool canDoAction(int mainActionType) const;
+    void doNavCurFileToNext(bool next);
+    void doNavCurFileToNext(bool next, bool quick, std::function<void(bool moved)> completeNavBlock);
+    void doNavCurFileByPageUp(bool up);
+    void doNavCurFileToFirst(bool first);
+    void doNavCurFileToIndex(quint64 index, bool byGestureScroll, std::function<void(bool cancelled)> completeBlock);
+    bool navFile(bool next, bool quick);
+    void beginAutoNav(bool next) { beginAutoNav(next, false); }
+    void beginAutoNav(bool next, bool delayEnd);
+    void timerForAutoNav();
+    void endAutoNav();
+    bool autoNavStarted() const { return m_autoNavStarted; }
+    bool autoNavTimerRunning() const { return m_autoNavTimer != 0; }
+
+    // Equivalent responder.
+    bool performKeyDownEquivalent(const Event &event) override;
+    bool performMouseMovedEquivalent(const Event &event) override;
+    bool performScrollWheelEquivalent(const Event &event) override;
+    bool gestureScrollAcceptablePhase(int phase) const;
+    bool canDragImageWithoutCheckCursorPosition() const;
+    void abortScrollSession();
+    bool gestureScrollSessionRunning() const;
+    void didResizeWindow();
+
+    // ---- Zoom and scale
+    void switchToFitin() { switchToScaleMode(ScaleModeFitin); }
+    void switchToOriginal() { switchToScaleMode(ScaleModeOriginal); }
+    void switchToMaxScale() { switchToScaleMode(ScaleModeMaxScale); }
+    void switchToScaleMode(qint64 scaleMode);
+    void setScale(double scale);
+    void doZoomCurFile(bool zoomIn);
+    void beginArrowKeyZoom(bool zoomIn, bool delayEnd);
+    void endArrowKeyZoom();
+    bool canZoom(bool zoomIn, bool checkCurFileState) const;
+    double curScale() const;
+    double curMinScale() const;
+    double curMaxScale() const;
+    bool fitinMode() const;
+    void doChangeScale();
+
+    // ---- Settings and show modes
+    void updateOpenGLViewSettingsByCurConfig();
+    void didChangeOptionSetting();
+    static bool checkVisibleForShowMode(qint64 showMode);
+    void willChangeMainShowMode(const Notification &notification);
+    void didChangeMainShowMode(const Notification &notification);
+    void reduceImageForFavSwitch(bool reduce);
+    int viewPortMargin() const { return m_viewPortMargin; }
+
+    // ---- Slideshow
+    void playSlideshow();
+    qsizetype numberOfSlideshowItems() const override;
+    QUrl slideshowItemAtIndex(qsizetype index) const override;
+    QString nameOfSlideshowItemAtIndex(qsizetype index) const override;
+
+    void updateStatusInfo(const QString &text, bool showWaiting, bool loadingInfoFlag);
+
+private:
+    static void runLoadOperation(const ZBNavFileInfoPtr &info, ImageScaleType type, ZBBlockOperation *operation,
+                                 const std::shared_ptr<bool> &alive, NavigateController *controller);
+    static void checkResizeToSmallThumbOnThread(const ZBImagePtr &image, const ZBPathString &path,
+                                                ZBBlockOperation *operation, const std::shared_ptr<bool> &alive,
+                                                NavigateController *controller);
+    qint64 currentShowMode() const;
+    MainWndController *mainWndController() const;
+    void cancelSharedQueue() const;
+    void addToSharedQueue(const std::shared_ptr<Operation> &operation) const;
+    void scheduleAutoNavTimer(double delay);
+    void stopAutoNavClockTimer();
+    bool isCurrentPath(const ZBPathString &path) const { return m_curFilePath && *m_curFilePath == path; }
+
+    NavImageView *m_view = nullptr;
+    NavPendingParts m_pending;
+    std::optional<NavSortFileInfoList> m_list;
+    std::optional<ZBPathString> m_curFilePath;
+    quint64 m_curFileIndex = 0;
+    QHash<ZBPathString, ZBNavFileInfoPtr> m_cacheFileInfos;
+    bool m_needReorderFilePaths = false;
+    QHash<ZBPathString, qint64> m_requestMasks;
+    ZBImagePtr m_badFileImage;
+    ZBImagePtr m_shadowImage;
+    bool m_shadowTried = false;
+    std::unique_ptr<PhotoSearchHandler> m_photoSearchHandler;
+
+    Clock::TimerId m_autoNavTimer = 0;
+    Clock *m_autoNavClock = nullptr;
+    std::weak_ptr<void> m_autoNavClockLifetime;
+    QVariantMap m_autoNavUserInfo;
+    bool m_autoNavStarted = false;
+    std::unique_ptr<ZBBlockTimer> m_autoNavDelayEndTimer;
+    std::unique_ptr<ZBBlockTimer> m_imageZoomTimer;
+    std::unique_ptr<ZBBlockRepeatTimer> m_imageReduceForFavSwitchTimer;
+    int m_viewPortMargin = 0;
+    std::optional<double> m_gestureScrollDeltaForModifiedFile;
+    std::unique_ptr<ZBFadeShowProxy> m_openGLViewShowProxy;
+
+    ZBBkgrdImageTextView *m_statusView = nullptr;
+    std::unique_ptr<ZBFadeShowProxy> m_previewStatusShowProxy;
+    QString m_statusText;
+    bool m_statusShowWaiting = false;
+    bool m_statusLoadingFlag = false;
+
+    QString m_windowTitle;
+    QString m_representedFilename;
+    bool m_registered = false;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};

@@ -1,0 +1,56 @@
+#pragma once
+// The viewer controller's view seam over the OpenGL image view. Calls the
+// view has are passed on; the zoom steps, input switch and rotation reset
+// that the view does not offer yet are done here with its scale setters
+// (marked below), until the view's own zoom and input API takes them over.
+#include "viewer/navigate/NavImageView.h"
+
+#include <QPointer>
+
+class ZBOpenGLView;
+
+class ZBOpenGLViewNavAdapter : public NavImageView {
+public:
+    explicit ZBOpenGLViewNavAdapter(ZBOpenGLView *view);
+
+    ZBOpenGLView *openGLView() const { return m_view; }
+
+    QWidget *widget() const override;
+    QSizeF boundsSize() const override;
+    void setImage(const ZBImagePtr &image, qint64 imageMode) override;
+    ZBImagePtr imageFitin() const override;
+    void setShadowImage(const ZBImagePtr &image, const QPointF &sliceSizeLeftTop, const QPointF &sliceSizeRightBottom,
+                        const QPointF &drawOffsetLeftTop, const QPointF &drawOffsetRightBottom) override;
+    void didChangeFile() override;
+    void didChangeFileByKeepPrevScale(bool keepPrevScale) override;
+    void setImageSupportRotate(bool supportRotate) override { m_supportRotate = supportRotate; }
+    void setFitinMargins(double left, double top, double right, double bottom) override;
+    void setViewPortMargin(int margin) override;
+    void setEnable(bool enabled) override;
+    void setMouseWheelAction(int action) override { m_mouseWheelAction = action; }
+    void setAnimationZoom(bool animated) override { m_animationZoom = animated; }
+    bool animationZoom() const override { return m_animationZoom; }
+    double scale() const override;
+    double curMinScale() const override;
+    double curMaxScale() const override;
+    bool fitinMode() const override;
+    ZBImageRotateAngle angleRotate() const override;
+    void setScale(double scale) override;
+    void switchToScaleMode(qint64 scaleMode) override;
+    void beginArrowKeyZoom(bool zoomIn) override;
+    void endArrowKeyZoom() override {}
+    bool canZoom(bool zoomIn) const override;
+    void abortZoom() override {}
+    void endRotate() override {}
+    void resetRotateAngle() override;
+    bool canDragImageWithoutCheckCursorPosition() const override;
+
+    // One arrow-key zoom step multiplies or divides the scale by this.
+    static constexpr double kArrowZoomFactor = 1.25;
+
+private:
+    QPointer<ZBOpenGLView> m_view;
+    bool m_supportRotate = true;
+    int m_mouseWheelAction = 0;
+    bool m_animationZoom = false;
+};
