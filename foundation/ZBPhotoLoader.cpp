@@ -4,6 +4,7 @@
 #include "foundation/ZBNavFileInfo.h"
 #include "platform/OperationQueue.h"
 #include "platform/UniformTypes.h"
+#include "platform/imageio/ImageDestination.h"
 #include "platform/imageio/ImageSource.h"
 
 #include <QGuiApplication>
@@ -41,7 +42,9 @@ ZBFileImgBaseInfoPtr ZBPhotoLoader::loadImgBaseInfo(const ZBPathString &path, co
     const auto source = imageio::ImageSource::createWithPath(path.path());
     if (!source)
         return {};
-    const QVariantMap properties = source->propertiesAtIndex(0);
+    // The raw EXIF, IPTC and XMP blocks travel with the properties, so that a
+    // save of the decoded image can put back what the map does not hold.
+    const QVariantMap properties = imageio::propertiesWithRawMetadata(source->propertiesAtIndex(0), source->rawMetadata());
     qint64 width = properties.value(QLatin1String(imageio::key::PixelWidth)).toLongLong();
     qint64 height = properties.value(QLatin1String(imageio::key::PixelHeight)).toLongLong();
     if (width == 0 && height == 0) {

@@ -1,4 +1,5 @@
 #include "foundation/PublicObject.h"
+#include "foundation/ZBImageTools.h"
 #include "foundation/ZBPhotoLoader.h"
 #include "platform/OperationQueue.h"
 
@@ -255,6 +256,40 @@ TEST(PublicObjectTest, DocumentTypes)
     PublicObject none(dir.filePath(QStringLiteral("missing.json")));
     EXPECT_TRUE(none.allowedFileTypes().isEmpty());
     EXPECT_TRUE(none.allowedFileExtensions().isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// A header read carries the file's metadata blocks, so that saving the decoded
+// image keeps camera model and date taken.
+TEST(PhotoLoaderMetadata, SavedImageKeepsTheCameraFields)
+{
+    QTemporaryDir dir;
+    const QString src = dir.filePath(QStringLiteral("camera.jpg"));
+    QImage img(320, 240, QImage::Format_RGB32);
+    img.fill(Qt::darkGreen);
+    ASSERT_TRUE(img.save(src, "JPEG", 90));
+    {
+        auto image = Exiv2::ImageFactory::open(src.toStdString());
+        image->readMetadata();
+        image->exifData()["Exif.Image.Model"] = "Test Camera 9";
+        image->exifData()["Exif.Photo.DateTimeOriginal"] = "2019:05:04 13:22:10";
+        image->writeMetadata();
+    }
+    PublicObject registry;
+    const ZBPathString path(src);
+    const ZBFileImgBaseInfoPtr info = registry.photoLoader()->loadImgBaseInfo(path, nullptr);
+    ASSERT_TRUE(info);
+    const ZBImagePtr decoded = registry.photoLoader()->loadImage(path, 1, info, nullptr, nullptr);
+    ASSERT_TRUE(decoded);
+    const QString out = dir.filePath(QStringLiteral("saved.jpg"));
+    ASSERT_TRUE(ZBImageTools::saveImage(decoded->convertToImage(), out, info->properties()));
+    auto saved = Exiv2::ImageFactory::open(out.toStdString());
+    saved->readMetadata();
+    EXPECT_EQ(saved->exifData()["Exif.Image.Model"].toString(), "Test Camera 9");
+    EXPECT_EQ(saved->exifData()["Exif.Photo.DateTimeOriginal"].toString(), "2019:05:04 13:22:10");
 }
 
 } // namespace
