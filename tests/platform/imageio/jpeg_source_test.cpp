@@ -306,6 +306,21 @@ TEST(JpegSource, UnsupportedAndDamagedFilesGiveNone)
     }
 }
 
+TEST(JpegSource, CancelledDecodeGivesNone)
+{
+    REQUIRE_CORPUS();
+    std::shared_ptr<ImageSource> source = openCorpus(QStringLiteral("jpeg/libjpeg-turbo/testorig.jpg"));
+    ASSERT_TRUE(source);
+    int polls = 0;
+    // Cancelled part way: after the first poll.
+    EXPECT_FALSE(source->createImageAtIndex(0, [&] { return ++polls > 1; }));
+    EXPECT_GT(polls, 1);
+    EXPECT_FALSE(source->createThumbnailAtIndex(0, 32, [] { return true; }));
+    EXPECT_TRUE(source->createImageAtIndex(0, [] { return false; }));
+    EXPECT_FALSE(source->createImageAtIndex(1));
+    EXPECT_TRUE(source->propertiesAtIndex(1).isEmpty());
+}
+
 TEST(JpegSource, ParallelDecodesGiveTheSamePixels)
 {
     REQUIRE_CORPUS();
