@@ -13,7 +13,10 @@
 #include <QJsonObject>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QProcess>
 #include <QSet>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <map>
 
@@ -368,6 +371,42 @@ TEST_F(ShippedResources, PictureShadowIsAFullSizeFile)
     EXPECT_LT(qRed(inside), 40);
     // The shadow falls below and to the right.
     EXPECT_GT(qAlpha(img.pixel(img.width() / 2, img.height() - 8)), qAlpha(img.pixel(img.width() / 2, 3)));
+}
+
+TEST_F(ShippedResources, ImageSourcesMatchTheirGenerator)
+{
+    // The SVGs are written by tools/make_image_sources.py; a hand edit or a
+    // forgotten run would be lost or leave the two apart.
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    if (python.isEmpty())
+        GTEST_SKIP() << "python3 not found";
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    QProcess p;
+    p.start(python, {QStringLiteral(VITRINE_SOURCE_DIR "/tools/make_image_sources.py"), out.path()});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    const QDir generated(out.path());
+    const QDir committed(QStringLiteral(VITRINE_SOURCE_DIR "/resources/images/src"));
+    const QStringList a = generated.entryList({"*.svg"}, QDir::Files, QDir::Name);
+    const QStringList b = committed.entryList({"*.svg"}, QDir::Files, QDir::Name);
+    EXPECT_EQ(a, b);
+    for (const QString &name : a) {
+        QFile x(generated.filePath(name)), y(committed.filePath(name));
+        if (x.open(QIODevice::ReadOnly) && y.open(QIODevice::ReadOnly)) {
+            EXPECT_EQ(x.readAll(), y.readAll()) << name.toStdString() << " differs from the generator's output";
+        }
+    }
+    // Every picture is one the code names (or a layout picture of our own).
+    QSet<QString> listed;
+    for (const ImageEntry &e : inventory().images)
+        listed << e.name;
+    for (const QString &name : b) {
+        const QString image = name.chopped(4);
+        if (image != QLatin1String("icon_menuchkwd")) {  // a disabled check row, never asked for
+            EXPECT_TRUE(listed.contains(image)) << image.toStdString() << " is not in the inventory";
+        }
+    }
 }
 
 // ---------------------------------------------------------------- contact sheet
