@@ -243,7 +243,8 @@ std::optional<PixelBuffer> toRgba(const opj_image_t *image, int width, int heigh
                     dst[4 * x + 3] = channels[alpha].at(x, y, width, height);
         }
     }
-    if (image->icc_profile_buf && image->icc_profile_len > 0 && image->color_space != OPJ_CLRSPC_UNKNOWN && !cmyk) {
+    // (A CIELab image carries its parameters in the profile buffer with a zero length.)
+    if (image->icc_profile_buf && image->icc_profile_len > 0 && !cmyk) {
         const QByteArray icc(reinterpret_cast<const char *>(image->icc_profile_buf), int(image->icc_profile_len));
         convertRgbaToSrgb(icc, out.data.get(), width, height, out.bytesPerRow());
     }
@@ -267,7 +268,7 @@ public:
             alpha = count >= 5;
         }
         QVariantMap p = basicProperties(width, height, alpha, model, int(header->comps[0].prec));
-        if (header->icc_profile_buf && header->icc_profile_len > 0 && header->color_space != OPJ_CLRSPC_UNKNOWN) {
+        if (header->icc_profile_buf && header->icc_profile_len > 0) {
             m_raw.icc = QByteArray(reinterpret_cast<const char *>(header->icc_profile_buf), int(header->icc_profile_len));
             const QString name = iccDescription(m_raw.icc);
             if (!name.isEmpty())

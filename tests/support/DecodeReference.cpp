@@ -136,4 +136,21 @@ QString checkDecodes(const Opener &open, const QString &relative)
     return {};
 }
 
+int runFuzzEntry(int (*entry)(const uint8_t *, size_t), bool (*sniff)(const QByteArray &),
+                 const QStringList &folders)
+{
+    int runs = 0;
+    for (const QString &folder : folders) {
+        for (const QString &file : corpusFiles(folder, {QStringLiteral("*")})) {
+            const QByteArray data = readFile(corpusPath(file));
+            if (!sniff(data.left(64)))
+                continue;
+            entry(reinterpret_cast<const uint8_t *>(data.constData()), size_t(data.size()));
+            entry(reinterpret_cast<const uint8_t *>(data.constData()), size_t(data.size()) / 2);
+            ++runs;
+        }
+    }
+    return runs;
+}
+
 } // namespace decodetest

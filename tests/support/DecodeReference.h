@@ -39,4 +39,10 @@ double meanChannelDifference(const imageio::PixelBuffer &a, const imageio::Pixel
 // thumbnail. Empty when both worked and agree with the properties, else what went wrong.
 QString checkDecodes(const Opener &open, const QString &relative);
 
+// Runs a fuzz entry once over every file below the corpus folders that the
+// sniffer accepts, and over its first half (as a fuzzer's first mutations
+// do). The number of files run.
+int runFuzzEntry(int (*entry)(const uint8_t *, size_t), bool (*sniff)(const QByteArray &),
+                 const QStringList &folders);
+
 } // namespace decodetest

@@ -1,3 +1,4 @@
+#include "fuzz/bmp_fuzz.h"
 #include "platform/imageio/Codecs.h"
 #include "support/DecodeReference.h"
 
@@ -177,4 +178,11 @@ TEST(BmpSource, CancelledDecodeGivesNone)
     ASSERT_TRUE(source);
     EXPECT_FALSE(source->createImageAtIndex(0, [] { return true; }));
     EXPECT_FALSE(source->createThumbnailAtIndex(0, 16, [] { return true; }));
+}
+
+TEST(BmpSource, FuzzEntryRunsOverTheCorpus)
+{
+    if (!corpusAvailable())
+        GTEST_SKIP() << "image corpus not available";
+    EXPECT_GE(runFuzzEntry(fuzzentry::bmp, sniffBmp, {"bmp", "corrupt"}), 50);
 }

@@ -1,3 +1,4 @@
+#include "fuzz/ico_fuzz.h"
 #include "platform/imageio/Codecs.h"
 #include "support/DecodeReference.h"
 
@@ -80,4 +81,11 @@ TEST(IcoSource, DamagedIconsFailCleanly)
     bad.replace(18, 4, QByteArray("\x06\0\0\0", 4));
     EXPECT_FALSE(openIco(bad));
     EXPECT_FALSE(openIco(QByteArray("\0\0\1\0\0\0", 6)));   // no entries
+}
+
+TEST(IcoSource, FuzzEntryRunsOverTheCorpus)
+{
+    if (!corpusAvailable())
+        GTEST_SKIP() << "image corpus not available";
+    EXPECT_GE(runFuzzEntry(fuzzentry::ico, sniffIco, {"ico", "corrupt"}), 15);
 }

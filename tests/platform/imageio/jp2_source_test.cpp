@@ -1,5 +1,7 @@
+#include "fuzz/jp2_fuzz.h"
 #include "platform/imageio/Codecs.h"
 #include "platform/imageio/Jp2Source.h"
+#include "platform/imageio/PixelOps.h"
 #include "support/DecodeReference.h"
 
 #include <QFileInfo>
@@ -90,4 +92,84 @@ TEST(Jp2Source, FilesTheReferenceDecoderRejectsGiveNone)
         ++rejected;
     }
     EXPECT_GT(rejected, 40);
+}
+
+namespace {
+
+PixelBuffer decodeReference(const QString &relative)
+{
+    if (relative.endsWith(".tif")) {
+        auto source = openTiff(readFile(corpusPath(relative)));
+        auto image = source ? source->createImageAtIndex(0) : std::nullopt;
+        return image ? *image : PixelBuffer();
+    }
+    return referenceImage(corpusPath(relative));
+}
+
+} // namespace
+
+TEST(Jp2Source, ConformanceFilesMatchTheirBaselines)
+{
+    REQUIRE_CORPUS();
+    const QString base = "jp2/openjpeg-conformance/";
+    QList<QPair<QString, QString>> pairs;
+    for (const QString &ref : corpusFiles(base + "baseline", {"*.ppm"}))
+        pairs.append(qMakePair(base + "input/" + QFileInfo(ref).completeBaseName() + ".j2c", ref));
+    for (const QString &ref : corpusFiles(base + "baseline", {"jp2_*.tif"}))
+        pairs.append(qMakePair(base + "input/file" + QFileInfo(ref).completeBaseName().mid(4) + ".jp2", ref));
+    ASSERT_GT(pairs.size(), 20);
+    for (const auto &pair : pairs) {
+        SCOPED_TRACE(pair.first.toStdString());
+        auto source = openJp2(readFile(corpusPath(pair.first)));
+        ASSERT_TRUE(source);
+        auto decoded = source->createImageAtIndex(0);
+        ASSERT_TRUE(decoded);
+        const PixelBuffer reference = decodeReference(pair.second);
+        ASSERT_FALSE(reference.isNull());
+        // Exact but for the rounding of precisions above 8 bits and of the
+        // profiles' conversion to sRGB (file5: ROMM-RGB, file7: e-sRGB).
+        const double mean = meanChannelDifference(*decoded, reference);
+        EXPECT_GE(mean, 0.0);
+        EXPECT_LT(mean, 0.5);
+        EXPECT_EQ(firstDifference(*decoded, reference, 2).toStdString(), "");
+    }
+}
+
+TEST(Jp2Source, ReducedDecodeUsesAResolutionLevel)
+{
+    REQUIRE_CORPUS();
+    auto source = openJp2(readFile(corpusPath("jp2/openjpeg-conformance/input/file1.jp2")));
+    ASSERT_TRUE(source);
+    const QVariantMap p = source->propertiesAtIndex(0);
+    const int width = p.value(key::PixelWidth).toInt();
+    const int height = p.value(key::PixelHeight).toInt();
+    ASSERT_EQ(width, 768);
+    ASSERT_EQ(height, 512);
+
+    auto full = source->createImageAtIndex(0);
+    ASSERT_TRUE(full);
+    EXPECT_EQ(jp2LastReduction(), 0);
+
+    auto small = source->createThumbnailAtIndex(0, 100);
+    ASSERT_TRUE(small);
+    EXPECT_EQ(jp2LastReduction(), 2);   // 192 x 128 decoded, then reduced to 100 x 67
+    EXPECT_EQ(small->width, 100);
+    EXPECT_EQ(small->height, 67);
+    // The same picture as the full decode reduced.
+    const PixelBuffer expected = resample(*full, 100, 67);
+    // (The wavelet low-pass and the area filter differ on fine detail.)
+    EXPECT_LT(meanChannelDifference(*small, expected), 6.0);
+
+    auto exact = source->createThumbnailAtIndex(0, 384);
+    ASSERT_TRUE(exact);
+    EXPECT_EQ(jp2LastReduction(), 1);
+    EXPECT_EQ(exact->width, 384);
+    EXPECT_EQ(exact->height, 256);
+}
+
+TEST(Jp2Source, FuzzEntryRunsOverTheCorpus)
+{
+    if (!corpusAvailable())
+        GTEST_SKIP() << "image corpus not available";
+    EXPECT_GE(runFuzzEntry(fuzzentry::jp2, sniffJp2, {"jp2", "corrupt"}), 50);
 }

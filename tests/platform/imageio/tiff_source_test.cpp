@@ -1,3 +1,4 @@
+#include "fuzz/tiff_fuzz.h"
 #include "platform/imageio/Codecs.h"
 #include "support/DecodeReference.h"
 
@@ -266,4 +267,11 @@ TEST(TiffSource, RefusesForeignDataAndStopsWhenCancelled)
     ASSERT_TRUE(source);
     EXPECT_FALSE(source->createImageAtIndex(0, [] { return true; }));
     EXPECT_FALSE(source->createThumbnailAtIndex(0, 4, [] { return true; }));
+}
+
+TEST(TiffSource, FuzzEntryRunsOverTheCorpus)
+{
+    if (!corpusAvailable())
+        GTEST_SKIP() << "image corpus not available";
+    EXPECT_GE(runFuzzEntry(fuzzentry::tiff, sniffTiff, {"tiff", "corrupt"}), 50);
 }

@@ -1,3 +1,4 @@
+#include "fuzz/wbmp_fuzz.h"
 #include "platform/imageio/Codecs.h"
 #include "support/DecodeReference.h"
 
@@ -84,4 +85,11 @@ TEST(WbmpSource, HeaderChecksRejectLookalikes)
     }
     EXPECT_EQ(accepted, 0);
     EXPECT_LT(acceptedWithZeros, 40);
+}
+
+TEST(WbmpSource, FuzzEntryRunsOverTheCorpus)
+{
+    if (!corpusAvailable())
+        GTEST_SKIP() << "image corpus not available";
+    EXPECT_GE(runFuzzEntry(fuzzentry::wbmp, sniffWbmp, {"wbmp", "corrupt"}), 1);
 }

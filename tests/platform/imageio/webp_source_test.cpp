@@ -1,3 +1,4 @@
+#include "fuzz/webp_fuzz.h"
 #include "platform/imageio/Codecs.h"
 #include "support/DecodeReference.h"
 
@@ -67,4 +68,11 @@ TEST(WebpSource, MatchesReferenceImages)
             EXPECT_EQ(firstDifference(*decoded, reference, tolerance).toStdString(), "");
         }
     }
+}
+
+TEST(WebpSource, FuzzEntryRunsOverTheCorpus)
+{
+    if (!corpusAvailable())
+        GTEST_SKIP() << "image corpus not available";
+    EXPECT_GE(runFuzzEntry(fuzzentry::webp, sniffWebp, {"webp", "corrupt"}), 50);
 }
