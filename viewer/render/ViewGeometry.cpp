@@ -126,3 +126,46 @@ QRectF ViewGeometry::integralRect(const QRectF &rect)
     const double x1 = std::ceil(rect.right() - eps), y1 = std::ceil(rect.bottom() - eps);
     return QRectF(x0, y0, x1 - x0, y1 - y0);
 }
+
+ZBMatrix ViewGeometry::rawToVisualMatrix(const QRectF &rawRect, double orientationAngle,
+                                         const ZBImageRotateAngle &angle)
+{
+    const ZBMatrix steps[] = {
+        translation(-(rawRect.x() + rawRect.width() / 2), -(rawRect.y() + rawRect.height() / 2)),
+        ZBMatrixMakeRotation(orientationAngle),
+        ZBMatrixMakeVerticalFlip(180),
+        ZBMatrixMakeRotation(-angle.angleRotate()),
+        ZBMatrixMakeHorizontalFlip(-angle.angleHorizontalFlip()),
+        ZBMatrixMakeVerticalFlip(-angle.angleVerticalFlip()),
+    };
+    ZBMatrix result;
+    for (const ZBMatrix &step : steps)
+        result = ZBMatrixConcat(step, result);
+    return result;
+}
+
+QRectF ViewGeometry::rawRectToVisualRect(const QRectF &rect, const QRectF &rawRect, double orientationAngle,
+                                         const ZBImageRotateAngle &angle)
+{
+    const ZBMatrix M = rawToVisualMatrix(rawRect, orientationAngle, angle);
+    const QPointF origin = ZBMatrixApplyToRect(M, rawRect).topLeft();
+    return ZBMatrixApplyToRect(M, rect).translated(-origin);
+}
+
+QRectF ViewGeometry::visualRectToRawRect(const QRectF &rect, const QRectF &rawRect, double orientationAngle,
+                                         const ZBImageRotateAngle &angle)
+{
+    const ZBMatrix M = rawToVisualMatrix(rawRect, orientationAngle, angle);
+    const ZBMatrix Mi = ZBMatrixInvert(M);
+    const QRectF whole = ZBMatrixApplyToRect(M, rawRect);
+    const QRectF Q(QPointF(0, 0), whole.size());
+    const QPointF origin = ZBMatrixApplyToRect(Mi, Q).topLeft();
+    return ZBMatrixApplyToRect(Mi, rect).translated(-origin);
+}
+
+int ViewGeometry::totalTurnDegrees(double angleRotate, double orientationAngle)
+{
+    const double sum = angleRotate + orientationAngle;
+    const long long whole = std::isfinite(sum) ? static_cast<long long>(std::trunc(sum)) : 0;
+    return int(((whole % 360) + 360) % 360);
+}

@@ -68,6 +68,18 @@ public:
     // (a hair of rounding error above a pixel counts as that pixel).
     static double snapToDevicePixel(double v, double dpr);
 
+    // Raw pixels to the displayed orientation (y up), without scale, pan or
+    // placement: the EXIF angle, rows upwards, the view's turn and flips.
+    static ZBMatrix rawToVisualMatrix(const QRectF &rawRect, double orientationAngle, const ZBImageRotateAngle &angle);
+    // A raw rectangle in displayed orientation, the displayed image's
+    // bottom-left corner at (0, 0); and back.
+    static QRectF rawRectToVisualRect(const QRectF &rect, const QRectF &rawRect, double orientationAngle,
+                                      const ZBImageRotateAngle &angle);
+    static QRectF visualRectToRawRect(const QRectF &rect, const QRectF &rawRect, double orientationAngle,
+                                      const ZBImageRotateAngle &angle);
+    // The total turn in whole degrees, 0 to 359 (flips not included).
+    static int totalTurnDegrees(double angleRotate, double orientationAngle);
+
     // The smallest rectangle of whole pixels containing rect.
     static QRectF integralRect(const QRectF &rect);
 };

@@ -1,11 +1,15 @@
 #include "viewer/render/ZBOpenGLView.h"
 
+#include "foundation/ZBBlockRepeatTimer.h"
+#include "platform/Clock.h"
 #include "platform/NotificationCenter.h"
 #include "viewer/render/TileLayout.h"
 #include "viewer/render/ViewGeometry.h"
 #include "viewer/render/ZBShareGLContext.h"
 
+#include <QNativeGestureEvent>
 #include <QOpenGLContext>
+#include <QWheelEvent>
 #include <QOpenGLFunctions_2_1>
 #include <QResizeEvent>
 #include <QScreen>
@@ -39,6 +43,8 @@ ZBOpenGLView::ZBOpenGLView(QWidget *parent)
 
 ZBOpenGLView::~ZBOpenGLView()
 {
+    if (m_scrollQuietTimer)
+        Clock::current().stopTimer(m_scrollQuietTimer);
     NotificationCenter::defaultCenter().removeObserver(this);
 }
 
@@ -277,11 +283,12 @@ void ZBOpenGLView::setNeedsUpdateDrawContent()
         return;
     prepareDrawContent();
     update();
+    updateCursor();
 }
 
 bool ZBOpenGLView::needOptimizeDrawImage() const
 {
-    return false;
+    return m_zoomRunning;
 }
 
 // ---------------------------------------------------------------- shadow and flags
@@ -360,8 +367,13 @@ void ZBOpenGLView::initializeGL()
 
 void ZBOpenGLView::paintGL()
 {
-    if (m_drawsAsynchronously)
+    if (m_drawsAsynchronously && m_zoomRunning) {
+        // The zoom curve at this moment, applied without touching the
+        // animation, so that motion is smooth between the timer's steps.
+        adjustDispImageByNewScale(calcScaleByZoomTimer(nullptr, nullptr), true, m_angleRotate, m_zoomInfo.holdPosition,
+                                  false);
         prepareDrawContent();
+    }
     QOpenGLFunctions_2_1 *f = ZBCurrentGLFunctions();
     if (!f)
         return;
@@ -763,4 +775,557 @@ QRectF ZBOpenGLView::imageVisibleViewRect() const
     if (!m_imageNormal)
         return QRectF();
     return imageVisibleViewRectByOriginalImageRect(rawFrameRectForImage(m_imageNormal.get()));
+}
+
+// ---------------------------------------------------------------- zoom
+
+bool ZBOpenGLView::canZoom(bool zoomIn, bool skipOriginalScale) const
+{
+    if (!m_imageNormal)
+        return false;
+    const double s = scale();
+    const double limit = ZoomMath::calcLimitScaleEndZoom(s, zoomIn, skipOriginalScale, curMinScale(), m_curMaxScale);
+    return zoomIn ? s < limit : s > limit;
+}
+
+void ZBOpenGLView::zoomWithoutAnimation(bool zoomIn, const std::optional<QPointF> &zoomHoldPosition)
+{
+    stopZoomTimer();
+    const double n =
+        ZoomMath::stepScaleWithoutAnimation(scale(), zoomIn, calcFitinScale(), curMinScale(), m_curMaxScale);
+    setScale(n, zoomHoldPosition, true);
+}
+
+void ZBOpenGLView::beginArrowKeyZoom(bool zoomIn)
+{
+    if (!m_enable || m_inArrowKeyZoomSession || !m_imageNormal)
+        return;
+    endRotate();
+    if (!m_animationZoom) {
+        zoomWithoutAnimation(zoomIn, std::nullopt);
+        return;
+    }
+    if (!canZoom(zoomIn, false))
+        return;
+    const double s = scale();
+    const double limit = ZoomMath::calcLimitScaleEndZoom(s, zoomIn, false, curMinScale(), m_curMaxScale);
+    if (m_zoomRunning && m_zoomInfo.zoomIn == zoomIn && std::abs(limit - s) <= 0.01)
+        return;
+    m_inArrowKeyZoomSession = true;
+    const double end = ZoomMath::calcScaleEndZoom(s, zoomIn, 1.0, false, curMinScale(), m_curMaxScale);
+    startZoomTimerForType(ZoomSourceIncremental, zoomIn, end, std::nullopt, 0, true, limit);
+}
+
+bool ZBOpenGLView::beginZoomByDelta(double delta, const std::optional<QPointF> &zoomHoldPosition)
+{
+    if (!m_enable || m_inArrowKeyZoomSession || !m_imageNormal)
+        return false;
+    if (delta == 0)
+        return true;
+    endRotate();
+    const bool zoomIn = delta > 0;
+    if (!m_animationZoom) {
+        zoomWithoutAnimation(zoomIn, zoomHoldPosition);
+    } else if (canZoom(zoomIn, false)) {
+        const double end = ZoomMath::deltaZoomEndScale(scale(), zoomIn, delta, curMinScale(), m_curMaxScale);
+        startZoomTimerForType(ZoomSourceIncremental, zoomIn, end, zoomHoldPosition, 0, false, m_curMaxScale);
+    }
+    return true;
+}
+
+void ZBOpenGLView::startZoomTimerForType(int zoomSource, bool zoomIn, double endScale,
+                                         const std::optional<QPointF> &holdPosition, double zoomSessionEnterTime,
+                                         bool arrowKeyFirstZoom, double limitScale)
+{
+    if (!m_zoomTimer)
+        m_zoomTimer = std::make_unique<ZBBlockRepeatTimer>();
+    const bool switchToAsynchronous = !m_zoomRunning;
+    m_zoomTimer->stop();   // a running animation hands over; drawing stays asynchronous
+    const double now = Clock::current().now();
+    m_zoomInfo = ZoomAnimationInfo();
+    m_zoomInfo.zoomSource = zoomSource;
+    m_zoomInfo.zoomIn = zoomIn;
+    m_zoomInfo.beginTime = now;
+    m_zoomInfo.beginScale = scale();
+    m_zoomInfo.endScale = endScale;
+    m_zoomInfo.zoomSessionEnterTime = zoomSessionEnterTime == 0 ? now : zoomSessionEnterTime;
+    m_zoomInfo.arrowKeyFirstZoom = arrowKeyFirstZoom;
+    m_zoomInfo.endLimitScale = limitScale;
+    m_zoomInfo.holdPosition = holdPosition;
+    m_zoomRunning = true;
+    m_zoomTimer->start(1.0 / 30, {}, [this](bool *stop) { *stop = zoomTimerHandler(); }, {});
+    if (switchToAsynchronous) {
+        m_drawsAsynchronously = true;
+        update();
+    }
+}
+
+double ZBOpenGLView::calcScaleByZoomTimer(bool *done, bool *renew) const
+{
+    if (!m_zoomRunning)
+        return scale();
+    const ZoomCurveResult r = ZoomMath::evaluate(m_zoomInfo, Clock::current().now(), m_inArrowKeyZoomSession);
+    if (done)
+        *done = r.done;
+    if (renew)
+        *renew = r.renew;
+    return r.scale;
+}
+
+bool ZBOpenGLView::zoomTimerHandler()
+{
+    bool done = false, renew = false;
+    double s = calcScaleByZoomTimer(&done, &renew);
+    const std::optional<QPointF> hold = m_zoomInfo.holdPosition;
+    if (m_zoomInfo.zoomSource != ZoomSourceIncremental) {
+        if (done && m_zoomInfo.zoomSource == ZoomSourceFitin)
+            s = calcFitinScale();
+        setScale(s, hold, done);
+    } else {
+        setScale(s, hold, done);
+        if (renew) {
+            // The key is still held: the next step starts from here.
+            const double now = Clock::current().now();
+            const double k = std::sqrt(std::max(0.0, now - m_zoomInfo.zoomSessionEnterTime)) + 1;
+            m_zoomInfo.endScale =
+                ZoomMath::calcScaleEndZoom(scale(), m_zoomInfo.zoomIn, k, false, curMinScale(), m_curMaxScale);
+            m_zoomInfo.beginTime = now;
+            m_zoomInfo.beginScale = scale();
+            m_zoomInfo.arrowKeyFirstZoom = false;
+            done = false;
+        }
+    }
+    if (done)
+        finishZoom();
+    else
+        update();
+    return done;
+}
+
+void ZBOpenGLView::finishZoom()
+{
+    m_zoomRunning = false;
+    m_drawsAsynchronously = false;
+    setNeedsUpdateDrawContent();   // now makes every missing tile
+    updateCursor();
+}
+
+void ZBOpenGLView::stopZoomTimer()
+{
+    if (!m_zoomRunning)
+        return;
+    if (m_zoomTimer)
+        m_zoomTimer->stop();
+    finishZoom();
+}
+
+void ZBOpenGLView::switchToScaleMode(qint64 scaleMode)
+{
+    const qint64 previous = m_curScaleMode;
+    m_curScaleMode = scaleMode;
+    if (!m_enable || m_inArrowKeyZoomSession || !m_imageNormal)
+        return;
+    double target;
+    int source;
+    if (scaleMode == 4) {
+        target = calcFitinScale();
+        source = ZoomSourceFitinEnlarge;
+    } else if (scaleMode == 2) {
+        if (scale() == 1.0)
+            return;
+        target = 1.0;
+        source = ZoomSourceActualSize;
+    } else if (scaleMode == 1) {
+        if (m_fitinMode && previous != 4)
+            return;
+        target = calcFitinScale();
+        source = ZoomSourceFitin;
+    } else {
+        target = m_curMaxScale;
+        if (scale() == target)
+            return;
+        source = ZoomSourceMaximum;
+    }
+    endRotate();
+    if (!m_animationZoom) {
+        stopZoomTimer();
+        setScale(target, std::nullopt, true);
+        return;
+    }
+    if (m_zoomRunning && m_zoomInfo.zoomSource == source)
+        return;
+    startZoomTimerForType(source, target > scale(), target, std::nullopt, 0, false, m_curMaxScale);
+}
+
+// ---------------------------------------------------------------- turns and frames
+
+bool ZBOpenGLView::isRotating() const
+{
+    return m_rotateTimer && m_rotateTimer->isTimerRunning();
+}
+
+void ZBOpenGLView::rotate(qint64 rotateAction)
+{
+    if (!m_imageNormal)
+        return;
+    stopZoomTimer();
+    endRotate();
+    const ZBImageRotateAngle newAngle = m_angleRotate.angleByRotateAction(rotateAction);
+    if (newAngle == m_angleRotate)
+        return;
+    const QRectF F = getBoundsForFitin();
+    const TurnAnimation::Values from{scale(), m_offset, m_angleRotate};
+    const double f = fitinScaleForImage(m_imageNormal.get(), newAngle);
+    const double minimum = calcMinScaleByFitinScale(f);
+    TurnAnimation::Values to;
+    to.angle = newAngle;
+    to.scale = from.scale < minimum ? minimum : (m_fitinMode ? f : from.scale);
+    const bool turn = rotateAction == RotateActionLeft || rotateAction == RotateActionRight;
+    to.offset = turn ? calcNewOffsetByNewScale(to.scale, newAngle, F.center()) : from.offset;
+
+    enableShadow(false);
+    m_turn = TurnAnimation(from, to, Clock::current().now());
+    if (!m_rotateTimer)
+        m_rotateTimer = std::make_unique<ZBBlockRepeatTimer>();
+    m_rotateTimer->start(
+        1.0 / 60, [this] { NotificationCenter::defaultCenter().postNotification(QStringLiteral("beginRotate"), this); },
+        [this](bool *stop) {
+            const TurnAnimation::Step step = m_turn.stepAt(Clock::current().now());
+            setNewScale(step.values.scale, true, step.values.angle, step.values.offset, false, false);
+            *stop = step.done;
+        },
+        [this](bool cancelled) { finishTurn(cancelled); });
+}
+
+void ZBOpenGLView::finishTurn(bool cancelled)
+{
+    const TurnAnimation::Values &to = m_turn.to();
+    const TurnAnimation::Values &from = m_turn.from();
+    if (cancelled)   // ended early: jump to the end
+        setNewScale(to.scale, true, to.angle, to.offset, false, false);
+    setAngleRotate(to.angle.normalizeAngle());
+    notifyChangeCurFitinScale();
+    postNotificationByOldScale(from.scale, from.angle, from.offset, false);
+    enableShadow(true);
+    NotificationCenter::defaultCenter().postNotification(QStringLiteral("endRotate"), this);
+}
+
+void ZBOpenGLView::endRotate()
+{
+    if (isRotating())
+        m_rotateTimer->stop();
+}
+
+bool ZBOpenGLView::setAngleRotate(const ZBImageRotateAngle &angle)
+{
+    if (angle == m_angleRotate)
+        return false;
+    adjustDispImageByNewScale(scale(), true, angle, std::nullopt, false);
+    return true;
+}
+
+void ZBOpenGLView::resetRotateAngle()
+{
+    if (!m_imageNormal)
+        return;
+    endRotate();
+    stopZoomTimer();
+    if (m_angleRotate == ZBImageRotateAngle::zeroAngle())
+        return;
+    NotificationCenter &center = NotificationCenter::defaultCenter();
+    center.postNotification(QStringLiteral("beginRotate"), this);
+    if (setAngleRotate(ZBImageRotateAngle::zeroAngle()))
+        notifyChangeCurFitinScale();
+    center.postNotification(QStringLiteral("endRotate"), this);
+}
+
+void ZBOpenGLView::updateFrameSwitchTimer()
+{
+    if (!m_imageNormal || m_imageNormal->frameCount() <= 1) {
+        stopFrameSwitchTimer();
+        return;
+    }
+    const double delay = m_imageNormal->originalImgBaseInfo() ? m_imageNormal->originalImgBaseInfo()->delayTime() : 0;
+    if (!m_frameSwitchTimer)
+        m_frameSwitchTimer = std::make_unique<ZBBlockRepeatTimer>();
+    m_frameSwitchTimer->start(frameIntervalForDelay(delay), {}, [this](bool *) { frameSwitchTimerHandler(); }, {});
+}
+
+void ZBOpenGLView::stopFrameSwitchTimer()
+{
+    if (m_frameSwitchTimer)
+        m_frameSwitchTimer->stop();
+}
+
+void ZBOpenGLView::frameSwitchTimerHandler()
+{
+    if (!m_enable || m_inArrowKeyZoomSession || m_zoomRunning || !m_imageNormal)
+        return;
+    const qint64 count = m_imageNormal->frameCount();
+    m_curFrameIdx = count > 0 ? (m_curFrameIdx + 1) % count : 0;
+    setNeedsUpdateDrawContent();
+}
+
+// ---------------------------------------------------------------- input
+
+void ZBOpenGLView::setEnable(bool enable)
+{
+    m_enable = enable;
+    updateCursor();
+}
+
+void ZBOpenGLView::moveImageByDeltaPoint(const QPointF &delta)
+{
+    if (!m_imageNormal)
+        return;
+    const QRectF S = imageVisibleViewRect();
+    setOffset(calcOffsetFromImageViewRect(S, S.translated(delta), scale()));
+}
+
+bool ZBOpenGLView::isPointOnImage(const QPointF &viewPoint) const
+{
+    if (!m_imageNormal)
+        return false;
+    const ZBMatrix V = ZBMatrixInvert(imageToViewMatrix(m_imageNormal.get(), scale(), m_angleRotate, m_offset));
+    return rawFrameRectForImage(m_imageNormal.get()).contains(ZBMatrixApplyToPoint(viewPoint.x(), viewPoint.y(), V));
+}
+
+bool ZBOpenGLView::canDragImageWithoutCheckCursorPosition() const
+{
+    if (!m_imageNormal)
+        return false;
+    const QRectF raw = rawFrameRectForImage(m_imageNormal.get());
+    const QRectF area = mapToOriginalRect(getBoundsForFitin(), true);
+    return raw.width() > area.width() || raw.height() > area.height();
+}
+
+bool ZBOpenGLView::magnifyWithMagnification(double magnification)
+{
+    if (!m_enable || m_inArrowKeyZoomSession || !m_imageNormal)
+        return false;
+    endRotate();
+    const double s = std::max(std::min((magnification + 1) * scale(), m_curMaxScale), curMinScale());
+    setScale(s, std::nullopt, true);
+    return true;
+}
+
+bool ZBOpenGLView::rotateWithRotation(double degrees, double timestamp)
+{
+    if (!canRotate())
+        return false;
+    if (degrees == 0 || isRotating())
+        return true;
+    switch (m_rotateDetector.addRotation(degrees, timestamp)) {
+    case RotateGestureDetector::TurnLeft:
+        rotate(RotateActionLeft);
+        break;
+    case RotateGestureDetector::TurnRight:
+        rotate(RotateActionRight);
+        break;
+    case RotateGestureDetector::None:
+        break;
+    }
+    return true;
+}
+
+void ZBOpenGLView::updateCursor()
+{
+    bool openHand = false;
+    if (m_imageNormal && m_enable && !m_tracking) {
+        const QRectF raw = rawFrameRectForImage(m_imageNormal.get());
+        const QRectF area = mapToOriginalRect(getBoundsForFitin(), false);
+        if (raw.width() > area.width() || raw.height() > area.height()) {
+            const QPointF p = viewPointFromWidget(mapFromGlobal(QCursor::pos()));
+            openHand = bounds().intersected(imageVisibleViewRect()).contains(p);
+        }
+    }
+    if (m_tracking && m_trackingPan)
+        setCursor(Qt::ClosedHandCursor);
+    else if (openHand)
+        setCursor(Qt::OpenHandCursor);
+    else
+        unsetCursor();
+}
+
+bool ZBOpenGLView::event(QEvent *event)
+{
+    if (event->type() == QEvent::NativeGesture) {
+        auto *gesture = static_cast<QNativeGestureEvent *>(event);
+        bool handled = false;
+        if (gesture->gestureType() == Qt::ZoomNativeGesture)
+            handled = magnifyWithMagnification(gesture->value());
+        else if (gesture->gestureType() == Qt::RotateNativeGesture)
+            // Qt turns clockwise for positive values; the detector counts
+            // counter-clockwise.
+            handled = rotateWithRotation(-gesture->value(), double(gesture->timestamp()) / 1000.0);
+        else
+            return QOpenGLWidget::event(event);
+        event->setAccepted(handled);
+        return handled;
+    }
+    return QOpenGLWidget::event(event);
+}
+
+void ZBOpenGLView::endTrackpadGestureIfQuiet()
+{
+    m_scrollQuietTimer = 0;
+    const double now = Clock::current().now();
+    if (!m_scrollPhases.takeEndedAt(now) && m_scrollPhases.inGesture())
+        m_scrollQuietTimer = Clock::current().startTimer(ScrollPhaseSynthesizer::kQuietTime, false,
+                                                         [this] { endTrackpadGestureIfQuiet(); });
+}
+
+void ZBOpenGLView::wheelEvent(QWheelEvent *event)
+{
+    event->ignore();
+    if (!m_enable)
+        return;
+    const bool touchpad = event->device() && event->device()->type() == QInputDevice::DeviceType::TouchPad;
+    const bool hasPhase = event->phase() != Qt::NoScrollPhase;
+    if (touchpad || hasPhase) {
+        // Trackpad scrolling pans a larger image in both axes.
+        if (touchpad && !hasPhase) {
+            m_scrollPhases.phaseForEventAt(Clock::current().now());
+            if (!m_scrollQuietTimer)
+                m_scrollQuietTimer = Clock::current().startTimer(ScrollPhaseSynthesizer::kQuietTime, false,
+                                                                 [this] { endTrackpadGestureIfQuiet(); });
+        }
+        if (!canDragImageWithoutCheckCursorPosition())
+            return;
+        const QPointF d = event->pixelDelta().isNull() ? QPointF(event->angleDelta()) / 8.0 : QPointF(event->pixelDelta());
+        moveImageByDeltaPoint(QPointF(std::floor(d.x()), -std::floor(d.y())));
+        event->accept();
+        return;
+    }
+    const double dy = event->angleDelta().y() / 120.0;   // one notch = one line
+    const QPointF hold = viewPointFromWidget(event->position());
+    const bool command = event->modifiers().testFlag(Qt::ControlModifier);
+    switch (m_mouseWheelAction) {
+    case MouseWheelActionZoom:
+        if (beginZoomByDelta(dy, hold))
+            event->accept();
+        break;
+    case MouseWheelActionScroll:
+        if (canDragImageWithoutCheckCursorPosition()) {
+            moveImageByDeltaPoint(QPointF(0, -std::floor(3 * dy)));
+            event->accept();
+        }
+        break;
+    case MouseWheelActionZoomWithCommand:
+        if (command && beginZoomByDelta(dy, hold))
+            event->accept();
+        break;
+    default:
+        event->accept();   // swallowed
+        break;
+    }
+}
+
+void ZBOpenGLView::mousePressEvent(QMouseEvent *event)
+{
+    const QPointF p = viewPointFromWidget(event->position());
+    if (event->button() != Qt::LeftButton || !m_enable || m_inArrowKeyZoomSession
+        || !(canDragImage(p) || isPointOnImage(p))) {
+        event->ignore();
+        return;
+    }
+    endRotate();
+    stopZoomTimer();
+    m_tracking = true;
+    m_trackingPan = canDragImage(p);
+    m_lastDragPos = event->position();
+    updateCursor();
+    event->accept();
+}
+
+void ZBOpenGLView::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_tracking) {
+        updateCursor();
+        event->ignore();
+        return;
+    }
+    if (!(event->buttons() & Qt::LeftButton))
+        return;
+    const QPointF d = event->position() - m_lastDragPos;
+    m_lastDragPos = event->position();
+    if (m_trackingPan) {
+        moveImageByDeltaPoint(QPointF(d.x(), -d.y()));
+    } else if (m_delegate && m_delegate->openGLView(this, event)) {
+        m_tracking = false;   // the delegate's drag session took over
+        updateCursor();
+    }
+    event->accept();
+}
+
+void ZBOpenGLView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (!m_tracking || event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    const bool panned = m_trackingPan;
+    m_tracking = false;
+    m_trackingPan = false;
+    if (panned)
+        setNeedsUpdateDrawContent();
+    updateCursor();
+    event->accept();
+}
+
+void ZBOpenGLView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton || !m_enable) {
+        event->ignore();
+        return;
+    }
+    m_tracking = false;
+    m_trackingPan = false;
+    switchToScaleMode(m_fitinMode ? 2 : 1);
+    event->accept();
+}
+
+// ---------------------------------------------------------------- crop mode
+
+namespace {
+double orientationAngleOf(const ZBImage *image)
+{
+    return image && image->originalImgBaseInfo() ? double(image->originalImgBaseInfo()->orientationAngle()) : 0.0;
+}
+} // namespace
+
+ZBMatrix ZBOpenGLView::matrixFromRawImageCropRectToVisualCropRect(const ZBImage *image, const ZBImageRotateAngle &angle)
+{
+    return ViewGeometry::rawToVisualMatrix(rawFrameRectForImage(image), orientationAngleOf(image), angle);
+}
+
+QRectF ZBOpenGLView::rawImageCropRectToVisualCropRect(const QRectF &rawRect) const
+{
+    const ZBImage *image = m_imageNormal.get();
+    return ViewGeometry::rawRectToVisualRect(rawRect, rawFrameRectForImage(image), orientationAngleOf(image),
+                                             m_angleRotate);
+}
+
+QPointF ZBOpenGLView::rawImagePointToVisualPoint(const QPointF &rawPoint) const
+{
+    const ZBImage *image = m_imageNormal.get();
+    const ZBMatrix M = matrixFromRawImageCropRectToVisualCropRect(image, m_angleRotate);
+    const QPointF origin = ZBMatrixApplyToRect(M, rawFrameRectForImage(image)).topLeft();
+    return ZBMatrixApplyToPoint(rawPoint.x(), rawPoint.y(), M) - origin;
+}
+
+QRectF ZBOpenGLView::rawImageCropRectFromVisualCropRect(const QRectF &visualRect) const
+{
+    const ZBImage *image = m_imageNormal.get();
+    return ViewGeometry::visualRectToRawRect(visualRect, rawFrameRectForImage(image), orientationAngleOf(image),
+                                             m_angleRotate);
+}
+
+QImage ZBOpenGLView::cropImageForRect(const QRectF &viewRect, int *imageAngle) const
+{
+    if (imageAngle)
+        *imageAngle = ViewGeometry::totalTurnDegrees(m_angleRotate.angleRotate(), orientationAngleOf(m_imageNormal.get()));
+    if (!m_imageNormal)
+        return QImage();
+    return m_imageNormal->cropImage(mapToImageRect(viewRect));
 }

@@ -17,7 +17,10 @@
 #include "foundation/ZBMatrix.h"
 #include "viewer/render/ZBOpenGLShadowTexture.h"
 #include "viewer/render/ZBOpenGLTexture.h"
+#include "viewer/render/ScrollPhaseSynthesizer.h"
+#include "viewer/render/TurnAnimation.h"
 #include "viewer/render/ZBRendererInfo.h"
+#include "viewer/render/ZoomMath.h"
 
 #include <QHash>
 #include <QList>
@@ -28,6 +31,25 @@
 #include <functional>
 #include <memory>
 #include <optional>
+
+class QMouseEvent;
+class ZBBlockRepeatTimer;
+class ZBOpenGLView;
+
+// Asked on each drag of a press on an image that cannot be panned.
+class ZBOpenGLViewDelegate {
+public:
+    virtual ~ZBOpenGLViewDelegate() = default;
+    // YES when the delegate started a drag session of its own (the press ends).
+    virtual bool openGLView(ZBOpenGLView *view, QMouseEvent *beginDraggingSessionWithEvent) = 0;
+};
+
+// What a wheel without a scroll phase does.
+enum MouseWheelAction : qint64 {
+    MouseWheelActionZoom = 0,          // zoom about the pointer
+    MouseWheelActionScroll = 1,        // scroll a larger image vertically
+    MouseWheelActionZoomWithCommand = 2,
+};
 
 class ZBOpenGLView : public QOpenGLWidget {
     Q_OBJECT
@@ -116,6 +138,64 @@ public:
     void postNotificationByOldScale(double oldScale, const ZBImageRotateAngle &oldAngle, const QPointF &oldOffset,
                                     bool forceNotifyImageVisibleRectChanged);
 
+    // ---- Zoom
+    bool animationZoom() const { return m_animationZoom; }
+    void setAnimationZoom(bool animationZoom) { m_animationZoom = animationZoom; }
+    bool inArrowKeyZoomSession() const { return m_inArrowKeyZoomSession; }
+    static double calcLimitScaleEndZoom(double scale, bool zoomIn, bool skipOriginalScale, double minScale,
+                                        double maxScale)
+    {
+        return ZoomMath::calcLimitScaleEndZoom(scale, zoomIn, skipOriginalScale, minScale, maxScale);
+    }
+    static double calcScaleEndZoom(double scale, bool zoomIn, double multiple, bool skipOriginalScale, double minScale,
+                                   double maxScale)
+    {
+        return ZoomMath::calcScaleEndZoom(scale, zoomIn, multiple, skipOriginalScale, minScale, maxScale);
+    }
+    bool canZoom(bool zoomIn) const { return canZoom(zoomIn, true); }
+    bool canZoom(bool zoomIn, bool skipOriginalScale) const;
+    void beginArrowKeyZoom(bool zoomIn);
+    void endArrowKeyZoom() { m_inArrowKeyZoomSession = false; }
+    void zoomWithoutAnimation(bool zoomIn, const std::optional<QPointF> &zoomHoldPosition);
+    bool beginZoomByDelta(double delta, const std::optional<QPointF> &zoomHoldPosition);
+    void startZoomTimerForType(int zoomSource, bool zoomIn, double endScale, const std::optional<QPointF> &holdPosition,
+                               double zoomSessionEnterTime, bool arrowKeyFirstZoom, double limitScale);
+    bool zoomTimerHandler();
+    double calcScaleByZoomTimer(bool *done, bool *renew) const;
+    void stopZoomTimer();
+    void abortZoom() { stopZoomTimer(); }
+    bool isZooming() const { return m_zoomRunning; }
+    void switchToScaleMode(qint64 scaleMode);
+
+    // ---- Turns, frames and input
+    bool enable() const { return m_enable; }
+    void setEnable(bool enable);
+    qint64 mouseWheelAction() const { return m_mouseWheelAction; }
+    void setMouseWheelAction(qint64 action) { m_mouseWheelAction = action; }
+    bool imageSupportRotate() const { return m_imageSupportRotate; }
+    void setImageSupportRotate(bool support) { m_imageSupportRotate = support; }
+    ZBOpenGLViewDelegate *delegate() const { return m_delegate; }
+    void setDelegate(ZBOpenGLViewDelegate *delegate) { m_delegate = delegate; }
+    bool canRotate() const { return m_enable && m_imageNormal && m_imageSupportRotate; }
+    void rotate(qint64 rotateAction);
+    void endRotate();
+    bool isRotating() const;
+    void resetRotateAngle();
+    bool setAngleRotate(const ZBImageRotateAngle &angle);
+    void updateFrameSwitchTimer();
+    void stopFrameSwitchTimer();
+    void frameSwitchTimerHandler();
+    void moveImageByDeltaPoint(const QPointF &delta);
+    // Pinch (magnification as a fraction) and rotate gesture (degrees,
+    // counter-clockwise positive); NO when the event should pass on.
+    bool magnifyWithMagnification(double magnification);
+    bool rotateWithRotation(double degrees, double timestamp);
+    bool isPointOnImage(const QPointF &viewPoint) const;
+    bool canDragImageWithoutCheckCursorPosition() const;
+    bool canDragImage(const QPointF &viewPoint) const { return isPointOnImage(viewPoint) && canDragImageWithoutCheckCursorPosition(); }
+    // A widget position (y down) as a view point (y up).
+    QPointF viewPointFromWidget(const QPointF &widgetPos) const { return QPointF(widgetPos.x(), height() - widgetPos.y()); }
+
     // ---- Coordinates
     // The raw rectangle of an image: its header's full-size frame, else (an
     // image without a header) its own pixel size.
@@ -135,6 +215,16 @@ public:
     QRectF imageVisibleViewRect() const;
     QRectF imageVisibleViewRectByOriginalImageRect(const QRectF &rawRect) const;
 
+    // ---- Crop mode
+    static ZBMatrix matrixFromRawImageCropRectToVisualCropRect(const ZBImage *image, const ZBImageRotateAngle &angle);
+    QRectF rawImageCropRectToVisualCropRect(const QRectF &rawRect) const;
+    QPointF rawImagePointToVisualPoint(const QPointF &rawPoint) const;
+    QRectF rawImageCropRectFromVisualCropRect(const QRectF &visualRect) const;
+    // The normal image's pixels under a view rectangle (clipped, unturned, in
+    // that image's own pixels); imageAngle receives the total turn 0..359.
+    QImage cropImageForRect(const QRectF &viewRect, int *imageAngle) const;
+    QImage cropImageForVisibleRect(int *imageAngle) const { return cropImageForRect(bounds(), imageAngle); }
+
     // What the next draw uses (for callers that inspect the view).
     const QList<ZBOpenGLTexturePtr> &texturesNormal() const { return m_texturesNormal; }
     const QList<ZBOpenGLTexturePtr> &texturesFitin() const { return m_texturesFitin; }
@@ -149,6 +239,12 @@ protected:
     void paintGL() override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    bool event(QEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
 
     void drawShadow(double o);
 
@@ -159,10 +255,10 @@ private:
                                const QPointF &offset) const;
     double fitinScaleForImage(const ZBImage *image, const ZBImageRotateAngle &angle) const;
     void returnToFitin();
-    // Hooks of the zoom animation, turn and frame animation.
-    void stopZoomTimer() {}
-    void endRotate() {}
-    void updateFrameSwitchTimer() {}
+    void finishZoom();
+    void finishTurn(bool cancelled);
+    void updateCursor();
+    void endTrackpadGestureIfQuiet();
 
     bool m_openGLInited = false;
     ZBRendererInfo m_renderInfo;
@@ -192,4 +288,25 @@ private:
     bool m_limitFitinBeMinScale = true;
     double m_curMaxScale = 4.0;
     bool m_screenObserved = false;
+
+    bool m_animationZoom = true;
+    bool m_inArrowKeyZoomSession = false;
+    bool m_zoomRunning = false;
+    ZoomAnimationInfo m_zoomInfo;
+    std::unique_ptr<ZBBlockRepeatTimer> m_zoomTimer;
+
+    bool m_enable = true;
+    qint64 m_mouseWheelAction = MouseWheelActionZoom;
+    bool m_imageSupportRotate = false;
+    ZBOpenGLViewDelegate *m_delegate = nullptr;
+    std::unique_ptr<ZBBlockRepeatTimer> m_rotateTimer;
+    TurnAnimation m_turn;
+    RotateGestureDetector m_rotateDetector;
+    std::unique_ptr<ZBBlockRepeatTimer> m_frameSwitchTimer;
+
+    bool m_tracking = false;
+    bool m_trackingPan = false;
+    QPointF m_lastDragPos;
+    ScrollPhaseSynthesizer m_scrollPhases;
+    quint64 m_scrollQuietTimer = 0;
 };

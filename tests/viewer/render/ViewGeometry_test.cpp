@@ -180,3 +180,36 @@ TEST(ViewGeometry, IntegralRectIgnoresRoundingHairs)
     EXPECT_EQ(ViewGeometry::integralRect(QRectF(-0.0000000001, 0, 100.0000000001, 50)), QRectF(0, 0, 100, 50));
     EXPECT_EQ(ViewGeometry::integralRect(QRectF(-3.5, -2, 1, 1)), QRectF(-4, -2, 2, 1));
 }
+
+TEST(ViewGeometry, CropRectanglesInDisplayedOrientation)
+{
+    const QRectF raw(0, 0, 200, 100);
+    struct Case {
+        const char *name;
+        double orientation;
+        ZBImageRotateAngle angle;
+        QRectF rect, visual;
+    } cases[] = {
+        {"whole, turned 90", 0, ZBImageRotateAngle(90, 0, 0), raw, QRectF(0, 0, 100, 200)},
+        {"whole, EXIF 90", 90, ZBImageRotateAngle(), raw, QRectF(0, 0, 100, 200)},
+        // Raw rows run down, visual y runs up: the raw top strip is the visual top.
+        {"top strip, unturned", 0, ZBImageRotateAngle(), QRectF(0, 0, 200, 10), QRectF(0, 90, 200, 10)},
+        {"left strip, turned right", 0, ZBImageRotateAngle(90, 0, 0), QRectF(0, 0, 10, 100), QRectF(0, 190, 100, 10)},
+        {"left strip, mirrored", 0, ZBImageRotateAngle(0, 180, 0), QRectF(0, 0, 10, 100), QRectF(190, 0, 10, 100)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QRectF v = ViewGeometry::rawRectToVisualRect(c.rect, raw, c.orientation, c.angle);
+        EXPECT_NEAR(v.x(), c.visual.x(), 1e-9);
+        EXPECT_NEAR(v.y(), c.visual.y(), 1e-9);
+        EXPECT_NEAR(v.width(), c.visual.width(), 1e-9);
+        EXPECT_NEAR(v.height(), c.visual.height(), 1e-9);
+        const QRectF back = ViewGeometry::visualRectToRawRect(v, raw, c.orientation, c.angle);
+        EXPECT_NEAR(back.x(), c.rect.x(), 1e-9);
+        EXPECT_NEAR(back.y(), c.rect.y(), 1e-9);
+        EXPECT_NEAR(back.width(), c.rect.width(), 1e-9);
+    }
+    EXPECT_EQ(ViewGeometry::totalTurnDegrees(-90, 0), 270);
+    EXPECT_EQ(ViewGeometry::totalTurnDegrees(90, 270), 0);
+    EXPECT_EQ(ViewGeometry::totalTurnDegrees(450.7, 0), 90);
+}
