@@ -68,7 +68,8 @@ TEST_F(ViewInteraction, ScaleModesAnimateToExactTargets)
     EXPECT_TRUE(view.isZooming());
     EXPECT_TRUE(view.needOptimizeDrawImage());
     clock.advance(0.5);
-    grab(view);   // each drawn frame applies the curve and leaves fit-in mode
+    // Each drawn frame applies the curve and leaves fit-in mode.
+    EXPECT_EQ(pixelAt(grab(view), 200, 150), QColor(Qt::red));
     EXPECT_GT(view.scale(), fitin);
     EXPECT_LT(view.scale(), 1.0);
     EXPECT_FALSE(view.fitinMode());
@@ -299,4 +300,77 @@ TEST_F(ViewInteraction, DraggingPansALargerImageAndHandsASmallerOneToTheDelegate
     QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, QPoint(210, 150));
     EXPECT_EQ(delegate.asked, 1);   // the drag-out ended the press
     EXPECT_EQ(view.offset(), QPointF(0, 0));
+}
+
+TEST_F(ViewInteraction, ScaleChangesKeepTheImagePointUnderTheHoldPosition)
+{
+    view.setImage(makeImage(solid(1600, 1200, Qt::red)), ZBOpenGLView::ImageModeNormal);
+    const QPointF hold(100, 200);   // view point, y up
+    const QPointF under = view.convertToOriginalImagePointForPoint(hold);
+    view.setScale(2.0, hold, true);
+    EXPECT_DOUBLE_EQ(view.scale(), 2.0);
+    const QPointF after = view.convertToOriginalImagePointForPoint(hold);
+    EXPECT_NEAR(after.x(), under.x(), 1);
+    EXPECT_NEAR(after.y(), under.y(), 1);
+
+    // A hold position off the image zooms about the centre of the fit-in area.
+    view.didChangeFile();
+    view.setImage(makeImage(solid(400, 100, Qt::red)), ZBOpenGLView::ImageModeNormal);
+    const QPointF centre = view.convertToOriginalImagePointForPoint(QPointF(200, 150));
+    view.setScale(2.0, QPointF(200, 290), true);
+    EXPECT_EQ(view.convertToOriginalImagePointForPoint(QPointF(200, 150)), centre);
+}
+
+TEST_F(ViewInteraction, PanningLeavesNoGapAndKeepsSmallAxesCentred)
+{
+    view.setImage(makeImage(solid(1600, 200, Qt::red)), ZBOpenGLView::ImageModeNormal);
+    view.setAnimationZoom(false);
+    view.setScale(1.0);
+    view.moveImageByDeltaPoint(QPointF(5000, 50));
+    const QRectF r = view.imageVisibleViewRect();
+    EXPECT_EQ(r.x(), 0);                          // left edge at the area's left edge
+    EXPECT_EQ(r.center().y(), 150);               // the short axis stays centred
+    view.moveImageByDeltaPoint(QPointF(-5000, 0));
+    EXPECT_EQ(view.imageVisibleViewRect().right(), 400);
+    // setOffset stores what it is given.
+    view.setScale(2.0);
+    view.setOffset(QPointF(10.3, -4.8));
+    EXPECT_EQ(view.offset(), QPointF(10.3, -4.8));
+}
+
+TEST_F(ViewInteraction, FlipPostsOnlyTheVisibleRectChange)
+{
+    view.setImage(makeImage(solid(800, 400, Qt::red)), ZBOpenGLView::ImageModeNormal);
+    observe();
+    view.rotate(RotateActionFlipHorizontal);
+    clock.advance(0.4);
+    EXPECT_EQ(view.angleRotate().angleHorizontalFlip(), 180);
+    EXPECT_EQ(posted["didChangeImageVisibleRect"], 1);
+    EXPECT_EQ(posted["doChangeScale"], 0);
+    EXPECT_EQ(posted["doMoveImage"], 0);
+    // The same image with the same angle again changes nothing.
+    view.setImage(view.validImage(), ZBOpenGLView::ImageModeNormal, view.angleRotate());
+    EXPECT_EQ(posted["didChangeImageVisibleRect"], 1);
+}
+
+TEST_F(ViewInteraction, FileChangeKeepsOrResetsTheScale)
+{
+    view.setImage(makeImage(solid(1600, 1200, Qt::red)), ZBOpenGLView::ImageModeNormal);
+    view.setAnimationZoom(false);
+    view.setScale(2.0);
+    view.didChangeFileByKeepPrevScale(true);
+    view.setImage(makeImage(solid(1000, 800, Qt::blue)), ZBOpenGLView::ImageModeNormal);
+    EXPECT_FALSE(view.fitinMode());
+    EXPECT_DOUBLE_EQ(view.scale(), 2.0);
+    view.didChangeFileByKeepPrevScale(false);
+    view.setImage(makeImage(solid(1000, 800, Qt::blue)), ZBOpenGLView::ImageModeNormal);
+    EXPECT_TRUE(view.fitinMode());
+    EXPECT_DOUBLE_EQ(view.scale(), 0.375);
+    // The keep-zoom-scale setting decides for didChangeFile.
+    view.setScale(2.0);
+    ZBOpenGLView::setKeepZoomScaleProvider([] { return true; });
+    view.didChangeFile();
+    ZBOpenGLView::setKeepZoomScaleProvider(nullptr);
+    view.setImage(makeImage(solid(1000, 800, Qt::blue)), ZBOpenGLView::ImageModeNormal);
+    EXPECT_DOUBLE_EQ(view.scale(), 2.0);
 }
