@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <map>
+#include <set>
 #include <thread>
 
 namespace {
@@ -18,11 +20,13 @@ constexpr auto kIdleWorkerLifetime = std::chrono::seconds(5);
 }
 
 struct OperationQueue::Impl {
-    struct Entry {
-        std::shared_ptr<Operation> op;
-        bool taken = false;
-    };
-    std::vector<Entry> entries;            // in the order added; removed when finished
+    // Every operation added and not finished, by the order added.
+    std::map<quint64, std::shared_ptr<Operation>> all;
+    // The operations that may run now (ready or cancelled) and are not taken:
+    // highest priority first, then the order added. Priorities are read when
+    // an operation becomes ready.
+    std::set<std::pair<int, quint64>> ready;
+    quint64 nextSeq = 1;
     std::condition_variable workCv;        // workers wait here
     std::condition_variable doneCv;        // waiters for finished operations and exiting workers
     int width = 1;
@@ -36,29 +40,42 @@ struct OperationQueue::Impl {
         return count >= 1 ? count : std::max(1, QThread::idealThreadCount());
     }
 
-    // Picks the next operation to run: cancelled or ready, highest priority, oldest first.
-    Entry *pick()
+    static std::pair<int, quint64> readyKey(const Operation &op) { return {-op.queuePriority(), op.m_queueSeq}; }
+
+    // With g_sched held: puts an operation among the ready ones when it may run now.
+    void reconsider(Operation &op)
     {
-        Entry *best = nullptr;
-        for (Entry &e : entries) {
-            if (e.taken)
+        if (op.m_queueTaken || !all.count(op.m_queueSeq))
+            return;
+        if (op.isCancelled() || op.isReady())
+            ready.insert(readyKey(op));
+    }
+
+    // Takes the next operation to run, or null.
+    std::shared_ptr<Operation> take()
+    {
+        while (!ready.empty()) {
+            const auto key = *ready.begin();
+            ready.erase(ready.begin());
+            auto it = all.find(key.second);
+            if (it == all.end() || it->second->m_queueTaken)
                 continue;
-            if (!e.op->isCancelled() && !e.op->isReady())
+            std::shared_ptr<Operation> op = it->second;
+            // A dependency added after it became ready sends it back to wait.
+            if (!op->isCancelled() && !op->isReady())
                 continue;
-            if (!best || e.op->queuePriority() > best->op->queuePriority())
-                best = &e;
+            op->m_queueTaken = true;
+            return op;
         }
-        return best;
+        return nullptr;
     }
 
     // Called with g_sched held: makes sure enough workers exist and wakes them.
     void kick()
     {
-        int untaken = 0;
-        for (const Entry &e : entries)
-            untaken += e.taken ? 0 : 1;
+        const int wanted = int(std::min<size_t>(ready.size(), size_t(width)));
         int spare = workers - running;
-        while (spare < untaken && workers < width) {
+        while (spare < wanted && workers < width) {
             ++workers;
             ++spare;
             std::thread([this] { workerLoop(); }).detach();
@@ -72,32 +89,35 @@ struct OperationQueue::Impl {
         for (;;) {
             if (workers > width)
                 break;
-            if (Entry *e = pick()) {
-                e->taken = true;
-                std::shared_ptr<Operation> op = e->op;
+            if (std::shared_ptr<Operation> op = take()) {
                 ++running;
                 lk.unlock();
                 op->start();
                 lk.lock();
                 --running;
-                auto it = std::find_if(entries.begin(), entries.end(),
-                                       [&](const Entry &x) { return x.op == op; });
-                if (it != entries.end())
-                    entries.erase(it);
+                all.erase(op->m_queueSeq);
                 op->m_queue = nullptr;
                 doneCv.notify_all();
-                workCv.notify_all();
                 continue;
             }
             if (stopping)
                 break;
-            if (workCv.wait_for(lk, kIdleWorkerLifetime) == std::cv_status::timeout && !pick())
+            if (workCv.wait_for(lk, kIdleWorkerLifetime) == std::cv_status::timeout && ready.empty())
                 break;
         }
         --workers;
         doneCv.notify_all();
         // The last touch of this queue is above, under the lock: its destructor
         // waits for the worker count to reach zero under the same lock.
+    }
+
+    void cancelEverything()
+    {
+        for (auto &[seq, op] : all) {
+            op->m_cancelled.store(true, std::memory_order_release);
+            reconsider(*op);
+        }
+        kick();
     }
 };
 
@@ -111,8 +131,10 @@ void Operation::cancel()
     m_cancelled.store(true, std::memory_order_release);
     // A cancelled operation is ready at once: let its queue pick it up.
     std::lock_guard lk(g_sched);
-    if (m_queue)
+    if (m_queue) {
+        m_queue->d->reconsider(*this);
         m_queue->d->kick();
+    }
 }
 
 bool Operation::isExecuting() const
@@ -219,8 +241,10 @@ void Operation::finish()
     // Dependents may now be ready: wake the queues that hold them.
     std::lock_guard lk(g_sched);
     for (const auto &w : dependents) {
-        if (auto dep = w.lock(); dep && dep->m_queue)
+        if (auto dep = w.lock(); dep && dep->m_queue) {
+            dep->m_queue->d->reconsider(*dep);
             dep->m_queue->d->kick();
+        }
     }
 }
 
@@ -233,10 +257,8 @@ OperationQueue::~OperationQueue()
 {
     std::unique_lock lk(g_sched);
     d->stopping = true;
-    for (auto &e : d->entries)
-        e.op->m_cancelled.store(true, std::memory_order_release);
-    d->kick();
-    d->doneCv.wait(lk, [this] { return d->entries.empty() && d->workers == 0; });
+    d->cancelEverything();
+    d->doneCv.wait(lk, [this] { return d->all.empty() && d->workers == 0; });
 }
 
 void OperationQueue::setMaxConcurrentOperationCount(int count)
@@ -269,7 +291,10 @@ void OperationQueue::addOperation(const std::shared_ptr<Operation> &op)
     if (op->m_queue)
         return;
     op->m_queue = this;
-    d->entries.push_back(Impl::Entry{op, false});
+    op->m_queueSeq = d->nextSeq++;
+    op->m_queueTaken = false;
+    d->all.emplace(op->m_queueSeq, op);
+    d->reconsider(*op);
     d->kick();
 }
 
@@ -284,31 +309,29 @@ std::shared_ptr<Operation> OperationQueue::addOperation(std::function<void(Opera
 void OperationQueue::cancelAllOperations()
 {
     std::lock_guard lk(g_sched);
-    for (auto &e : d->entries)
-        e.op->m_cancelled.store(true, std::memory_order_release);
-    d->kick();
+    d->cancelEverything();
 }
 
 void OperationQueue::waitUntilAllOperationsAreFinished()
 {
     std::unique_lock lk(g_sched);
-    d->doneCv.wait(lk, [this] { return d->entries.empty(); });
+    d->doneCv.wait(lk, [this] { return d->all.empty(); });
 }
 
 std::vector<std::shared_ptr<Operation>> OperationQueue::operations() const
 {
     std::lock_guard lk(g_sched);
     std::vector<std::shared_ptr<Operation>> out;
-    out.reserve(d->entries.size());
-    for (const auto &e : d->entries)
-        out.push_back(e.op);
+    out.reserve(d->all.size());
+    for (const auto &[seq, op] : d->all)
+        out.push_back(op);
     return out;
 }
 
 int OperationQueue::operationCount() const
 {
     std::lock_guard lk(g_sched);
-    return int(d->entries.size());
+    return int(d->all.size());
 }
 
 void OperationQueue::setAddObserver(std::function<void(const std::shared_ptr<Operation> &)> observer)

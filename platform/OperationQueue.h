@@ -63,6 +63,10 @@ private:
     std::function<void()> m_completion;
     std::weak_ptr<OperationQueue> m_queueHint;
     OperationQueue *m_queue = nullptr;
+    // Scheduling state, guarded by the queues' lock: the position in the queue
+    // (the order added) and whether a worker took the operation.
+    quint64 m_queueSeq = 0;
+    bool m_queueTaken = false;
 };
 
 // An operation running a function (the function may look at the operation).

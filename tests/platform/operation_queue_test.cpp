@@ -188,3 +188,24 @@ TEST(OperationQueue, AddObserverSeesEveryOperationAndAnOperationRunsOnce)
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen.front(), op);
 }
+
+TEST(OperationQueue, WaitingOperationDoesNotHoldBackReadyOnes)
+{
+    OperationQueue queue(1);
+    std::mutex m;
+    std::vector<QString> order;
+    auto log = [&](const QString &name) {
+        std::lock_guard lk(m);
+        order.push_back(name);
+    };
+    auto external = std::make_shared<FunctionOperation>([&](Operation &) { log("external"); });
+    auto waiting = std::make_shared<FunctionOperation>([&](Operation &) { log("waiting"); });
+    waiting->setQueuePriority(Operation::High);
+    waiting->addDependency(external);   // not in any queue yet
+    queue.addOperation(waiting);
+    queue.addOperation([&](Operation &) { log("low"); }, Operation::Low);
+    ASSERT_TRUE(eventually([&] { return queue.operationCount() == 1; }));
+    external->start();   // run by hand on this thread: releases the waiting one
+    queue.waitUntilAllOperationsAreFinished();
+    EXPECT_EQ(order, (std::vector<QString>{"low", "external", "waiting"}));
+}
