@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 namespace decodetest {
 
@@ -133,6 +135,67 @@ QString checkDecodes(const Opener &open, const QString &relative)
     if (thumb->width != expected.width() || thumb->height != expected.height())
         return QStringLiteral("thumbnail is %1x%2, expected %3x%4")
             .arg(thumb->width).arg(thumb->height).arg(expected.width()).arg(expected.height());
+    return {};
+}
+
+imageio::PixelBuffer applyOrientation(const imageio::PixelBuffer &stored, int orientation)
+{
+    if (stored.isNull())
+        return {};
+    const bool swap = orientation >= 5 && orientation <= 8;
+    const int w = swap ? stored.height : stored.width;
+    const int h = swap ? stored.width : stored.height;
+    imageio::PixelBuffer out = imageio::PixelBuffer::allocate(w, h);
+    if (out.isNull())
+        return out;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            // The stored pixel shown at display position (x, y).
+            int sx = x;
+            int sy = y;
+            switch (orientation) {
+            case 2: sx = stored.width - 1 - x; break;
+            case 3: sx = stored.width - 1 - x; sy = stored.height - 1 - y; break;
+            case 4: sy = stored.height - 1 - y; break;
+            case 5: sx = y; sy = x; break;
+            case 6: sx = y; sy = stored.height - 1 - x; break;
+            case 7: sx = stored.width - 1 - y; sy = stored.height - 1 - x; break;
+            case 8: sx = stored.width - 1 - y; sy = x; break;
+            default: break;
+            }
+            std::memcpy(out.row(y) + 4 * x, stored.row(sy) + 4 * sx, 4);
+        }
+    }
+    return out;
+}
+
+QString checkParallelDecodes(const std::shared_ptr<imageio::ImageSource> &source, int threads)
+{
+    if (!source)
+        return QStringLiteral("no source");
+    const std::optional<imageio::PixelBuffer> full = source->createImageAtIndex(0);
+    const std::optional<imageio::PixelBuffer> reduced = source->createThumbnailAtIndex(0, 64);
+    if (!full || !reduced)
+        return QStringLiteral("single-threaded decode failed");
+    std::vector<QString> results(static_cast<size_t>(threads));
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t) {
+        workers.emplace_back([&, t] {
+            for (int round = 0; round < 3; ++round) {
+                const auto a = source->createImageAtIndex(0);
+                const auto b = source->createThumbnailAtIndex(0, 64);
+                if (!a || maxChannelDifference(*a, *full) != 0)
+                    results[size_t(t)] = QStringLiteral("full decode differs");
+                else if (!b || maxChannelDifference(*b, *reduced) != 0)
+                    results[size_t(t)] = QStringLiteral("reduced decode differs");
+            }
+        });
+    }
+    for (std::thread &w : workers)
+        w.join();
+    for (const QString &r : results)
+        if (!r.isEmpty())
+            return r;
     return {};
 }
 

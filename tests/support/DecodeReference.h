@@ -39,6 +39,13 @@ double meanChannelDifference(const imageio::PixelBuffer &a, const imageio::Pixel
 // thumbnail. Empty when both worked and agree with the properties, else what went wrong.
 QString checkDecodes(const Opener &open, const QString &relative);
 
+// The stored pixels as displayed: EXIF orientation 1..8 applied.
+imageio::PixelBuffer applyOrientation(const imageio::PixelBuffer &stored, int orientation);
+
+// Decodes image 0 of the source on several threads at once (full and
+// reduced); empty when every result equals the single-threaded one.
+QString checkParallelDecodes(const std::shared_ptr<imageio::ImageSource> &source, int threads = 4);
+
 // Runs a fuzz entry once over every file below the corpus folders that the
 // sniffer accepts, and over its first half (as a fuzzer's first mutations
 // do). The number of files run.

@@ -173,3 +173,9 @@ TEST(Jp2Source, FuzzEntryRunsOverTheCorpus)
         GTEST_SKIP() << "image corpus not available";
     EXPECT_GE(runFuzzEntry(fuzzentry::jp2, sniffJp2, {"jp2", "corrupt"}), 50);
 }
+
+TEST(Jp2Source, ParallelDecodesOfOneSourceAgree)
+{
+    REQUIRE_CORPUS();
+    EXPECT_EQ(checkParallelDecodes(openJp2(readFile(corpusPath("jp2/openjpeg-conformance/input/file9.jp2")))).toStdString(), "");
+}

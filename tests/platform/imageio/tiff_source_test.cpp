@@ -275,3 +275,49 @@ TEST(TiffSource, FuzzEntryRunsOverTheCorpus)
         GTEST_SKIP() << "image corpus not available";
     EXPECT_GE(runFuzzEntry(fuzzentry::tiff, sniffTiff, {"tiff", "corrupt"}), 50);
 }
+
+TEST(TiffSource, OrientationIsReportedAndNotApplied)
+{
+    REQUIRE_CORPUS();
+    auto upright = openTiff(readFile(corpusPath("exif-orientation/pillow/g4_orientation_1.tif")));
+    ASSERT_TRUE(upright);
+    auto reference = upright->createImageAtIndex(0);
+    ASSERT_TRUE(reference);
+    for (int n = 1; n <= 8; ++n) {
+        SCOPED_TRACE(n);
+        auto source = openTiff(readFile(corpusPath(QString("exif-orientation/pillow/g4_orientation_%1.tif").arg(n))));
+        ASSERT_TRUE(source);
+        const QVariantMap p = source->propertiesAtIndex(0);
+        EXPECT_EQ(p.value(key::Orientation).toInt(), n);
+        auto stored = source->createImageAtIndex(0);
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->width, p.value(key::PixelWidth).toInt());
+        // Turned as the orientation says, the stored pixels show the upright
+        // picture (the files were drawn apart: some 100 of 52000 pixels of
+        // the lettering differ; a wrong turn differs in thousands).
+        const PixelBuffer shown = applyOrientation(*stored, n);
+        ASSERT_EQ(shown.width, reference->width);
+        ASSERT_EQ(shown.height, reference->height);
+        int differing = 0;
+        for (int y = 0; y < shown.height; ++y)
+            for (int x = 0; x < shown.width; ++x)
+                differing += std::memcmp(shown.row(y) + 4 * x, reference->row(y) + 4 * x, 4) != 0;
+        EXPECT_LT(differing, shown.width * shown.height / 200);
+    }
+}
+
+TEST(TiffSource, ExifOfTheFirstImageReachesItsProperties)
+{
+    REQUIRE_CORPUS();
+    auto source = openTiff(readFile(corpusPath("tiff/checkit-tiff/tiffs_should_pass/minimal_valid_with_exif.tiff")));
+    ASSERT_TRUE(source);
+    EXPECT_TRUE(source->propertiesAtIndex(0).contains(key::TIFFDictionary));
+    EXPECT_FALSE(source->rawMetadata().exif.isEmpty());
+}
+
+TEST(TiffSource, ParallelDecodesOfOneSourceAgree)
+{
+    REQUIRE_CORPUS();
+    for (const char *file : {"tiff/go-x-image/video-001-tile-64x64.tiff", "tiff/pillow/tiff_strip_ycbcr_jpeg_2x2_sampling.tif"})
+        EXPECT_EQ(checkParallelDecodes(openTiff(readFile(corpusPath(file)))).toStdString(), "") << file;
+}

@@ -1,5 +1,6 @@
 #include "fuzz/webp_fuzz.h"
 #include "platform/imageio/Codecs.h"
+#include "platform/imageio/PixelOps.h"
 #include "support/DecodeReference.h"
 
 #include <QFileInfo>
@@ -75,4 +76,32 @@ TEST(WebpSource, FuzzEntryRunsOverTheCorpus)
     if (!corpusAvailable())
         GTEST_SKIP() << "image corpus not available";
     EXPECT_GE(runFuzzEntry(fuzzentry::webp, sniffWebp, {"webp", "corrupt"}), 50);
+}
+
+TEST(WebpSource, ExifOrientationAndXmpReachTheProperties)
+{
+    REQUIRE_CORPUS();
+    for (int n = 2; n <= 8; ++n) {
+        auto source = openWebp(readFile(corpusPath(QString("exif-orientation/pillow/hopper_orientation_%1.webp").arg(n))));
+        ASSERT_TRUE(source) << n;
+        EXPECT_EQ(source->propertiesAtIndex(0).value(key::Orientation).toInt(), n);
+        EXPECT_FALSE(source->rawMetadata().exif.isEmpty());
+    }
+    auto xmp = openWebp(readFile(corpusPath("webp/image-rs/lossless_images/simple_xmp.webp")));
+    ASSERT_TRUE(xmp);
+    EXPECT_TRUE(xmp->rawMetadata().xmp.contains("x:xmpmeta"));
+}
+
+TEST(WebpSource, ReducedDecodeHasTheFitSizeAndParallelDecodesAgree)
+{
+    REQUIRE_CORPUS();
+    auto source = openWebp(readFile(corpusPath("webp/go-x-image/blue-purple-pink-large.lossless.webp")));
+    ASSERT_TRUE(source);
+    const QVariantMap p = source->propertiesAtIndex(0);
+    auto small = source->createThumbnailAtIndex(0, 100);
+    ASSERT_TRUE(small);
+    const QSize expected = fitSize(p.value(key::PixelWidth).toInt(), p.value(key::PixelHeight).toInt(), 100);
+    EXPECT_EQ(small->width, expected.width());
+    EXPECT_EQ(small->height, expected.height());
+    EXPECT_EQ(checkParallelDecodes(source).toStdString(), "");
 }
