@@ -1,0 +1,524 @@
+// The viewer controller over a recording view: opening and the folder
+// search, the load order on the shared queue, the cache window, navigation
+// with auto-repeat, file changes, zoom commands, show modes and the slideshow.
+#include "foundation/MainConfig.h"
+#include "foundation/PublicObject.h"
+#include "platform/NotificationCenter.h"
+#include "platform/OperationQueue.h"
+#include "platform/Slideshow.h"
+#include "shell/AppDelegate.h"
+#include "shell/MainWndController.h"
+#include "support/FakeClock.h"
+#include "support/NavTestSupport.h"
+#include "viewer/navigate/NavPreloadPolicy.h"
+#include "viewer/navigate/NavStepPolicy.h"
+#include "viewer/navigate/NavigateController.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+namespace {
+
+QList<ZBPathString> toPaths(const QStringList &list)
+{
+    QList<ZBPathString> out;
+    for (const QString &s : list)
+        out << ZBPathString(s);
+    return out;
+}
+
+// Counts notifications by name while it lives.
+struct NoteLog {
+    explicit NoteLog(const QStringList &names)
+    {
+        for (const QString &n : names)
+            NotificationCenter::defaultCenter().addObserver(this, n, nullptr, [this](const Notification &note) {
+                posted << note.name;
+                last[note.name] = note.userInfo;
+            });
+    }
+    ~NoteLog() { NotificationCenter::defaultCenter().removeObserver(this); }
+    int count(const QString &n) const { return int(posted.count(n)); }
+    QStringList posted;
+    QHash<QString, QVariantMap> last;
+};
+
+class NavigateControllerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        config()->setSortByType(SortTypeByName);
+    }
+    static MainConfig *config() { return AppDelegate::sharedDelegate()->mainConfig(); }
+    NavigateController &nav() { return *h.controller; }
+
+    // Opens all files as the chosen ones (no search) and shows the viewer.
+    void openAll(const QStringList &files, qint64 mode = ShowModeViewer)
+    {
+        nav().openFilePaths(toPaths(files), files, false);
+        h.main->setShowMode(mode);
+    }
+    QString fileName(int n) const { return QDir(dir.path()).filePath(QStringLiteral("img_%1.jpg").arg(n)); }
+
+    QTemporaryDir dir;
+    NavHarness h;
+};
+
+TEST_F(NavigateControllerTest, OpeningOneFileShowsItAtOnceAndTheSearchFillsTheFolder)
+{
+    const QStringList files = navMakeJpegFolder(dir.path(), 500, 16, 12);
+    NoteLog log({"didChangeFileList", "didChangeCurFile"});
+    const QString chosen = fileName(250);
+
+    nav().openFilePaths({ZBPathString(chosen)}, {chosen}, false);
+    EXPECT_EQ(nav().filePaths(), QList<ZBPathString>{ZBPathString(chosen)});
+    EXPECT_EQ(nav().curFilePath(), ZBPathString(chosen));
+    EXPECT_EQ(nav().windowTitle(), "img_250.jpg");
+    EXPECT_EQ(log.count("didChangeFileList"), 1);
+
+    h.main->setShowMode(ShowModeViewer);
+    ASSERT_EQ(h.main->showMode(), ShowModeViewer);
+    ASSERT_TRUE(NavHarness::waitFor([&] { return nav().filePaths().size() == 500; }));
+    EXPECT_EQ(nav().filePaths(), toPaths(files));   // numeric by-name order
+    EXPECT_EQ(nav().curFilePath(), ZBPathString(chosen));
+    EXPECT_EQ(nav().curFileIndex(), 249u);
+    EXPECT_EQ(nav().windowTitle(), "img_250.jpg ( 250 of 500 )");
+    EXPECT_GE(log.count("didChangeFileList"), 2);
+    EXPECT_EQ(log.last["didChangeCurFile"].value("filePath").value<ZBPathString>(), ZBPathString(chosen));
+
+    // The current file's small thumbnail arrives and is shown.
+    ASSERT_TRUE(NavHarness::waitFor([&] { return nav().curFileState() == 1; }));
+    EXPECT_TRUE(h.view.slot[0]);
+}
+
+TEST_F(NavigateControllerTest, LoadsAreQueuedInTheFixedOrderAndOnlyOnce)
+{
+    const QStringList files = navMakeJpegFolder(dir.path(), 20);
+    nav().pendingParts().photoBinMaxVisibleItemCount = [] { return qsizetype(9); };
+    openAll(files);
+    h.holdQueue();
+    nav().doNavCurFileToIndex(9, false, nullptr);
+    h.recordQueue();
+    nav().doNavCurFileToNext(true);   // to index 10, forward
+    ASSERT_EQ(nav().curFileIndex(), 10u);
+
+    const ImageScaleType fit =
+        PublicObject::getPublicObject()->photoLoader()->isSmallFitinTypeByCheckSize(h.view.boundsSize()) ? 10 : 11;
+    auto name = [&](int index, ImageScaleType type) {
+        return NavigateController::loadOperationName(type, ZBPathString(files.at(index)));
+    };
+    QStringList expected{name(10, 8), name(10, fit), name(10, 9), name(10, 1), name(11, fit)};
+    const QList<int> window{11, 9, 12, 8, 13, 7, 14, 6};
+    for (int i : window)
+        expected << name(i, 8);
+    for (int i : window)
+        expected << name(i, 9);
+    for (int i : {9, 12, 8, 13, 7})   // 11 already asked for its fitted image
+        expected << name(i, fit);
+    EXPECT_EQ(h.recordedNames(), expected);
+
+    const auto ops = h.recorded();
+    ASSERT_EQ(ops.size(), expected.size());
+    for (int i = 0; i < ops.size(); ++i)
+        EXPECT_EQ(ops[i]->queuePriority(), i < 4 ? Operation::Normal : Operation::Low) << i;
+
+    // A second preload of the same file asks for nothing again.
+    h.clearRecorded();
+    nav().submitCacheOperation(true, false);
+    EXPECT_TRUE(h.recordedNames().isEmpty());
+}
+
+TEST_F(NavigateControllerTest, EveryNavigationCancelsTheSharedQueue)
+{
+    const QStringList files = navMakeJpegFolder(dir.path(), 12);
+    openAll(files);
+    h.holdQueue();
+    h.recordQueue();
+    using Step = std::function<void()>;
+    const QList<std::pair<const char *, Step>> steps = {
+        {"next", [&] { nav().doNavCurFileToNext(true); }},
+        {"previous", [&] { nav().doNavCurFileToNext(false); }},
+        {"last", [&] { nav().doNavCurFileToFirst(false); }},
+        {"index", [&] { nav().doNavCurFileToIndex(4, false, nullptr); }},
+        {"auto-repeat", [&] { nav().beginAutoNav(true, false); nav().endAutoNav(); }},
+    };
+    for (const auto &[label, step] : steps) {
+        h.clearRecorded();
+        nav().submitCacheOperation(true, false);
+        nav().updateOpenGLViewImage(0);
+        const auto before = h.queue()->operations();
+        step();
+        for (const auto &op : before)
+            EXPECT_TRUE(op->isCancelled()) << label << " left " << op->name().toStdString();
+    }
+}
+
+TEST_F(NavigateControllerTest, NavigationWrapsAndJumps)
+{
+    const QStringList files = navMakeJpegFolder(dir.path(), 30, 8, 8);
+    openAll(files);
+    NoteLog log({"didChangeCurFile"});
+    nav().doNavCurFileToNext(false);
+    EXPECT_EQ(nav().curFileIndex(), 29u);
+    nav().doNavCurFileToNext(true);
+    EXPECT_EQ(nav().curFileIndex(), 0u);
+    EXPECT_EQ(log.count("didChangeCurFile"), 2);
+    EXPECT_EQ(nav().windowTitle(), "img_1.jpg ( 1 of 30 )");
+
+    nav().doNavCurFileToFirst(false);
+    EXPECT_EQ(nav().curFileIndex(), 29u);
+    nav().doNavCurFileToFirst(true);
+    EXPECT_EQ(nav().curFileIndex(), 0u);
+
+    nav().pendingParts().photoBinWholeVisibleItemCountOfCurPage = [] { return qsizetype(8); };
+    nav().doNavCurFileToIndex(3, false, nullptr);
+    nav().doNavCurFileByPageUp(true);
+    EXPECT_EQ(nav().curFileIndex(), 0u);
+    nav().doNavCurFileToIndex(3, false, nullptr);
+    nav().doNavCurFileByPageUp(false);
+    EXPECT_EQ(nav().curFileIndex(), 10u);
+    nav().doNavCurFileToIndex(25, false, nullptr);
+    nav().doNavCurFileByPageUp(false);
+    EXPECT_EQ(nav().curFileIndex(), 29u);
+
+    bool cancelled = true;
+    nav().doNavCurFileToIndex(29, false, [&](bool c) { cancelled = c; });
+    EXPECT_FALSE(cancelled);
+    nav().doNavCurFileToIndex(30, false, nullptr);
+    EXPECT_EQ(nav().curFileIndex(), 29u);
+
+    // A Save As that failed keeps the current file and reports cancelled.
+    nav().pendingParts().checkAndSaveCurFile = [](bool, bool, std::function<void(int)> done) { done(6); };
+    nav().doNavCurFileToIndex(2, false, [&](bool c) { cancelled = c; });
+    EXPECT_TRUE(cancelled);
+    nav().doNavCurFileToNext(true);
+    EXPECT_EQ(nav().curFileIndex(), 29u);
+}
+
+TEST_F(NavigateControllerTest, ArrowKeysRouteToNavigationAndZoom)
+{
+    FakeClock clock;
+    const QStringList files = navMakeJpegFolder(dir.path(), 5, 8, 8);
+    openAll(files);
+    const quint64 pad = Event::NumericPadFlag | Event::FunctionFlag;
+    auto key = [](char16_t ch, quint64 flags) {
+        return Event::keyEvent(Event::KeyDown, 0, QString(QChar(ch)), flags);
+    };
+    struct Case { char16_t ch; quint64 flags; bool consumed; };
+    const Case passed[] = {
+        {Event::LeftArrowChar, pad | Event::ShiftFlag, false}, {Event::RightArrowChar, pad | Event::OptionFlag, false},
+        {Event::RightArrowChar, pad | Event::ControlFlag, false}, {Event::UpArrowChar, pad, false},
+        {Event::DeleteChar, Event::CommandFlag, false}, {u'x', 0, false},
+    };
+    for (const Case &c : passed)
+        EXPECT_EQ(nav().performKeyDownEquivalent(key(c.ch, c.flags)), c.consumed) << int(c.ch);
+    EXPECT_EQ(nav().curFileIndex(), 0u);
+
+    EXPECT_TRUE(nav().performKeyDownEquivalent(key(Event::RightArrowChar, pad | Event::CommandFlag)));
+    EXPECT_EQ(nav().curFileIndex(), 1u);
+    clock.advance(0.15);   // released: auto-repeat ends before its first tick
+    EXPECT_FALSE(nav().autoNavStarted());
+    clock.advance(1);
+    EXPECT_EQ(nav().curFileIndex(), 1u);
+
+    bool deleted = false;
+    nav().pendingParts().deleteCurFile = [&] { deleted = true; };
+    EXPECT_TRUE(nav().performKeyDownEquivalent(key(Event::DeleteChar, 0)));
+    EXPECT_TRUE(deleted);
+
+    // Command-Up zooms in continuously; the zoom ends 0.1 s after the last press.
+    h.view.calls.clear();
+    h.view.animated = true;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(nav().performKeyDownEquivalent(key(Event::UpArrowChar, pad | Event::CommandFlag)));
+        clock.advance(0.05);
+    }
+    EXPECT_FALSE(h.view.enabled);
+    EXPECT_FALSE(h.view.calls.contains("endArrowKeyZoom"));
+    clock.advance(0.06);
+    EXPECT_EQ(h.view.calls.count("beginArrowKeyZoom in"), 3);
+    EXPECT_EQ(h.view.calls.count("endArrowKeyZoom"), 1);
+    EXPECT_TRUE(h.view.enabled);
+    EXPECT_TRUE(nav().performKeyDownEquivalent(key(Event::DownArrowChar, pad | Event::CommandFlag)));
+    EXPECT_TRUE(h.view.calls.contains("beginArrowKeyZoom out"));
+}
+
+TEST_F(NavigateControllerTest, AutoRepeatFollowsTheTimingCurveAndLoadsOnlyThumbnails)
+{
+    FakeClock clock;
+    const QStringList files = navMakeJpegFolder(dir.path(), 200, 8, 8);
+    openAll(files);
+    h.holdQueue();
+    h.recordQueue();
+    const quint64 pad = Event::NumericPadFlag | Event::FunctionFlag;
+    const Event right = Event::keyEvent(Event::KeyDown, 0, QString(QChar(Event::RightArrowChar)), pad, true);
+
+    // Expected steps: one at once, one 0.2 s later, then by the curve.
+    const double hold = 2.0;
+    int expectedSteps = 1;
+    // Ticks at 0.2 s, then each after the curve's interval at the tick's time.
+    for (double t = NavStepPolicy::kAutoNavFirstDelay; t <= hold + 1e-9; t += NavStepPolicy::autoNavInterval(t))
+        ++expectedSteps;
+
+    const double start = clock.now();
+    ASSERT_TRUE(nav().performKeyDownEquivalent(right));
+    EXPECT_EQ(nav().curFileIndex(), 1u);
+    EXPECT_FALSE(h.view.enabled);
+    // The system's key repeat every 0.05 s keeps auto-repeat alive.
+    while (clock.now() - start < hold - 1e-9) {
+        clock.advance(0.05);
+        nav().performKeyDownEquivalent(right);
+    }
+    EXPECT_TRUE(nav().autoNavStarted());
+    EXPECT_NEAR(double(nav().curFileIndex()), double(expectedSteps), 1.0);
+    EXPECT_GT(nav().curFileIndex(), 10u);
+    for (const QString &n : h.recordedNames())
+        EXPECT_TRUE(n.startsWith("load 8 ") || n.startsWith("load 9 ")) << n.toStdString();
+
+    // Released: stops within 0.15 s, then the full set is asked for.
+    const quint64 atRelease = nav().curFileIndex();
+    h.clearRecorded();
+    clock.advance(0.15);
+    EXPECT_FALSE(nav().autoNavStarted());
+    EXPECT_TRUE(h.view.enabled);
+    EXPECT_LE(nav().curFileIndex(), atRelease + 8);   // steps of at least 0.02 s
+    const quint64 stopped = nav().curFileIndex();
+    clock.advance(1);
+    EXPECT_EQ(nav().curFileIndex(), stopped);
+    EXPECT_TRUE(h.recordedNames().contains(
+        NavigateController::loadOperationName(1, ZBPathString(files.at(qsizetype(stopped))))));
+}
+
+TEST_F(NavigateControllerTest, CacheKeepsTheWindowAndReplacesCoarserImages)
+{
+    const QStringList files = navMakeJpegFolder(dir.path(), 40, 1600, 1200);
+    nav().pendingParts().photoBinMaxVisibleItemCount = [] { return qsizetype(9); };
+    h.view.viewScale = 0.6;   // about 960 pixels wide: finer than both thumbnails
+    openAll(files);
+    h.drain();
+    ASSERT_EQ(nav().curFileState(), 1);
+    const ZBNavFileInfoPtr cur = nav().curFileInfo();
+    ASSERT_TRUE(cur);
+    const ZBImagePtr small = cur->imageByType(8);
+    ASSERT_TRUE(small && h.view.slot[0]);
+    // The view ends on an image finer than the small thumbnail, and has its fit-in underlay.
+    EXPECT_GT(h.view.slot[0]->width(), small->width());
+    EXPECT_TRUE(h.view.slot[1]);
+
+    nav().doNavCurFileToIndex(20, false, nullptr);
+    h.drain();
+    QSet<ZBPathString> window;
+    for (int i = 16; i <= 24; ++i)
+        window.insert(ZBPathString(files.at(i)));
+    for (auto it = nav().cacheFileInfos().begin(); it != nav().cacheFileInfos().end(); ++it)
+        EXPECT_TRUE(window.contains(it.key())) << it.key().path().toStdString();
+    // Neighbours keep their fitted images, full sizes stay only for the current file.
+    const ZBNavFileInfoPtr neighbour = nav().fileInfoByIndex(21);
+    ASSERT_TRUE(neighbour);
+    EXPECT_TRUE(neighbour->imageByType(8));
+    EXPECT_FALSE(neighbour->imageByType(1));
+    EXPECT_TRUE(nav().curFileInfo()->imageByType(1));
+}
+
+TEST_F(NavigateControllerTest, DeletedFilesMoveToTheNeighbourAndTheLastLeavesTheViewer)
+{
+    const QStringList files = navMakeJpegFolder(dir.path(), 4, 8, 8);
+    openAll(files);
+    auto remove = [&](const QStringList &paths) { nav().postNotificationForDeletedFiles(toPaths(paths)); };
+
+    nav().doNavCurFileToIndex(1, false, nullptr);
+    remove({files[1]});
+    EXPECT_EQ(nav().curFilePath(), ZBPathString(files[2]));
+    EXPECT_EQ(nav().curFileIndex(), 1u);
+    remove({files[0]});   // another file: the current one stays, at its new index
+    EXPECT_EQ(nav().curFilePath(), ZBPathString(files[2]));
+    EXPECT_EQ(nav().curFileIndex(), 0u);
+    nav().doNavCurFileToFirst(false);
+    remove({files[3]});   // the current file was last
+    EXPECT_EQ(nav().curFilePath(), ZBPathString(files[2]));
+    EXPECT_FALSE(nav().fileInfoByPath(ZBPathString(files[3])));
+
+    remove({files[2]});
+    EXPECT_FALSE(nav().curFilePath());
+    EXPECT_EQ(h.main->showMode(), ShowModeStartBrowser);
+    EXPECT_FALSE(nav().canSwitchToViewMode());
+
+    // In the opened-files viewer the last deletion leaves the empty opened-files mode.
+    openAll(files.mid(0, 2), ShowModeOpenedFilesViewer);
+    ASSERT_EQ(h.main->showMode(), ShowModeOpenedFilesViewer);
+    remove(files.mid(0, 2));
+    EXPECT_EQ(h.main->showMode(), ShowModeOpenedFilesEmpty);
+}
+
+TEST_F(NavigateControllerTest, BatchRenameReKeysListCacheAndRequests)
+{
+    const QStringList files = navMakeJpegFolder(dir.path(), 3, 8, 8);
+    openAll(files);
+    h.drain();
+    const ZBImagePtr thumb1 = nav().fileInfoByIndex(0)->imageByType(8);
+    const ZBImagePtr thumb2 = nav().fileInfoByIndex(1)->imageByType(8);
+    ASSERT_TRUE(thumb1 && thumb2);
+    h.main->setShowMode(ShowModeThumbnailBrowser);
+    const qint64 mask2 = nav().operationImageTypeMaskForCacheFiles().value(ZBPathString(files[1]));
+    ASSERT_NE(mask2, 0);
+    NoteLog log({"didRenameCurrentFile"});
+
+    // img_1 takes img_2's old name while img_2 moves on to a new one.
+    const QString renamed = QDir(dir.path()).filePath("z_new.jpg");
+    QFile::rename(files[1], renamed);
+    QFile::rename(files[0], files[1]);
+    QVariantMap map{{files[0], files[1]}, {files[1], renamed}};
+    NotificationCenter::defaultCenter().postNotification("filesBatchRenamed", nullptr, map);
+
+    // Outside the viewer the renamed files keep their places until it is shown again.
+    EXPECT_EQ(nav().filePaths(), toPaths({files[1], renamed, files[2]}));
+    EXPECT_TRUE(nav().needReorderFilePaths());
+    EXPECT_EQ(nav().curFilePath(), ZBPathString(files[1]));
+    EXPECT_EQ(log.count("didRenameCurrentFile"), 1);
+    ASSERT_TRUE(nav().fileInfoByPath(ZBPathString(files[1])));
+    ASSERT_TRUE(nav().fileInfoByPath(ZBPathString(renamed)));
+    EXPECT_EQ(nav().fileInfoByPath(ZBPathString(files[1]))->imageByType(8), thumb1);
+    EXPECT_EQ(nav().fileInfoByPath(ZBPathString(renamed))->imageByType(8), thumb2);
+    EXPECT_EQ(nav().fileInfoByPath(ZBPathString(renamed))->filePath(), ZBPathString(renamed));
+    EXPECT_EQ(nav().operationImageTypeMaskForCacheFiles().value(ZBPathString(renamed)), mask2)
+        << "the request bits move with the file";
+    const auto task = nav().photoSearchHandler()->currentTask();
+    ASSERT_TRUE(task);
+    EXPECT_TRUE(task->sortedFilePaths().contains(ZBPathString(renamed)));
+    EXPECT_EQ(task->sortedFilePaths().count(ZBPathString(files[1])), 1);
+
+    h.main->setShowMode(ShowModeViewer);
+    EXPECT_EQ(nav().filePaths(), toPaths({files[1], files[2], renamed}));
+    EXPECT_FALSE(nav().needReorderFilePaths());
+    EXPECT_EQ(nav().curFileIndex(), 0u);
+}
+
+TEST_F(NavigateControllerTest, ModifiedFileIsReadAgain)
+{
+    const QStringList files = navMakeJpegFolder(dir.path(), 2, 8, 8);
+    openAll(files);
+    h.drain();
+    const ZBNavFileInfoPtr before = nav().curFileInfo();
+    ASSERT_TRUE(before && before->imgBaseInfo());
+    auto modified = [&] {
+        NotificationCenter::defaultCenter().postNotification(
+            "fileModified", nullptr, {{"filePath", QVariant::fromValue(ZBPathString(files[0]))}});
+    };
+    modified();   // unchanged on disk: ignored
+    EXPECT_EQ(nav().curFileInfo(), before);
+
+    QThread::msleep(20);
+    navMakeJpegFolder(dir.path() + "/x", 1, 20, 10);
+    QFile::remove(files[0]);
+    QFile::copy(dir.path() + "/x/img_1.jpg", files[0]);
+    QFile f(files[0]);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    f.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime);
+    f.close();
+    h.view.calls.clear();
+    modified();
+    EXPECT_NE(nav().curFileInfo(), before);
+    EXPECT_TRUE(h.view.calls.contains("didChangeFile"));
+    h.drain();
+    ASSERT_TRUE(nav().curFileInfo()->imageByType(8));
+    EXPECT_EQ(nav().curFileInfo()->imgBaseInfo()->rawFrameSize(), QSizeF(20, 10));
+}
+
+TEST_F(NavigateControllerTest, SearchDeliveryWithoutTheCurrentFileDropsItsPendingTurn)
+{
+    const QStringList files = navMakeJpegFolder(dir.path(), 5, 8, 8);
+    NoteLog log({"didChangeCurFile"});
+    nav().openFilePaths({ZBPathString(files[2])}, {files[2]}, false);
+    // The search's list no longer holds the current file (gone before the
+    // folder was listed, and dropped from the search).
+    QFile::remove(files[2]);
+    nav().photoSearchHandler()->removeFromSearchedFiles({ZBPathString(files[2])});
+    h.view.angle = ZBImageRotateAngle(90, 0, 0);
+    h.main->setShowMode(ShowModeViewer);
+    ASSERT_TRUE(NavHarness::waitFor([&] { return nav().filePaths().size() == 4; }));
+    EXPECT_EQ(nav().curFilePath(), ZBPathString(files[0]));
+    EXPECT_EQ(nav().curFileIndex(), 0u);
+    EXPECT_TRUE(h.view.calls.contains("resetRotateAngle"));
+    EXPECT_FALSE(h.view.angle.isRotatedOrFlipped());
+    EXPECT_EQ(log.last["didChangeCurFile"].value("filePath").value<ZBPathString>(), ZBPathString(files[0]));
+}
+
+TEST_F(NavigateControllerTest, ShowModesTakeInputAndAnimateTheFavoritesMargin)
+{
+    FakeClock clock;
+    const QStringList files = navMakeJpegFolder(dir.path(), 2, 8, 8);
+    nav().openFilePaths(toPaths(files), files, false);
+    EXPECT_TRUE(h.main->equivalentResponders().isEmpty());
+    h.main->setShowMode(ShowModeViewer);
+    EXPECT_TRUE(h.main->equivalentResponders().contains(&nav()));
+    EXPECT_TRUE(h.view.enabled);
+
+    h.main->setShowMode(ShowModeFavorites);
+    EXPECT_FALSE(h.main->equivalentResponders().contains(&nav()));
+    EXPECT_FALSE(h.view.enabled);
+    EXPECT_EQ(nav().viewPortMargin(), 0);
+    clock.advance(0.15);
+    EXPECT_GT(nav().viewPortMargin(), 0);
+    EXPECT_LT(nav().viewPortMargin(), 30);
+    clock.advance(0.2);
+    EXPECT_EQ(nav().viewPortMargin(), 30);
+    h.main->setShowMode(ShowModeViewer);
+    clock.advance(0.35);
+    EXPECT_EQ(nav().viewPortMargin(), 0);
+
+    // Without files the viewer cannot be shown.
+    nav().postNotificationForDeletedFiles(toPaths(files));
+    EXPECT_EQ(h.main->showMode(), ShowModeStartBrowser);
+    h.main->setShowMode(ShowModeViewer);
+    EXPECT_EQ(h.main->showMode(), ShowModeStartBrowser);
+}
+
+TEST_F(NavigateControllerTest, ZoomCommandsNeedALoadedImage)
+{
+    const QStringList files = navMakeJpegFolder(dir.path(), 2, 8, 8);
+    openAll(files);
+    h.view.calls.clear();
+    nav().switchToFitin();   // the small thumbnail is not there yet
+    EXPECT_TRUE(h.view.calls.isEmpty());
+    h.drain();
+    ASSERT_EQ(nav().curFileState(), 1);
+    nav().switchToOriginal();
+    nav().switchToMaxScale();
+    nav().switchToScaleMode(4);
+    EXPECT_EQ(h.view.calls, QStringList({"switchToScaleMode 2", "switchToScaleMode 3"}));
+}
+
+TEST_F(NavigateControllerTest, SlideshowStartsAtTheCurrentFileAndWraps)
+{
+    FakeClock clock;
+    const QStringList files = navMakeJpegFolder(dir.path(), 20, 8, 8);
+    openAll(files);
+    nav().doNavCurFileToIndex(7, false, nullptr);
+    Slideshow &show = Slideshow::sharedSlideshow();
+    show.setShowsWindow(false);
+    QList<qsizetype> shown;
+    show.setItemShownObserver([&](qsizetype i) { shown << i; });
+    nav().playSlideshow();
+    ASSERT_TRUE(show.isRunning());
+    EXPECT_EQ(show.indexOfCurrentSlideshowItem(), 7);
+    EXPECT_FALSE(show.currentImage().isNull());
+    clock.advance(1.5 * 13);
+    EXPECT_EQ(show.indexOfCurrentSlideshowItem(), 0);   // wrapped after the last file
+    EXPECT_TRUE(shown.contains(19));
+    EXPECT_TRUE(show.handleKey(Qt::Key_Space));
+    clock.advance(10);
+    EXPECT_EQ(show.indexOfCurrentSlideshowItem(), 0);
+    EXPECT_TRUE(show.handleKey(Qt::Key_Left));
+    EXPECT_EQ(show.indexOfCurrentSlideshowItem(), 19);
+    EXPECT_TRUE(show.handleKey(Qt::Key_Escape));
+    EXPECT_FALSE(show.isRunning());
+    show.setItemShownObserver(nullptr);
+    EXPECT_EQ(nav().nameOfSlideshowItemAtIndex(3), "img_4.jpg");
+}
+
+} // namespace
