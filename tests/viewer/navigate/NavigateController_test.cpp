@@ -5,6 +5,7 @@
 #include "foundation/PublicObject.h"
 #include "platform/NotificationCenter.h"
 #include "platform/OperationQueue.h"
+#include "platform/Resources.h"
 #include "platform/Slideshow.h"
 #include "shell/AppDelegate.h"
 #include "shell/MainWndController.h"
@@ -519,6 +520,63 @@ TEST_F(NavigateControllerTest, SlideshowStartsAtTheCurrentFileAndWraps)
     EXPECT_FALSE(show.isRunning());
     show.setItemShownObserver(nullptr);
     EXPECT_EQ(nav().nameOfSlideshowItemAtIndex(3), "img_4.jpg");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(NavigateControllerTest, UnreadableFileShowsTheBadImageBubble)
+{
+    const QStringList files = navMakeJpegFolder(dir.path(), 2, 8, 8);
+    const QString bad = QDir(dir.path()).filePath("broken.jpg");
+    QFile f(bad);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray("\xFF\xD8\xFF\xE0 not really a JPEG", 24));
+    f.close();
+    openAll({bad, files[0]});
+    ASSERT_EQ(nav().curFilePath(), ZBPathString(bad));
+    EXPECT_EQ(nav().statusText(), Resources::string("IDS_LOADING"));
+    EXPECT_TRUE(nav().statusShowWaiting());
+    EXPECT_TRUE(nav().statusLoadingPlacement());
+    h.drain();
+    EXPECT_EQ(nav().curFileState(), 2);
+    EXPECT_EQ(nav().statusText(), Resources::string("IDS_BAD_IMAGE"));
+    EXPECT_FALSE(nav().statusShowWaiting());
+    EXPECT_FALSE(nav().canDoAction(34));
+    // Every type is marked failed, so nothing more is asked for the file.
+    h.recordQueue();
+    nav().submitCacheOperation(true, false);
+    for (const QString &n : h.recordedNames())
+        EXPECT_FALSE(n.endsWith(bad)) << n.toStdString();
+
+    nav().doNavCurFileToNext(true);
+    h.drain();
+    EXPECT_EQ(nav().curFileState(), 1);
+    EXPECT_TRUE(nav().statusText().isEmpty());
+}
+
+TEST_F(NavigateControllerTest, WheelNavigatesOnlyWhenWheelZoomIsOff)
+{
+    const QStringList files = navMakeJpegFolder(dir.path(), 3, 8, 8);
+    openAll(files);
+    Event wheel;
+    wheel.setType(Event::ScrollWheel);
+    wheel.setScrollingDeltas(0, 1, false);
+    struct Case { bool enabled, zoom, consumed; quint64 index; };
+    const Case cases[] = {{true, true, false, 0}, {false, false, false, 0}, {true, false, true, 2}};
+    for (const Case &c : cases) {
+        config()->setMouseWheelEnabled(c.enabled);
+        config()->setZoomWhileMouseWheel(c.zoom);
+        EXPECT_EQ(nav().performScrollWheelEquivalent(wheel), c.consumed) << c.enabled << c.zoom;
+        EXPECT_EQ(nav().curFileIndex(), c.index) << c.enabled << c.zoom;
+    }
+    // The view is told what the wheel does.
+    nav().updateOpenGLViewSettingsByCurConfig();
+    EXPECT_EQ(h.view.mouseWheelAction, 2);
+    config()->setMouseWheelEnabled(false);
+    nav().updateOpenGLViewSettingsByCurConfig();
+    EXPECT_EQ(h.view.mouseWheelAction, 1);
 }
 
 } // namespace
