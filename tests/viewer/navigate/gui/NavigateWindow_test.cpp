@@ -1,0 +1,84 @@
+// The viewer controller in a real window over the OpenGL view: a folder is
+// shown, the title follows, and real key events routed through the main
+// window's responders step through the files and zoom the view.
+#include "platform/Event.h"
+#include "platform/OperationQueue.h"
+#include "shell/AppDelegate.h"
+#include "shell/MainWndController.h"
+#include "support/NavTestSupport.h"
+#include "viewer/navigate/NavigateController.h"
+#include "viewer/navigate/ZBOpenGLViewNavAdapter.h"
+#include "viewer/render/ZBOpenGLView.h"
+
+#include <QKeyEvent>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(NavigateWindow, ShowsTheFolderStepsWithArrowKeysAndZoomsTheView)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QStringList files = navMakeJpegFolder(dir.path(), 10, 1200, 900);
+
+    std::unique_ptr<AppDelegate> ownDelegate;
+    if (!AppDelegate::sharedDelegate())
+        ownDelegate = std::make_unique<AppDelegate>();
+    AppDelegate *delegate = AppDelegate::sharedDelegate();
+
+    QWidget window;
+    window.resize(900, 700);
+    auto *layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *view = new ZBOpenGLView(&window);
+    layout->addWidget(view);
+    ZBOpenGLViewNavAdapter adapter(view);
+
+    MainWndController main;
+    NavigateController nav;
+    nav.setOpenGLView(&adapter);
+    nav.awakeFromNib();
+    main.setNavigateController(&nav);
+    delegate->setMainWndController(&main);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    nav.openFilePaths({ZBPathString(files[0])}, {files[0]}, false);
+    main.setShowMode(ShowModeViewer);
+    ASSERT_TRUE(NavHarness::waitFor([&] { return nav.filePaths().size() == 10 && view->validImage(); }));
+    EXPECT_EQ(window.windowTitle(), "img_1.jpg ( 1 of 10 )");
+    EXPECT_EQ(window.windowFilePath(), files[0]);
+    ASSERT_TRUE(main.equivalentResponders().contains(&nav));
+
+    auto press = [&](Qt::Key key, Qt::KeyboardModifiers mods) {
+        QKeyEvent down(QEvent::KeyPress, key, mods);
+        return main.offerEventToEquivalentResponders(Event::fromQtEvent(&down, window.windowHandle()));
+    };
+    EXPECT_TRUE(press(Qt::Key_Right, Qt::NoModifier));
+    EXPECT_EQ(nav.curFileIndex(), 1u);
+    EXPECT_EQ(window.windowTitle(), "img_2.jpg ( 2 of 10 )");
+    ASSERT_TRUE(NavHarness::waitFor([&] {
+        const ZBImagePtr shown = view->validImage();
+        return shown && shown->originalImgBaseInfo() &&
+            shown->originalImgBaseInfo()->filePath() == ZBPathString(files[1]);
+    }));
+    EXPECT_FALSE(press(Qt::Key_Left, Qt::ShiftModifier));
+    EXPECT_EQ(nav.curFileIndex(), 1u);
+
+    // Wait for the fitted image so that the zoom commands are allowed.
+    ASSERT_TRUE(NavHarness::waitFor([&] { return nav.curFileState() == 1; }));
+    QTest::qWait(200);   // let auto-repeat of the first press end
+    const double before = view->scale();
+    EXPECT_TRUE(press(Qt::Key_Up, Qt::ControlModifier));
+    EXPECT_GT(view->scale(), before);
+    nav.switchToFitin();
+    EXPECT_NEAR(view->scale(), before, 1e-9);
+
+    delegate->operationQueue()->waitUntilAllOperationsAreFinished();
+    delegate->setMainWndController(nullptr);
+}
+
+} // namespace
