@@ -66,6 +66,14 @@ ZBFileImgBaseInfoPtr ZBPhotoLoader::loadImgBaseInfo(const ZBPathString &path, co
 
 // ---------------------------------------------------------------- decoding
 
+ZBFileImgBaseInfoPtr ZBPhotoLoader::currentHeader(const ZBPathString &path, const ZBFileImgBaseInfoPtr &imageBaseInfo,
+                                                  const Operation *operation) const
+{
+    if (imageBaseInfo)
+        return imageBaseInfo->fileModified() ? ZBFileImgBaseInfoPtr() : imageBaseInfo;
+    return loadImgBaseInfo(path, operation);
+}
+
 ZBImagePtr ZBPhotoLoader::loadImage(const ZBPathString &path, ImageScaleType imageScaleType,
                                     const ZBFileImgBaseInfoPtr &imageBaseInfo, const Operation *operation,
                                     ImageScaleType *equivalentImageType) const
@@ -79,15 +87,9 @@ ZBImagePtr ZBPhotoLoader::loadImage(const ZBPathString &path, ImageScaleType typ
 {
     if (type < 1 || type > 11)
         return {};
-    ZBFileImgBaseInfoPtr header = imageBaseInfo;
-    if (header) {
-        if (header->fileModified())
-            return {};
-    } else {
-        header = loadImgBaseInfo(path, operation);
-        if (!header)
-            return {};
-    }
+    const ZBFileImgBaseInfoPtr header = currentHeader(path, imageBaseInfo, operation);
+    if (!header)
+        return {};
 
     if (type == ImageScaleTypeSmallThumb) {
         if (ZBImagePtr thumb = loadThumbByCore(path, header, operation)) {
@@ -122,15 +124,9 @@ ZBImagePtr ZBPhotoLoader::loadImage(const ZBPathString &path, const ZBFileImgBas
                                     const QSizeF &wantImageSize, bool multipleFramesFlag,
                                     const Operation *operation) const
 {
-    ZBFileImgBaseInfoPtr header = imageBaseInfo;
-    if (header) {
-        if (header->fileModified())
-            return {};
-    } else {
-        header = loadImgBaseInfo(path, operation);
-        if (!header)
-            return {};
-    }
+    const ZBFileImgBaseInfoPtr header = currentHeader(path, imageBaseInfo, operation);
+    if (!header)
+        return {};
 
     QSizeF decodeSize = wantImageSize;
     bool resample = false;

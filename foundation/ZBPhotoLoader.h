@@ -77,6 +77,9 @@ public:
 
 private:
     static bool cancelled(const Operation *operation);
+    // The given header while its file is unchanged (none once it changed), else a fresh read.
+    ZBFileImgBaseInfoPtr currentHeader(const ZBPathString &path, const ZBFileImgBaseInfoPtr &imageBaseInfo,
+                                       const Operation *operation) const;
 
     ZBPhotoLoaderInfoProvider *m_infoProvider = nullptr;
     QSizeF m_sizeForCheckSmallFitin{1024, 768};
