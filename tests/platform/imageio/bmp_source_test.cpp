@@ -186,3 +186,23 @@ TEST(BmpSource, FuzzEntryRunsOverTheCorpus)
         GTEST_SKIP() << "image corpus not available";
     EXPECT_GE(runFuzzEntry(fuzzentry::bmp, sniffBmp, {"bmp", "corrupt"}), 50);
 }
+
+TEST(BmpSource, EmbeddedPngAndJpegStreamsDecode)
+{
+    REQUIRE_CORPUS();
+    const PixelBuffer reference = referenceImage(corpusPath("bmp/bmpsuite/html/rgb24.png"));
+    ASSERT_FALSE(reference.isNull());
+    for (const char *file : {"bmp/bmpsuite/q/rgb24png.bmp", "bmp/bmpsuite/q/rgb24jpeg.bmp"}) {
+        SCOPED_TRACE(file);
+        EXPECT_EQ(checkDecodes(openBmp, file).toStdString(), "");
+        auto source = openBmp(readFile(corpusPath(file)));
+        ASSERT_TRUE(source);
+        EXPECT_EQ(source->type(), "image/bmp");
+        auto image = source->createImageAtIndex(0);
+        ASSERT_TRUE(image);
+        if (QString(file).contains("png"))
+            EXPECT_EQ(firstDifference(*image, reference).toStdString(), "");
+        else
+            EXPECT_LT(meanChannelDifference(*image, reference), 4.0);
+    }
+}
