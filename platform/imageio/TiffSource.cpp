@@ -220,12 +220,13 @@ struct Layout {
     bool associated = false; // alpha already multiplied in
     uint16_t *map[3] = {nullptr, nullptr, nullptr};
     bool map16 = false;      // the colour map uses 16 bits per entry
+    bool floating = false;   // IEEE samples of 16, 32 or 64 bits, 0..1 spanning black to white
 };
 
-// Unsigned samples of 1 to 16 bits in the plain colour spaces are read by
-// our own sample reader (any bit depth, planar or contiguous, strips or
-// tiles); the rest (YCbCr, Lab, LogLuv, old JPEG, signed) go through
-// libtiff's RGBA interface.
+// Unsigned samples of 1 to 16, 24 and 32 bits and floating-point samples
+// (0 to 1) in the plain colour spaces are read by our own sample reader
+// (planar or contiguous, strips or tiles); the rest (YCbCr, Lab, LogLuv,
+// old JPEG, signed) go through libtiff's RGBA interface.
 bool sampleLayout(TIFF *tif, Layout &l)
 {
     if (!TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &l.width) || !TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &l.height))
@@ -237,11 +238,17 @@ bool sampleLayout(TIFF *tif, Layout &l)
     TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &l.planar);
     TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &format);
     TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
-    if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &l.photometric))
+    if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &l.photometric))   // missing: what the samples suggest
+        l.photometric = l.samples >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
+    if (compression == COMPRESSION_OJPEG)
         return false;
-    if (format != SAMPLEFORMAT_UINT || l.bits < 1 || (l.bits > 16 && l.bits != 24 && l.bits != 32)
-        || compression == COMPRESSION_OJPEG)
+    if (format == SAMPLEFORMAT_IEEEFP) {
+        if (l.bits != 16 && l.bits != 32 && l.bits != 64)
+            return false;
+        l.floating = true;
+    } else if (format != SAMPLEFORMAT_UINT || l.bits < 1 || (l.bits > 16 && l.bits != 24 && l.bits != 32)) {
         return false;
+    }
     switch (l.photometric) {
     case PHOTOMETRIC_MINISWHITE:
     case PHOTOMETRIC_MINISBLACK:
@@ -249,6 +256,8 @@ bool sampleLayout(TIFF *tif, Layout &l)
         break;
     case PHOTOMETRIC_PALETTE:
         l.colors = 1;
+        if (l.floating)
+            return false;
         if (l.bits > 8 && l.bits != 16)
             return false;
         if (!TIFFGetField(tif, TIFFTAG_COLORMAP, &l.map[0], &l.map[1], &l.map[2]) || !l.map[0])
@@ -328,8 +337,45 @@ public:
     }
 
 private:
+    static uint16_t fromUnit(double v)
+    {
+        if (!(v > 0))   // also NaN
+            return 0;
+        return v >= 1 ? 65535 : uint16_t(std::lround(v * 65535));
+    }
+
+    static float fromHalf(uint16_t h)
+    {
+        const int exponent = (h >> 10) & 31;
+        const int mantissa = h & 1023;
+        float v;
+        if (exponent == 0)
+            v = std::ldexp(float(mantissa), -24);
+        else if (exponent == 31)
+            v = mantissa ? NAN : INFINITY;
+        else
+            v = std::ldexp(float(mantissa | 1024), exponent - 25);
+        return (h & 0x8000) ? -v : v;
+    }
+
     uint16_t sample(const uint8_t *src, size_t index) const
     {
+        if (m_l.floating) {
+            // Host order after libtiff's swab (and its floating-point predictor).
+            if (m_l.bits == 16) {
+                uint16_t h;
+                std::memcpy(&h, src + 2 * index, 2);
+                return fromUnit(fromHalf(h));
+            }
+            if (m_l.bits == 32) {
+                float f;
+                std::memcpy(&f, src + 4 * index, 4);
+                return fromUnit(f);
+            }
+            double d;
+            std::memcpy(&d, src + 8 * index, 8);
+            return fromUnit(d);
+        }
         switch (m_l.bits) {
         case 8:
             return src[index];
@@ -368,8 +414,9 @@ private:
 void convertBand(const Layout &l, SampleBand &band, uint32_t rows, PixelBuffer &out, uint32_t y,
                  const ColorTransform *cmykTransform)
 {
-    // 24- and 32-bit samples were kept to their upper 16 bits.
-    const uint32_t max = (1u << std::min<int>(l.bits, 16)) - 1;
+    // 24- and 32-bit samples were kept to their upper 16 bits, floating-point
+    // ones mapped to 16 bits.
+    const uint32_t max = l.floating ? 65535u : (1u << std::min<int>(l.bits, 16)) - 1;
     auto to8 = [&](uint32_t v) -> uint8_t { return uint8_t((std::min(v, max) * 255 + max / 2) / max); };
     std::vector<uint8_t> cmyk(l.colors == 4 ? size_t(l.width) * 4 : 0);
     for (uint32_t r = 0; r < rows; ++r) {

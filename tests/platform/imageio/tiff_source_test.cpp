@@ -19,18 +19,16 @@ namespace {
             GTEST_SKIP() << "image corpus not available";  \
     } while (0)
 
-// Files of the TIFF suites that libtiff's RGBA reading cannot turn into
-// 8-bit RGBA, each for the reason given. They must still fail cleanly.
+// Files of the TIFF suites that cannot be turned into 8-bit RGBA, each for
+// the reason given. They must still fail cleanly.
 const QSet<QString> &unsupportedTiffs()
 {
     static const QSet<QString> files = [] {
         QSet<QString> s;
-        // Floating-point, 64-bit and signed 32-bit samples: no 8-bit mapping
-        // without knowing the value range; refused.
-        for (const QString &f : corpusFiles("tiff", {"*32f*", "*64f*", "*-64b*", "*fp16*", "*f32*", "*i32*",
-                                                     "*float*", "*10ct_32bit*"}))
+        // 64-bit integer and signed 32-bit samples: no 8-bit mapping without
+        // knowing the value range; refused.
+        for (const QString &f : corpusFiles("tiff", {"*i32*", "*-1c-64b.tiff", "*-3c-64b.tiff"}))
             s.insert(f);
-        s.insert("tiff/image-tiff/libtiffpic/caspian.tif");   // 64-bit floating point
         s.insert("tiff/pillow/16_bit_binary_pgm.tiff");       // signed 32-bit
         // The suite's own deliberately broken YCbCr file (its strips do not decode).
         s.insert("tiff/image-rs/testsuite/ycbcr_lzw_broken.tif");
@@ -99,6 +97,8 @@ TEST(TiffSource, MatchesReferenceImages)
         {"tiff/image-rs/testsuite/l1.tiff", "tiff/image-rs-reference/testsuite/l1.tiff.png", 0},
         {"tiff/image-rs/testsuite/planar.tiff", "tiff/image-rs-reference/testsuite/planar.tiff.png", 0},
         {"tiff/image-rs/testsuite/rgb-3c-16b.tiff", "tiff/image-rs-reference/testsuite/rgb-3c-16b.tiff.png", 1},
+        {"tiff/image-rs/testsuite/rgb32f_bw.tiff", "tiff/image-rs-reference/testsuite/rgb32f_bw.tiff.png", 1},
+        {"tiff/image-rs/testsuite/rgb32f_color.tiff", "tiff/image-rs-reference/testsuite/rgb32f_color.tiff.png", 1},
         {"tiff/pillow/tiff_16bit_RGB.tiff", "tiff/pillow/tiff_16bit_RGB_target.png", 1},
         // Associated alpha: the reference went through straight alpha at 8 bits.
         {"tiff/pillow/tiff_16bit_RGBa.tiff", "tiff/pillow/tiff_16bit_RGBa_target.png", 2},
@@ -106,6 +106,7 @@ TEST(TiffSource, MatchesReferenceImages)
         {"tiff/pillow/g4-fillorder-test.tif", "tiff/pillow/g4-fillorder-test.png", 0},
         {"tiff/image-tiff/images/minisblack-1c-8b.tiff", "tiff/image-tiff/images/minisblack-1c-8b.pgm", 0},
         {"tiff/image-tiff/images/rgb-3c-8b.tiff", "tiff/image-tiff/images/rgb-3c-8b.ppm", 0},
+        {"tiff/image-tiff/images/random-fp16.tiff", "tiff/image-tiff/images/random-fp16.pgm", 1},
         {"tiff/image-tiff/images/miniswhite-1c-1b.tiff", "tiff/image-tiff/images/miniswhite-1c-1b.pbm", 0},
     };
     for (const Pair &pair : pairs) {
