@@ -156,6 +156,57 @@ private:
     opj_image_t *m_image = nullptr;
 };
 
+// The resolution of a JP2 file's header box: the display resolution
+// ("resd") if given, else the capture resolution ("resc"), in dots per inch.
+bool jp2Resolution(const QByteArray &data, double &dpiX, double &dpiY)
+{
+    const auto *d = reinterpret_cast<const uint8_t *>(data.constData());
+    const qint64 size = data.size();
+    auto be32 = [&](qint64 at) { return (uint32_t(d[at]) << 24) | (uint32_t(d[at + 1]) << 16) | (uint32_t(d[at + 2]) << 8) | d[at + 3]; };
+    auto be16 = [&](qint64 at) { return uint32_t((d[at] << 8) | d[at + 1]); };
+    // Walks the boxes of [begin, end) and gives the payload of the first of that type.
+    auto find = [&](qint64 begin, qint64 end, const char *type, qint64 &payload, qint64 &payloadEnd) {
+        qint64 at = begin;
+        while (at + 8 <= end) {
+            qint64 length = be32(at);
+            qint64 header = 8;
+            if (length == 1) {
+                if (at + 16 > end)
+                    return false;
+                length = (qint64(be32(at + 8)) << 32) | be32(at + 12);
+                header = 16;
+            } else if (length == 0) {
+                length = end - at;
+            }
+            if (length < header || length > end - at)
+                return false;
+            if (std::memcmp(d + at + 4, type, 4) == 0) {
+                payload = at + header;
+                payloadEnd = at + length;
+                return true;
+            }
+            at += length;
+        }
+        return false;
+    };
+    qint64 headerBox = 0, headerEnd = 0, resBox = 0, resEnd = 0, box = 0, boxEnd = 0;
+    if (!find(0, size, "jp2h", headerBox, headerEnd) || !find(headerBox, headerEnd, "res ", resBox, resEnd))
+        return false;
+    if (!find(resBox, resEnd, "resd", box, boxEnd) && !find(resBox, resEnd, "resc", box, boxEnd))
+        return false;
+    if (boxEnd - box < 10)
+        return false;
+    const double vn = be16(box), vd = be16(box + 2), hn = be16(box + 4), hd = be16(box + 6);
+    const int ve = int8_t(d[box + 8]);
+    const int he = int8_t(d[box + 9]);
+    if (vd == 0 || hd == 0)
+        return false;
+    // Grid points per metre.
+    dpiY = vn / vd * std::pow(10.0, ve) * 0.0254;
+    dpiX = hn / hd * std::pow(10.0, he) * 0.0254;
+    return true;
+}
+
 int64_t ceilShift(int64_t v, int r) { return (v + (int64_t(1) << r) - 1) >> r; }
 
 // A component's samples as 8-bit values.
@@ -274,6 +325,10 @@ public:
             if (!name.isEmpty())
                 p.insert(key::ProfileName, name);
         }
+        double dpiX = 0;
+        double dpiY = 0;
+        if (isJp2(data) && jp2Resolution(data, dpiX, dpiY))
+            setResolution(p, dpiX, dpiY);
         if (isJp2(data))
             metadata::readFromFile(data, &p, &m_raw);
         m_frames.append(p);

@@ -179,3 +179,18 @@ TEST(Jp2Source, ParallelDecodesOfOneSourceAgree)
     REQUIRE_CORPUS();
     EXPECT_EQ(checkParallelDecodes(openJp2(readFile(corpusPath("jp2/openjpeg-conformance/input/file9.jp2")))).toStdString(), "");
 }
+
+TEST(Jp2Source, ResolutionComesFromTheHeaderBox)
+{
+    REQUIRE_CORPUS();
+    // "resc" of 75/127 x 10^4 grid points per metre: 150 dpi.
+    auto source = openJp2(readFile(corpusPath("jp2/openjpeg-nonregression/issue171.jp2")));
+    ASSERT_TRUE(source);
+    const QVariantMap p = source->propertiesAtIndex(0);
+    EXPECT_NEAR(p.value(key::DPIWidth).toDouble(), 150.0, 0.01);
+    EXPECT_NEAR(p.value(key::DPIHeight).toDouble(), 150.0, 0.01);
+    // A raw codestream has no boxes, so no resolution.
+    auto raw = openJp2(readFile(corpusPath("jp2/openjpeg-conformance/input/p0_01.j2k")));
+    ASSERT_TRUE(raw);
+    EXPECT_FALSE(raw->propertiesAtIndex(0).contains(key::DPIWidth));
+}
