@@ -194,3 +194,26 @@ TEST(Jp2Source, ResolutionComesFromTheHeaderBox)
     ASSERT_TRUE(raw);
     EXPECT_FALSE(raw->propertiesAtIndex(0).contains(key::DPIWidth));
 }
+
+TEST(Jp2Source, SubsampledYccLooksLikeFullYcc)
+{
+    REQUIRE_CORPUS();
+    // One picture stored as YCbCr 4:4:4, 4:2:2 and 4:2:0: the chroma is
+    // upsampled and converted to the same colours.
+    auto decode = [](const char *name) {
+        auto source = openJp2(readFile(corpusPath(QString("jp2/openjpeg-nonregression/") + name)));
+        auto image = source ? source->createImageAtIndex(0) : std::nullopt;
+        return image ? *image : PixelBuffer();
+    };
+    const PixelBuffer full = decode("issue411-ycc444.jp2");
+    ASSERT_FALSE(full.isNull());
+    for (const char *name : {"issue411-ycc422.jp2", "issue411-ycc420.jp2"}) {
+        const PixelBuffer sub = decode(name);
+        const double mean = meanChannelDifference(sub, full);
+        EXPECT_GE(mean, 0.0) << name;
+        // A 33 x 33 picture: halving the chroma costs a few levels on average,
+        // never a wrong colour.
+        EXPECT_LT(mean, 8.0) << name;
+        EXPECT_EQ(firstDifference(sub, full, 32).toStdString(), "") << name;
+    }
+}
