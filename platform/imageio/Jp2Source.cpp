@@ -215,14 +215,81 @@ struct Channel {
     int64_t offset = 0;
     int64_t max = 255;
 
-    uint8_t at(int x, int y, int width, int height) const
+    // The sample shown at output pixel (x, y), unsigned, 0..max.
+    int64_t raw(int x, int y, int width, int height) const
     {
         const int cx = std::min<int>(int(comp->w) - 1, int(int64_t(x) * comp->w / width));
         const int cy = std::min<int>(int(comp->h) - 1, int(int64_t(y) * comp->h / height));
-        const int64_t v = std::clamp<int64_t>(int64_t(comp->data[size_t(cy) * comp->w + cx]) + offset, 0, max);
+        return std::clamp<int64_t>(int64_t(comp->data[size_t(cy) * comp->w + cx]) + offset, 0, max);
+    }
+
+    uint8_t at(int x, int y, int width, int height) const
+    {
+        const int64_t v = raw(x, y, width, height);
         return max == 255 ? uint8_t(v) : uint8_t((v * 255 + max / 2) / max);
     }
 };
+
+// The library hands a CIELab image's parameters (enumerated colour space 14)
+// in the profile buffer with a zero length: enumcs, "DEF" or 0, then the
+// ranges and offsets of L, a and b and the illuminant.
+bool isCieLab(const opj_image_t *image)
+{
+    if (!image->icc_profile_buf || image->icc_profile_len != 0 || image->numcomps < 3)
+        return false;
+    uint32_t enumcs = 0;
+    std::memcpy(&enumcs, image->icc_profile_buf, 4);
+    return enumcs == 14;
+}
+
+uint8_t srgbEncode(double linear)
+{
+    linear = std::clamp(linear, 0.0, 1.0);
+    const double v = linear <= 0.0031308 ? 12.92 * linear : 1.055 * std::pow(linear, 1 / 2.4) - 0.055;
+    return uint8_t(std::lround(v * 255));
+}
+
+// CIELab (D50) samples to sRGB, with the ranges the reference decoder uses.
+void labToRgb(const opj_image_t *image, const std::vector<Channel> &channels, int width, int height, PixelBuffer &out)
+{
+    uint32_t params[9] = {};
+    std::memcpy(params, image->icc_profile_buf, sizeof params);
+    const double maxL = double(channels[0].max), maxA = double(channels[1].max), maxB = double(channels[2].max);
+    double rl, ra, rb, ol, oa, ob;
+    if (params[1] == 0x44454600) {   // "DEF": the default ranges
+        rl = 100;
+        ra = 170;
+        rb = 200;
+        ol = 0;
+        oa = std::ldexp(1.0, int(image->comps[1].prec) - 1);
+        ob = std::ldexp(1.0, int(image->comps[2].prec) - 2) + std::ldexp(1.0, int(image->comps[2].prec) - 3);
+    } else {
+        rl = params[2];
+        ol = params[3];
+        ra = params[4];
+        oa = params[5];
+        rb = params[6];
+        ob = params[7];
+    }
+    const double minL = -(rl * ol) / maxL, minA = -(ra * oa) / maxA, minB = -(rb * ob) / maxB;
+    auto finv = [](double t) { return t > 6.0 / 29 ? t * t * t : 3 * (6.0 / 29) * (6.0 / 29) * (t - 4.0 / 29); };
+    for (int y = 0; y < height; ++y) {
+        uint8_t *dst = out.row(y);
+        for (int x = 0; x < width; ++x) {
+            const double L = minL + double(channels[0].raw(x, y, width, height)) * rl / maxL;
+            const double a = minA + double(channels[1].raw(x, y, width, height)) * ra / maxA;
+            const double b = minB + double(channels[2].raw(x, y, width, height)) * rb / maxB;
+            const double fy = (L + 16) / 116;
+            const double X = 0.96422 * finv(fy + a / 500);
+            const double Y = finv(fy);
+            const double Z = 0.82521 * finv(fy - b / 200);
+            // XYZ (D50) to linear sRGB, Bradford-adapted.
+            dst[4 * x] = srgbEncode(3.1338561 * X - 1.6168667 * Y - 0.4906146 * Z);
+            dst[4 * x + 1] = srgbEncode(-0.9787684 * X + 1.9161415 * Y + 0.0334540 * Z);
+            dst[4 * x + 2] = srgbEncode(0.0719453 * X - 0.2289914 * Y + 1.4052427 * Z);
+        }
+    }
+}
 
 std::optional<PixelBuffer> toRgba(const opj_image_t *image, int width, int height, const CancelCheck &cancelled)
 {
@@ -295,6 +362,8 @@ std::optional<PixelBuffer> toRgba(const opj_image_t *image, int width, int heigh
         }
     }
     // (A CIELab image carries its parameters in the profile buffer with a zero length.)
+    if (isCieLab(image) && colours.size() >= 3)
+        labToRgb(image, {channels[colours[0]], channels[colours[1]], channels[colours[2]]}, width, height, out);
     if (image->icc_profile_buf && image->icc_profile_len > 0 && !cmyk) {
         const QByteArray icc(reinterpret_cast<const char *>(image->icc_profile_buf), int(image->icc_profile_len));
         convertRgbaToSrgb(icc, out.data.get(), width, height, out.bytesPerRow());

@@ -217,3 +217,27 @@ TEST(Jp2Source, SubsampledYccLooksLikeFullYcc)
         EXPECT_EQ(firstDifference(sub, full, 32).toStdString(), "") << name;
     }
 }
+
+TEST(Jp2Source, CieLabIsConvertedToSrgb)
+{
+    REQUIRE_CORPUS();
+    // A photograph of brown brushes on a dark ground: turned into sRGB its
+    // average colour is a dark brown. (Shown as they are, the a and b
+    // samples sit near mid-level and the average would be grey-green.)
+    for (const char *name : {"issue559-eci-090-CIELab.jp2", "issue559-eci-091-CIELab.jp2"}) {
+        SCOPED_TRACE(name);
+        auto source = openJp2(readFile(corpusPath(QString("jp2/openjpeg-nonregression/") + name)));
+        ASSERT_TRUE(source);
+        auto image = source->createImageAtIndex(0);
+        ASSERT_TRUE(image);
+        double sum[3] = {0, 0, 0};
+        for (int y = 0; y < image->height; ++y)
+            for (int x = 0; x < image->width; ++x)
+                for (int c = 0; c < 3; ++c)
+                    sum[c] += image->row(y)[4 * x + c];
+        const double n = double(image->width) * image->height;
+        EXPECT_NEAR(sum[0] / n, 96, 10);
+        EXPECT_NEAR(sum[1] / n, 65, 10);
+        EXPECT_NEAR(sum[2] / n, 45, 10);
+    }
+}
