@@ -1,7 +1,7 @@
 // JPEG 2000 through OpenJPEG, from memory: JP2 files and raw codestreams.
 // Reduced sizes are decoded at a lower resolution level; components of any
 // precision, sign and subsampling become 8-bit RGBA (gray, gray + alpha,
-// RGB, RGBA, sYCC, CMYK; palettes and channel definitions are applied by
+// RGB, RGBA, sYCC, CIELab, CMYK; palettes and channel definitions are applied by
 // the library). The library's messages are muted.
 #include "Jp2Source.h"
 
