@@ -1,16 +1,38 @@
-#include <QApplication>
-#include <QMainWindow>
-
+#include "platform/OperationQueue.h"
+#include "shell/AppDelegate.h"
+#include "shell/MainInterface.h"
+#include "shell/SingleInstance.h"
 #include "viewer/render/ZBGLSurfaceFormat.h"
+
+#include <QApplication>
 
 int main(int argc, char **argv)
 {
+    QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     ZBSetupOpenGLSurfaceFormat();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vitrine"));
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Vitrine"));
-    window.resize(1024, 700);
-    window.show();
+    QApplication::setApplicationDisplayName(QStringLiteral("Vitrine"));
+    QApplication::setDesktopFileName(QStringLiteral("vitrine"));
+
+    QStringList files = QApplication::arguments();
+    files.removeFirst();
+
+    // A second launch hands its files to the running process and ends.
+    SingleInstance instance;
+    if (instance.sendToRunningInstance(files))
+        return 0;
+    instance.listen();
+
+    MainInterface interface;
+    AppDelegate *delegate = interface.delegate();
+    instance.onOpenFiles = [delegate](const QStringList &paths) {
+        if (paths.isEmpty())
+            delegate->applicationOpenUntitledFile();
+        else
+            delegate->applicationOpenFiles(paths);
+    };
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, [delegate] { delegate->applicationWillTerminate(); });
+    interface.launch(files);
     return app.exec();
 }

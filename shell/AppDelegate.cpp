@@ -8,6 +8,10 @@
 #include "platform/OperationQueue.h"
 #include "platform/Resources.h"
 #include "platform/UniformTypes.h"
+#include "kit/ZBNineSliceImageRep.h"
+#include "shell/MainWndController.h"
+
+#include <QWidget>
 
 #include <QDir>
 #include <QFileInfo>
@@ -198,3 +202,49 @@ void AppDelegate::applicationWillTerminate()
     m_mainConfig->save(false);
     m_temporaryFolder.emptyOwnSubfolders();
 }
+
+void AppDelegate::applicationDidFinishLaunching()
+{
+    if (m_mainWndController)
+        m_mainWndController->applicationDidFinishLaunching();
+}
+
+void AppDelegate::applicationOpenFiles(const QStringList &paths)
+{
+    if (!m_mainWndController || firstSupportedFileInPaths(paths, false).isEmpty())
+        return;
+    m_mainWndController->openFiles(paths, false);
+}
+
+bool AppDelegate::applicationOpenUntitledFile()
+{
+    if (m_mainWndController) {
+        if (QWidget *window = m_mainWndController->getCurWindow()) {
+            if (window->isMinimized())
+                window->showNormal();
+            else
+                window->show();
+            window->raise();
+            window->activateWindow();
+        }
+    }
+    return true;
+}
+
+QImage AppDelegate::defaultImage(int defaultImageType)
+{
+    const auto held = m_defaultImages.constFind(defaultImageType);
+    if (held != m_defaultImages.constEnd())
+        return *held;
+    static const char *const names[] = {nullptr, "Img_DefaultThumb", "Img_BadThumb", "Img_Default"};
+    if (defaultImageType < 1 || defaultImageType > 3)
+        return {};
+    const QImage image = ZBNineSliceImageRep::loadImageWithoutExtension(QString::fromLatin1(names[defaultImageType]));
+    if (!image.isNull())
+        m_defaultImages.insert(defaultImageType, image);
+    return image;
+}
+
+QString AppDelegate::appName() const { return QStringLiteral("Vitrine"); }
+
+QString AppDelegate::appVersion() const { return QStringLiteral("0.1"); }

@@ -6,6 +6,7 @@
 #include "foundation/ZBPathString.h"
 #include "shell/TemporaryFolder.h"
 
+#include <QHash>
 #include <QImage>
 #include <QObject>
 #include <QStringList>
@@ -51,6 +52,19 @@ public:
     // save the settings, empty our own temporary subfolders.
     void applicationWillTerminate();
 
+    // Platform events: launch finished, files handed to the program (arguments,
+    // a second launch, Open Recent), reopening with no document, quit request.
+    void applicationDidFinishLaunching();
+    void applicationOpenFiles(const QStringList &paths);
+    bool applicationOpenUntitledFile();
+    bool applicationShouldTerminate() const { return true; }
+
+    // The placeholder image of a DefaultImageType (1 "Img_DefaultThumb",
+    // 2 "Img_BadThumb", 3 "Img_Default"); null for any other number or a missing image.
+    QImage defaultImage(int defaultImageType);
+    QString appName() const;
+    QString appVersion() const;
+
     // The support test: the file's type conforms to one of types (when given),
     // else its lower-cased extension is one of extensions. Any thread.
     static bool checkSupportForFilePath(const QString &path, const QStringList &extensions,
@@ -67,4 +81,5 @@ private:
     std::unique_ptr<OperationQueue> m_operationQueue;
     std::unique_ptr<MainConfig> m_mainConfig;
     TemporaryFolder m_temporaryFolder;
+    QHash<int, QImage> m_defaultImages;
 };

@@ -1,32 +1,149 @@
 #include "shell/MainWndController.h"
 
+#include "foundation/MainConfig.h"
+#include "foundation/ZBBlockRepeatTimer.h"
+#include "foundation/ZBBookmarkCache.h"
+#include "foundation/ZBPathString.h"
+#include "platform/Clock.h"
 #include "platform/NotificationCenter.h"
 #include "platform/OperationQueue.h"
+#include "platform/Resources.h"
 #include "shell/AppDelegate.h"
+#include "shell/MainDocumentController.h"
+#include "shell/MainWindowFrame.h"
+#include "shell/ZBMainWndContentView.h"
+#include "shell/ZBIncludeSubDirOpenPanelController.h"
 #include "viewer/navigate/NavigateController.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QScreen>
+#include <QWindow>
+
+Q_DECLARE_METATYPE(std::shared_ptr<QVariantMap>)
+
+namespace {
+
+QHash<ShowMode, MainWndController::ModeControllerFactory> &factories()
+{
+    static QHash<ShowMode, MainWndController::ModeControllerFactory> f;
+    return f;
+}
+
+// Modes 2 and 64 share one controller.
+ShowMode controllerKey(ShowMode mode) { return mode == ShowModeStartBrowser ? ShowModeThumbnailBrowser : mode; }
+
+MainConfig *mainConfig()
+{
+    AppDelegate *delegate = AppDelegate::sharedDelegate();
+    return delegate ? delegate->mainConfig() : nullptr;
+}
+
+const QString kMutableUserInfo = QStringLiteral("mutableUserInfo");
+
+}
 
 MainWndController::MainWndController(QObject *parent) : QObject(parent) {}
 
 MainWndController::~MainWndController()
 {
+    showCursorAgain();
     AppDelegate *delegate = AppDelegate::sharedDelegate();
     if (delegate && delegate->mainWndController() == this)
         delegate->setMainWndController(nullptr);
+}
+
+// ---------------------------------------------------------------- set-up
+
+void MainWndController::awakeFromNib()
+{
+    m_documentController = std::make_unique<MainDocumentController>(this);
+    m_showMode = ShowModeNone;
+    restoreWindowFrame();
+    if (m_window && !ZBBookmarkCache::checkSandBoxed()) {
+        QPalette palette = m_window->palette();
+        palette.setColor(QPalette::Window, QColor::fromRgbF(0.13f, 0.13f, 0.13f, 1.0f));
+        m_window->setPalette(palette);
+        m_window->setAutoFillBackground(true);
+    }
+    watchWindowInput();
+}
+
+QRectF MainWndController::visibleScreenFrame() const
+{
+    if (m_testVisibleFrame)
+        return *m_testVisibleFrame;
+    QScreen *screen = m_window ? m_window->screen() : nullptr;
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? QRectF(screen->availableGeometry()) : QRectF(0, 0, 1024, 768);
+}
+
+void MainWndController::restoreWindowFrame()
+{
+    MainConfig *config = mainConfig();
+    const std::optional<QRectF> stored = config ? config->mainWindowFrame() : std::nullopt;
+    const QRectF frame = MainWindowFrame::restoredFrame(stored, visibleScreenFrame());
+    if (m_window)
+        m_window->setGeometry(frame.toRect());
+}
+
+void MainWndController::watchWindowInput()
+{
+    if (!m_window)
+        return;
+    if (QWindow *handle = m_window->windowHandle())
+        handle->installEventFilter(this);
+}
+
+// ---------------------------------------------------------------- show modes
+
+void MainWndController::setModeControllerFactory(ShowMode mode, ModeControllerFactory factory)
+{
+    factories().insert(controllerKey(mode), std::move(factory));
+}
+
+void MainWndController::initViewController(ShowMode showMode)
+{
+    const ShowMode key = controllerKey(showMode);
+    if (key != ShowModeThumbnailBrowser && key != ShowModeFavorites && key != ShowModeCrop && key != ShowModeEdit)
+        return;
+    if (m_modeControllers.contains(key))
+        return;
+    const auto factory = factories().value(key);
+    if (!factory)
+        return;
+    if (std::unique_ptr<MainModeController> controller = factory(this))
+        m_modeControllers.insert(key, std::shared_ptr<MainModeController>(std::move(controller)));
+}
+
+MainModeController *MainWndController::modeController(ShowMode showMode)
+{
+    initViewController(showMode);
+    return m_modeControllers.value(controllerKey(showMode)).get();
 }
 
 void MainWndController::setShowMode(ShowMode showMode)
 {
     if (showMode == m_showMode)
         return;
-    if (showMode == ShowModeViewer && !(m_navigateController && m_navigateController->canSwitchToViewMode())) {
+    if (showMode == ShowModeViewer && !(m_navigateController && m_navigateController->canSwitchToViewMode()))
         showMode = ShowModeStartBrowser;
-        if (showMode == m_showMode)
-            return;
-    }
     if (AppDelegate *delegate = AppDelegate::sharedDelegate()) {
         if (OperationQueue *queue = delegate->operationQueue())
             queue->cancelAllOperations();
     }
+    initViewController(showMode);
     const ShowMode old = m_showMode;
     const QVariantMap info{{QStringLiteral("old"), old}, {QStringLiteral("new"), showMode}};
     NotificationCenter::defaultCenter().postNotification(QStringLiteral("willChangeMainShowMode"), nullptr, info);
@@ -37,13 +154,15 @@ void MainWndController::setShowMode(ShowMode showMode)
 QWidget *MainWndController::containerViewByShowMode(ShowMode showMode) const
 {
     switch (showMode) {
-    case ShowModeNone:
-    case ShowModeViewer:
-    case ShowModeOpenedFilesViewer:
-    case ShowModeOpenedFilesEmpty:
-        return nullptr;
-    default:
+    case ShowModeStartBrowser:
+    case ShowModeFavorites:
+    case ShowModeCrop:
+    case ShowModeSlideshow:
+    case ShowModeThumbnailBrowser:
+    case ShowModeEdit:
         return m_containers.value(showMode);
+    default:
+        return nullptr;
     }
 }
 
@@ -51,6 +170,447 @@ void MainWndController::setContainerViewForShowMode(QWidget *container, ShowMode
 {
     m_containers.insert(showMode, container);
 }
+
+// ---------------------------------------------------------------- launch, open, close
+
+void MainWndController::applicationDidFinishLaunching()
+{
+    m_appLaunched = true;
+    if (m_window) {
+        m_window->show();
+        m_window->raise();
+        m_window->activateWindow();
+        watchWindowInput();
+    }
+    // The file-association tip and the guide sheet come with their own controllers.
+    setShowMode(m_navigateController && m_navigateController->canSwitchToViewMode() ? ShowModeViewer
+                                                                                   : ShowModeStartBrowser);
+}
+
+void MainWndController::openFiles(const QStringList &paths, bool includeSubDir)
+{
+    if (canDoAction(MainActionTypeOpen))
+        openFiles_2(paths, includeSubDir);
+}
+
+void MainWndController::openFiles_2(const QStringList &paths, bool includeSubDir)
+{
+    if (m_window && m_appLaunched) {
+        const bool shown = QApplication::activeWindow() && m_window->isVisible() && !m_window->isMinimized();
+        if (!shown) {
+            m_window->showNormal();
+            m_window->raise();
+            m_window->activateWindow();
+        }
+    }
+    if (m_navigateController)
+        m_navigateController->abortScrollSession();
+    const QStringList resolved = resolvingSymlinks(paths);
+    AppDelegate *delegate = AppDelegate::sharedDelegate();
+    if (!delegate)
+        return;
+    const QList<ZBPathString> files = delegate->extractSupportedFiles(resolved, includeSubDir);
+    if (files.isEmpty())
+        return;
+    if (m_showMode == ShowModeViewer && delegate->operationQueue())
+        delegate->operationQueue()->cancelAllOperations();
+    if (m_navigateController) {
+        m_navigateController->openFilePaths(files, resolved, includeSubDir);
+        const std::optional<ZBPathString> &cur = m_navigateController->curFilePath();
+        addFileToRecent(cur ? std::optional<QString>(cur->path()) : std::nullopt);
+    }
+    setSaveAsDirByOpenPaths(resolved);
+    if (m_showMode == ShowModeOpenedFilesViewer || m_showMode == ShowModeOpenedFilesEmpty)
+        setShowMode(ShowModeOpenedFilesViewer);
+    else if (m_showMode != ShowModeNone)
+        setShowMode(ShowModeViewer);
+}
+
+void MainWndController::setSaveAsDirByOpenPaths(const QStringList &paths)
+{
+    const std::optional<QString> dir = MainWindowFrame::saveAsDirForOpenPaths(paths);
+    if (!dir)
+        return;
+    if (MainConfig *config = mainConfig())
+        config->setLastSaveAsDirUrl(QUrl::fromLocalFile(*dir));
+}
+
+void MainWndController::addFileToRecent(const std::optional<QString> &path)
+{
+    if (!path || path->isEmpty() || !m_documentController)
+        return;
+    m_documentController->noteNewRecentDocumentURL(QUrl::fromLocalFile(*path));
+}
+
+bool MainWndController::doOpenFile(const QUrl &directory, bool fromSandboxAccessTips)
+{
+    if (!canDoAction(MainActionTypeOpen))
+        return false;
+    auto panel = ZBIncludeSubDirOpenPanelController::includeSubDirOpenPanelController();
+    const bool offerChoice = !fromSandboxAccessTips;
+    if (panel->runModalOpenPanelWithDirectory(directory, offerChoice, offerChoice) != 1)
+        return false;
+    QStringList paths;
+    for (const QUrl &url : panel->openFileURLs())
+        paths.append(url.toLocalFile());
+    openFiles(paths, offerChoice && panel->includeSubDir());
+    return true;
+}
+
+void MainWndController::windowWillClose()
+{
+    if (m_showMode == ShowModeFavorites || m_showMode == ShowModeCrop || m_showMode == ShowModeThumbnailBrowser)
+        setShowMode(ShowModeViewer);
+    MainConfig *config = mainConfig();
+    if (m_window && config) {
+        QRect frame = m_window->geometry();
+        if (isFullScreen() && m_windowFrameBeforeEnterFullScreen.isValid())
+            frame = m_windowFrameBeforeEnterFullScreen;
+        else if (m_window->isMaximized() || m_window->isMinimized())
+            frame = m_window->normalGeometry();
+        config->setMainWindowFrame(QRectF(frame));
+    }
+    if (config)
+        config->save(true);
+}
+
+QStringList MainWndController::resolvingSymlinks(const QStringList &paths)
+{
+    QStringList out;
+    out.reserve(paths.size());
+    for (const QString &path : paths) {
+        const QString absolute = QFileInfo(path).absoluteFilePath();
+        const QString canonical = QFileInfo(absolute).canonicalFilePath();
+        out.append(canonical.isEmpty() ? absolute : canonical);
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------- commands
+
+bool MainWndController::isWorkableWindow() const
+{
+    if (QApplication::activeModalWidget())
+        return false;
+    if (m_window) {
+        const QList<QDialog *> dialogs = m_window->findChildren<QDialog *>();
+        for (QDialog *dialog : dialogs) {
+            if (dialog->isVisible() && dialog->windowModality() != Qt::NonModal)
+                return false;
+        }
+    }
+    return true;
+}
+
+MainActionState MainWndController::actionState() const
+{
+    MainActionState s;
+    s.showMode = m_showMode;
+    s.appLaunched = m_appLaunched;
+    s.mainWindowVisible = m_window && m_window->isVisible() && !m_window->isMinimized();
+    s.workable = isWorkableWindow();
+    s.fullScreen = isFullScreen();
+    QWidget *key = QApplication::activeWindow();
+    s.mainWindowIsKey = m_window && key == m_window;
+    s.mainWindowClosable = m_window && (m_window->windowFlags() & Qt::WindowCloseButtonHint);
+    s.keyWindowIsOptions = key && m_optionsWindow && key == m_optionsWindow;
+    return s;
+}
+
+// The viewer's commands whose operations exist in the viewer today; the
+// others stay disabled until the viewer offers them.
+bool MainWndController::viewerCommandBuilt(MainActionType t)
+{
+    switch (t) {
+    case MainActionTypeActualSize:
+    case MainActionTypeZoomToFit:
+    case MainActionTypeZoomIn:
+    case MainActionTypeZoomOut:
+    case MainActionTypeSortByName:
+    case MainActionTypeSortByDateModified:
+    case MainActionTypeSortAscending:
+    case MainActionTypeSortDescending:
+    case MainActionTypeSlideshow:
+    case MainActionTypePrevious:
+    case MainActionTypeNext:
+    case MainActionTypePageUp:
+    case MainActionTypePageDown:
+    case MainActionTypeFirstImage:
+    case MainActionTypeLastImage:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool MainWndController::askController(qint64 controller, MainActionType t)
+{
+    if (controller == ShowModeViewer)
+        return m_navigateController && viewerCommandBuilt(t) && m_navigateController->canDoAction(int(t));
+    MainModeController *c = modeController(controller);
+    return c && c->canDoAction(t);
+}
+
+bool MainWndController::canDoAction(MainActionType type)
+{
+    return MainActionValidator::canDoAction(actionState(), type,
+                                            [this](qint64 c, MainActionType t) { return askController(c, t); });
+}
+
+bool MainWndController::canShowActionItem(MainActionType type)
+{
+    // No share target of this desktop is wired to the share commands yet.
+    return MainActionValidator::canShowActionItem(type, ZBBookmarkCache::defaultCache().isSandBoxed(),
+                                                  [](qint64) { return false; });
+}
+
+bool MainWndController::validateMenuItem(QAction *item)
+{
+    if (!item)
+        return false;
+    const QString action = item->property("menuAction").toString();
+    const MainActionItem *row = MainActionTable::itemForAction(action);
+    if (!row)
+        return true;
+    const MainActionType t = row->type;
+    QString titleKey = QString::fromLatin1(row->titleKey);
+    MainConfig *config = mainConfig();
+    switch (t) {
+    case MainActionTypeILoveIt:
+        titleKey = QStringLiteral("IDS_MENU_ILoveit");   // no favorites yet
+        break;
+    case MainActionTypeBatchRename:
+    case MainActionTypeShareFacebook: case MainActionTypeShareTwitter: case MainActionTypeShareFlickr:
+    case MainActionTypeShareEmail: case MainActionTypeShareMessage: case MainActionTypeShareAirDrop:
+    case MainActionTypeShareIPhoto: case MainActionTypeShareAperture:
+        item->setVisible(canShowActionItem(t));
+        break;
+    case MainActionTypeSetDesktop: {
+        const bool show = isSupportSetDesktop();
+        item->setVisible(show);
+        const QList<QObject *> owners = item->associatedObjects();
+        for (QObject *owner : owners) {
+            auto *menu = qobject_cast<QMenu *>(owner);
+            if (!menu)
+                continue;
+            const QList<QAction *> actions = menu->actions();
+            const qsizetype i = actions.indexOf(item);
+            if (i > 0 && actions[i - 1]->isSeparator())
+                actions[i - 1]->setVisible(show);
+        }
+        break;
+    }
+    case MainActionTypePhotoBin:
+        titleKey = config && config->photoBinVisible() ? QStringLiteral("IDS_MENU_HidePhotoBin")
+                                                       : QStringLiteral("IDS_MENU_ShowPhotoBin");
+        break;
+    case MainActionTypeProperties:
+        titleKey = QStringLiteral("IDS_MENU_ShowProperties");   // no properties window yet
+        break;
+    case MainActionTypeSortByName:
+    case MainActionTypeSortByDateModified: {
+        const int sort = config ? config->sortByType() : 1;
+        item->setCheckable(true);
+        item->setChecked((sort & ~0x1000) == (t == MainActionTypeSortByName ? 1 : 2));
+        break;
+    }
+    case MainActionTypeSortAscending:
+    case MainActionTypeSortDescending: {
+        const int sort = config ? config->sortByType() : 1;
+        item->setCheckable(true);
+        item->setChecked(bool(sort & 0x1000) == (t == MainActionTypeSortDescending));
+        break;
+    }
+    case MainActionTypeWindowOnTop:
+        item->setCheckable(true);
+        item->setChecked(m_windowLevel == 3);
+        break;
+    case MainActionTypeRate:
+        item->setVisible(false);
+        break;
+    default:
+        break;
+    }
+    item->setText(Resources::string(titleKey));
+    const bool enabled = canDoAction(t);
+    item->setEnabled(enabled);
+    return enabled;
+}
+
+void MainWndController::validateMenu(QMenu *menu)
+{
+    if (!menu)
+        return;
+    const QList<QAction *> actions = menu->actions();
+    for (QAction *a : actions) {
+        if (a->menu()) {
+            if (a->property("openRecentMenu").toBool() && m_documentController)
+                m_documentController->validateUserInterfaceItem(a);
+            continue;
+        }
+        if (a->property("recentDocument").toBool()) {
+            if (m_documentController)
+                m_documentController->validateUserInterfaceItem(a);
+            continue;
+        }
+        if (!a->property("menuAction").isNull())
+            validateMenuItem(a);
+    }
+}
+
+void MainWndController::validateAllMenuItems()
+{
+    if (!m_menuBar)
+        return;
+    std::function<void(QMenu *)> walk = [&](QMenu *menu) {
+        validateMenu(menu);
+        for (QAction *a : menu->actions()) {
+            if (a->menu())
+                walk(a->menu());
+        }
+    };
+    for (QAction *a : m_menuBar->actions()) {
+        if (a->menu())
+            walk(a->menu());
+    }
+}
+
+void MainWndController::shareForType(qint64 shareType)
+{
+    (void)shareType;   // the sharing of this desktop is not wired to the viewer yet
+}
+
+void MainWndController::performMenuAction(const QString &action, QAction *sender)
+{
+    if (action == QLatin1String("windowMiniaturizeMenuItemClicked:")) {
+        windowMiniaturizeMenuItemClicked();
+        return;
+    }
+    if (action == QLatin1String("aboutMenuItemClicked:")) {
+        AppDelegate *delegate = AppDelegate::sharedDelegate();
+        const QString name = delegate ? delegate->appName() : QStringLiteral("Vitrine");
+        const QString version = delegate ? delegate->appVersion() : QString();
+        QMessageBox box(QMessageBox::NoIcon, name, QString(), QMessageBox::Ok, m_window);
+        box.setTextFormat(Qt::PlainText);
+        box.setText(name + QLatin1Char(' ') + version);
+        box.exec();
+        return;
+    }
+    const MainActionItem *row = MainActionTable::itemForAction(action);
+    if (!row)
+        return;
+    (void)sender;
+    const ShowMode mode = m_showMode;
+    const bool viewer = mode == ShowModeViewer || mode == ShowModeOpenedFilesViewer;
+    NavigateController *nav = m_navigateController;
+    auto routed = [&](MainActionType t) {
+        // Modes other than the viewer take their commands through their controller.
+        if (mode == ShowModeFavorites || mode == ShowModeCrop || mode == ShowModeThumbnailBrowser
+            || mode == ShowModeEdit || mode == ShowModeStartBrowser) {
+            if (MainModeController *c = modeController(mode))
+                c->performMainAction(t);
+        }
+    };
+    MainConfig *config = mainConfig();
+    const int sort = config ? config->sortByType() : 1;
+    switch (row->type) {
+    case MainActionTypeOpen:
+        doOpenFile(QUrl(), false);
+        break;
+    case MainActionTypeCloseWindow: {
+        QWidget *key = QApplication::activeWindow();
+        if (!key)
+            break;
+        if (key == m_window)
+            m_window->close();
+        else if (m_optionsWindow && key == m_optionsWindow)
+            m_optionsWindow->close();
+        break;
+    }
+    case MainActionTypeWindowOnTop:
+        windowAlwaysOnTopMenuItemClicked();
+        break;
+    case MainActionTypeActualSize:
+        if (viewer && nav)
+            nav->switchToOriginal();
+        else
+            routed(row->type);
+        break;
+    case MainActionTypeZoomToFit:
+        if (viewer && nav)
+            nav->switchToFitin();
+        else
+            routed(row->type);
+        break;
+    case MainActionTypeZoomIn:
+    case MainActionTypeZoomOut:
+        if (viewer && nav)
+            nav->doZoomCurFile(row->type == MainActionTypeZoomIn);
+        else
+            routed(row->type);
+        break;
+    case MainActionTypeSortByName:
+        if (nav)
+            nav->sortFiles(SortType((sort & 0x1000) | 1));
+        break;
+    case MainActionTypeSortByDateModified:
+        if (nav)
+            nav->sortFiles(SortType((sort & 0x1000) | 2));
+        break;
+    case MainActionTypeSortAscending:
+        if (nav)
+            nav->sortFiles(SortType(sort & ~0x1000));
+        break;
+    case MainActionTypeSortDescending:
+        if (nav)
+            nav->sortFiles(SortType(sort | 0x1000));
+        break;
+    case MainActionTypeSlideshow:
+        if (mode == ShowModeViewer && nav)
+            nav->playSlideshow();
+        else if (mode == ShowModeFavorites || mode == ShowModeThumbnailBrowser)
+            routed(row->type);
+        break;
+    case MainActionTypePrevious:
+    case MainActionTypeNext:
+        if (nav)
+            nav->doNavCurFileToNext(row->type == MainActionTypeNext);
+        break;
+    case MainActionTypePageUp:
+    case MainActionTypePageDown:
+        if (nav)
+            nav->doNavCurFileByPageUp(row->type == MainActionTypePageUp);
+        break;
+    case MainActionTypeFirstImage:
+    case MainActionTypeLastImage:
+        if (nav)
+            nav->doNavCurFileToFirst(row->type == MainActionTypeFirstImage);
+        break;
+    case MainActionTypeShareFacebook: case MainActionTypeShareTwitter: case MainActionTypeShareFlickr:
+    case MainActionTypeShareEmail: case MainActionTypeShareMessage: case MainActionTypeShareAirDrop:
+    case MainActionTypeShareIPhoto: case MainActionTypeShareAperture:
+        shareForType(MainActionTable::shareTypeForMainActionType(row->type));
+        break;
+    case MainActionTypeOnlineHelp:
+    case MainActionTypeFAQ:
+    case MainActionTypeSupport: {
+        static const char *const pages[] = {"https://vitrine.example.org/guide", "https://vitrine.example.org/faq",
+                                            "https://vitrine.example.org/support"};
+        const QUrl url(QString::fromLatin1(pages[row->type - MainActionTypeOnlineHelp]));
+        if (url.scheme() == QLatin1String("https"))
+            QDesktopServices::openUrl(url);
+        break;
+    }
+    case MainActionTypeRate:
+        break;   // the item is hidden; there is no store page on this desktop
+    default:
+        if (!viewer)
+            routed(row->type);
+        break;
+    }
+}
+
+// ---------------------------------------------------------------- equivalent responders
 
 void MainWndController::registEquivalentResponder(ZBEquivalentResponder *responder, bool regist)
 {
@@ -64,24 +624,221 @@ void MainWndController::registEquivalentResponder(ZBEquivalentResponder *respond
     }
 }
 
-bool MainWndController::offerEventToEquivalentResponders(const Event &event)
+bool MainWndController::doEquivalentResponder(const std::function<bool(ZBEquivalentResponder *)> &query)
 {
     // A snapshot: a responder may register or unregister others while it runs.
     const QList<ZBEquivalentResponder *> responders = m_equivalentResponders;
     for (ZBEquivalentResponder *r : responders) {
         if (!m_equivalentResponders.contains(r))
-            continue;
-        bool consumed = false;
-        switch (event.type()) {
-        case Event::KeyDown: consumed = r->performKeyDownEquivalent(event); break;
-        case Event::KeyUp: consumed = r->performKeyUpEquivalent(event); break;
-        case Event::MouseMoved: consumed = r->performMouseMovedEquivalent(event); break;
-        case Event::ScrollWheel: consumed = r->performScrollWheelEquivalent(event); break;
-        case Event::Magnify: consumed = r->performMagnifyEquivalent(event); break;
-        default: return false;
-        }
-        if (consumed)
+            continue;   // removed (perhaps destroyed) while an earlier one handled the event
+        if (query(r))
             return true;
     }
     return false;
+}
+
+bool MainWndController::offerEventToEquivalentResponders(const Event &event)
+{
+    switch (event.type()) {
+    case Event::KeyDown:
+        return doEquivalentResponder([&](ZBEquivalentResponder *r) { return r->performKeyDownEquivalent(event); });
+    case Event::KeyUp:
+        return doEquivalentResponder([&](ZBEquivalentResponder *r) { return r->performKeyUpEquivalent(event); });
+    case Event::MouseMoved:
+        return doEquivalentResponder([&](ZBEquivalentResponder *r) { return r->performMouseMovedEquivalent(event); });
+    case Event::ScrollWheel:
+        return doEquivalentResponder([&](ZBEquivalentResponder *r) { return r->performScrollWheelEquivalent(event); });
+    case Event::Magnify:
+        return doEquivalentResponder([&](ZBEquivalentResponder *r) { return r->performMagnifyEquivalent(event); });
+    default:
+        return false;
+    }
+}
+
+bool MainWndController::eventFilter(QObject *watched, QEvent *event)
+{
+    QWindow *handle = m_window ? m_window->windowHandle() : nullptr;
+    if (!handle || watched != handle)
+        return false;
+    switch (event->type()) {
+    case QEvent::ShortcutOverride: {
+        // The key-down is offered here, before menu shortcuts are matched: a
+        // responder that takes it keeps the shortcut from firing.
+        auto *k = static_cast<QKeyEvent *>(event);
+        const Event e = Event::fromQtEvent(event, handle);
+        const bool swallowed = e.isValid() && offerEventToEquivalentResponders(e);
+        m_keyVerdict = KeyVerdict{true, k->timestamp(), k->key(), int(k->modifiers()), k->isAutoRepeat(), swallowed};
+        if (swallowed) {
+            event->accept();
+            return true;
+        }
+        validateAllMenuItems();
+        return false;
+    }
+    case QEvent::KeyPress: {
+        auto *k = static_cast<QKeyEvent *>(event);
+        const KeyVerdict v = m_keyVerdict;
+        m_keyVerdict.valid = false;
+        if (v.valid && v.timestamp == k->timestamp() && v.key == k->key() && v.modifiers == int(k->modifiers())
+            && v.autoRepeat == k->isAutoRepeat())
+            return v.swallowed;
+        const Event e = Event::fromQtEvent(event, handle);
+        return e.isValid() && offerEventToEquivalentResponders(e);
+    }
+    case QEvent::MouseButtonDblClick: {
+        auto *m = static_cast<QMouseEvent *>(event);
+        auto *content = qobject_cast<ZBMainWndContentView *>(m_contentView.data());
+        if (m->button() != Qt::LeftButton || !content)
+            return false;
+        QWidget *hit = m_window->childAt(m_window->mapFromGlobal(m->globalPosition().toPoint()));
+        if (!hit || qobject_cast<QAbstractButton *>(hit) || (hit != content && !content->isAncestorOf(hit)))
+            return false;
+        return content->doubleClicked();
+    }
+    case QEvent::MouseMove:
+        m_lastMouseMoveTime = Clock::current().now();
+        showCursorAgain();
+        [[fallthrough]];
+    case QEvent::KeyRelease:
+    case QEvent::Wheel:
+    case QEvent::NativeGesture: {
+        const Event e = Event::fromQtEvent(event, handle);
+        return e.isValid() && offerEventToEquivalentResponders(e);
+    }
+    default:
+        return false;
+    }
+}
+
+// ---------------------------------------------------------------- full screen, level, cursor
+
+bool MainWndController::isFullScreen() const
+{
+    return m_window && (m_window->windowState() & Qt::WindowFullScreen);
+}
+
+void MainWndController::toggleFullScreen()
+{
+    if (!m_window)
+        return;
+    if (!isFullScreen()) {
+        windowWillEnterFullScreen();
+        m_window->showFullScreen();
+    } else {
+        windowWillExitFullScreen();
+        m_window->showNormal();
+        if (m_windowFrameBeforeEnterFullScreen.isValid())
+            m_window->setGeometry(m_windowFrameBeforeEnterFullScreen);
+        windowDidExitFullScreen();
+    }
+}
+
+void MainWndController::windowWillEnterFullScreen()
+{
+    if (m_window)
+        m_windowFrameBeforeEnterFullScreen = m_window->geometry();
+    if (auto *content = qobject_cast<ZBMainWndContentView *>(m_contentView.data()))
+        content->willEnterFullScreen();
+    m_windowLevelBeforeEnterFullScreen = m_windowLevel;
+    if (m_windowLevel != 0)
+        setWindowLevel(0);
+    if (!m_cursorAutoHideTimer)
+        m_cursorAutoHideTimer = std::make_unique<ZBBlockRepeatTimer>();
+    m_cursorAutoHideTimer->start(1.0, nullptr, [this](bool *) { autoHideCursorCheck(); }, nullptr);
+}
+
+void MainWndController::windowWillExitFullScreen()
+{
+    if (m_cursorAutoHideTimer)
+        m_cursorAutoHideTimer->stop();
+    showCursorAgain();
+    if (auto *content = qobject_cast<ZBMainWndContentView *>(m_contentView.data()))
+        content->willExitFullScreen();
+}
+
+void MainWndController::windowDidExitFullScreen()
+{
+    if (m_windowLevelBeforeEnterFullScreen != 0)
+        setWindowLevel(m_windowLevelBeforeEnterFullScreen);
+}
+
+void MainWndController::setWindowLevel(int level)
+{
+    if (level == m_windowLevel)
+        return;
+    m_windowLevel = level;
+    if (!m_window)
+        return;
+    const bool onTop = level == 3;
+    if (bool(m_window->windowFlags() & Qt::WindowStaysOnTopHint) == onTop)
+        return;
+    const bool visible = m_window->isVisible();
+    m_window->setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+    if (visible)
+        m_window->show();
+    watchWindowInput();   // the native window may have been made anew
+}
+
+void MainWndController::windowAlwaysOnTopMenuItemClicked() { setWindowLevel(m_windowLevel == 0 ? 3 : 0); }
+
+void MainWndController::windowMiniaturizeMenuItemClicked()
+{
+    if (!m_window)
+        return;
+    windowWillMiniaturize();
+    m_window->showMinimized();
+}
+
+void MainWndController::windowWillMiniaturize()
+{
+    m_windowLevelBeforeMiniaturize = m_windowLevel;
+    if (m_windowLevel == 3)
+        setWindowLevel(0);
+}
+
+void MainWndController::windowDidDeminiaturize()
+{
+    if (m_windowLevel != m_windowLevelBeforeMiniaturize)
+        setWindowLevel(m_windowLevelBeforeMiniaturize);
+}
+
+double MainWndController::secondsSinceLastMouseMove() const
+{
+    if (m_idleTimeSource)
+        return m_idleTimeSource();
+    return Clock::current().now() - m_lastMouseMoveTime;
+}
+
+void MainWndController::autoHideCursorCheck()
+{
+    const bool buttonsDown = m_mouseButtonsDownSource ? m_mouseButtonsDownSource()
+                                                      : QGuiApplication::mouseButtons() != Qt::NoButton;
+    if (!(secondsSinceLastMouseMove() > 3.0) || buttonsDown
+        || (m_showMode != ShowModeViewer && m_showMode != ShowModeSlideshow))
+        return;
+    auto dictionary = std::make_shared<QVariantMap>();
+    NotificationCenter::defaultCenter().postNotification(QStringLiteral("QueryAutoHideCursor"), this,
+                                                         {{kMutableUserInfo, QVariant::fromValue(dictionary)}});
+    if (dictionary->value(QStringLiteral("DisableAutoHideCursor")).toBool())
+        return;
+    if (!m_cursorHidden) {
+        QGuiApplication::setOverrideCursor(Qt::BlankCursor);
+        m_cursorHidden = true;
+    }
+    NotificationCenter::defaultCenter().postNotification(QStringLiteral("didAutoHideCursor"), this);
+}
+
+void MainWndController::showCursorAgain()
+{
+    if (!m_cursorHidden)
+        return;
+    m_cursorHidden = false;
+    QGuiApplication::restoreOverrideCursor();
+}
+
+void MainWndController::disableAutoHideCursor(const Notification &queryNotification)
+{
+    const auto dictionary = queryNotification.userInfo.value(kMutableUserInfo).value<std::shared_ptr<QVariantMap>>();
+    if (dictionary)
+        dictionary->insert(QStringLiteral("DisableAutoHideCursor"), true);
 }

@@ -1,18 +1,31 @@
 #pragma once
-// The start of the main window controller: the show mode with its
-// notifications, the viewer's controller, the ordered list of equivalent
-// responders that see the window's input first, the content view and the
-// containers of the modes' views. The rest of the main window (menus,
-// commands, the other modes' controllers) is built on top of this.
+// The hub of the main window: the show mode with its notifications, the
+// controllers of the modes, the open path every way of opening files ends in,
+// the window frame, the ordered list of equivalent responders that see the
+// window's input first, full screen, window level and cursor hiding, and the
+// validation and dispatch of the menu commands.
+#include "shell/MainActionType.h"
+#include "shell/MainActionValidator.h"
 #include "shell/ZBEquivalentResponder.h"
 
 #include <QHash>
 #include <QList>
+#include <QMenuBar>
 #include <QObject>
 #include <QPointer>
+#include <QRectF>
+#include <QUrl>
 #include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
 
 class NavigateController;
+class MainDocumentController;
+class ZBBlockRepeatTimer;
+class QAction;
+class QMenu;
+struct Notification;
 
 // One bit per mode.
 using ShowMode = qint64;
@@ -29,16 +42,39 @@ enum : ShowMode {
     ShowModeEdit = 512,
 };
 
+// What the main window asks of the controller of a mode other than the viewer
+// (thumbnail browser, favorites, crop, edit): whether a command can run and
+// the command itself.
+class MainModeController {
+public:
+    virtual ~MainModeController() = default;
+    virtual bool canDoAction(MainActionType type) const = 0;
+    virtual void performMainAction(MainActionType type) { (void)type; }
+};
+
 class MainWndController : public QObject {
     Q_OBJECT
 public:
     explicit MainWndController(QObject *parent = nullptr);
     ~MainWndController() override;
 
+    // ---- Set-up
+    // The window and its views; any may be null (tests drive the controller alone).
+    void setWindow(QWidget *window) { m_window = window; }
+    QWidget *getCurWindow() const { return m_window; }
+    // Makes the document controller, sets the mode to 0 without notification,
+    // places the window, titles the menus and starts watching the window's input.
+    void awakeFromNib();
+    void restoreWindowFrame();
+    // The visible frame of the window's screen (tests may set one).
+    QRectF visibleScreenFrame() const;
+    void setVisibleScreenFrameForTesting(const std::optional<QRectF> &frame) { m_testVisibleFrame = frame; }
+
     ShowMode showMode() const { return m_showMode; }
     // Nothing when the mode is current; 4 becomes 2 when the viewer has no
-    // file; otherwise cancels the shared queue, posts "willChangeMainShowMode",
-    // stores the mode and posts "didChangeMainShowMode" ({"old", "new"}).
+    // file; otherwise cancels the shared queue, makes the mode's controller,
+    // posts "willChangeMainShowMode", stores the mode and posts
+    // "didChangeMainShowMode" ({"old", "new"}).
     void setShowMode(ShowMode showMode);
 
     NavigateController *navigateController() const { return m_navigateController; }
@@ -51,17 +87,132 @@ public:
     QWidget *containerViewByShowMode(ShowMode showMode) const;
     void setContainerViewForShowMode(QWidget *container, ShowMode showMode);
 
+    // ---- Mode controllers (made on first use, kept for the life of the window)
+    using ModeControllerFactory = std::function<std::unique_ptr<MainModeController>(MainWndController *)>;
+    // How the controller of mode 2 and 64, 8, 16 or 512 is made; without a
+    // factory the mode has no controller and its commands are disabled.
+    static void setModeControllerFactory(ShowMode mode, ModeControllerFactory factory);
+    void initViewController(ShowMode showMode);
+    MainModeController *modeController(ShowMode showMode);
+    MainModeController *favoriteViewController() { return modeController(ShowModeFavorites); }
+    MainModeController *cropViewController() { return modeController(ShowModeCrop); }
+    MainModeController *thumbnailViewController() { return modeController(ShowModeThumbnailBrowser); }
+    MainModeController *editViewController() { return modeController(ShowModeEdit); }
+
+    // ---- Launch, opening and closing
+    bool appLaunched() const { return m_appLaunched; }
+    void applicationDidFinishLaunching();
+    void openFiles(const QStringList &paths, bool includeSubDir);
+    void openFiles_2(const QStringList &paths, bool includeSubDir);
+    void setSaveAsDirByOpenPaths(const QStringList &paths);
+    void addFileToRecent(const std::optional<QString> &path);
+    MainDocumentController *documentController() const { return m_documentController.get(); }
+    // Runs the Open panel and opens what was chosen; true when the user confirmed.
+    bool doOpenFile(const QUrl &directory, bool fromSandboxAccessTips);
+    bool windowShouldClose() const { return true; }
+    // The closing steps: back to the viewer from favorites, crop and thumbnails,
+    // the windowed frame stored, the settings written.
+    void windowWillClose();
+    static QStringList resolvingSymlinks(const QStringList &paths);
+    static MainActionType mainActionTypeForShareType(qint64 shareType)
+    {
+        return MainActionTable::mainActionTypeForShareType(shareType);
+    }
+
+    // ---- Commands
+    bool canDoAction(MainActionType type);
+    static bool canShowActionItem(MainActionType type);
+    bool isWorkableWindow() const;
+    bool isSupportSetDesktop() const { return true; }
+    // Validates one menu item (title, check mark, hidden state) and answers its enabled state.
+    bool validateMenuItem(QAction *item);
+    void validateMenu(QMenu *menu);
+    // Validates every item of the menu bar (before a shortcut is matched).
+    void validateAllMenuItems();
+    // The command of a menu item's action ("openMenuItemClicked:" ...).
+    void performMenuAction(const QString &action, QAction *sender = nullptr);
+    void shareForType(qint64 shareType);
+    QMenuBar *menuBar() const { return m_menuBar; }
+    void setMenuBar(QMenuBar *menuBar) { m_menuBar = menuBar; }
+    // The options window once it exists (close command).
+    void setOptionsWindow(QWidget *window) { m_optionsWindow = window; }
+
+    // ---- Equivalent responders
     // YES appends the responder unless it is listed; NO removes it.
     void registEquivalentResponder(ZBEquivalentResponder *responder, bool regist);
     const QList<ZBEquivalentResponder *> &equivalentResponders() const { return m_equivalentResponders; }
+    bool doEquivalentResponder(const std::function<bool(ZBEquivalentResponder *)> &query);
     // Offers a key-down, key-up, mouse-moved, scroll-wheel or magnify event to
     // the responders in order; true when one consumed it.
     bool offerEventToEquivalentResponders(const Event &event);
 
+    // ---- Full screen, window level, cursor
+    bool isFullScreen() const;
+    void toggleFullScreen();
+    void windowWillEnterFullScreen();
+    void windowWillExitFullScreen();
+    void windowDidExitFullScreen();
+    // 0 normal, 3 on top.
+    int windowLevel() const { return m_windowLevel; }
+    void setWindowLevel(int level);
+    void windowAlwaysOnTopMenuItemClicked();
+    void windowMiniaturizeMenuItemClicked();
+    void windowWillMiniaturize();
+    void windowDidDeminiaturize();
+    ZBBlockRepeatTimer *cursorAutoHideTimer() const { return m_cursorAutoHideTimer.get(); }
+    // One tick of the auto-hide check.
+    void autoHideCursorCheck();
+    bool cursorHidden() const { return m_cursorHidden; }
+    void showCursorAgain();
+    // Seconds since the last mouse move, and whether a mouse button is down
+    // (the window's own record unless a test replaces them).
+    void setIdleTimeSource(std::function<double()> source) { m_idleTimeSource = std::move(source); }
+    void setMouseButtonsDownSource(std::function<bool()> source) { m_mouseButtonsDownSource = std::move(source); }
+    double secondsSinceLastMouseMove() const;
+    // An observer of "QueryAutoHideCursor" calls this to keep the cursor for this tick.
+    static void disableAutoHideCursor(const Notification &queryNotification);
+
+    // Watches the main window's input at its QWindow (call again after the native window was recreated).
+    void watchWindowInput();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    MainActionState actionState() const;
+    bool askController(qint64 controller, MainActionType type);
+    static bool viewerCommandBuilt(MainActionType type);
+
+    QPointer<QWidget> m_window;
     ShowMode m_showMode = ShowModeNone;
     NavigateController *m_navigateController = nullptr;
     QPointer<QWidget> m_contentView;
     QHash<ShowMode, QPointer<QWidget>> m_containers;
     QList<ZBEquivalentResponder *> m_equivalentResponders;
+    QHash<ShowMode, std::shared_ptr<MainModeController>> m_modeControllers;
+    std::unique_ptr<MainDocumentController> m_documentController;
+    QPointer<QMenuBar> m_menuBar;
+    QPointer<QWidget> m_optionsWindow;
+    bool m_appLaunched = false;
+    std::optional<QRectF> m_testVisibleFrame;
+
+    QRect m_windowFrameBeforeEnterFullScreen;
+    int m_windowLevelBeforeEnterFullScreen = 0;
+    int m_windowLevelBeforeMiniaturize = 0;
+    int m_windowLevel = 0;
+    std::unique_ptr<ZBBlockRepeatTimer> m_cursorAutoHideTimer;
+    bool m_cursorHidden = false;
+    double m_lastMouseMoveTime = 0;
+    std::function<double()> m_idleTimeSource;
+    std::function<bool()> m_mouseButtonsDownSource;
+
+    // The verdict given at the ShortcutOverride of the key press under way.
+    struct KeyVerdict {
+        bool valid = false;
+        ulong timestamp = 0;
+        int key = 0;
+        int modifiers = 0;
+        bool autoRepeat = false;
+        bool swallowed = false;
+    } m_keyVerdict;
 };

@@ -1,0 +1,73 @@
+#include "shell/MainInterface.h"
+
+#include "kit/ZBNineSliceImageView.h"
+#include "shell/AppDelegate.h"
+#include "shell/MainMenu.h"
+#include "shell/MainWndController.h"
+#include "shell/ZBMainWindow.h"
+#include "shell/ZBMainWndContentView.h"
+#include "shell/ZBStartPageView.h"
+#include "viewer/navigate/NavigateController.h"
+#include "viewer/navigate/ZBOpenGLViewNavAdapter.h"
+#include "viewer/render/ZBOpenGLView.h"
+
+#include <QMenuBar>
+
+MainInterface::MainInterface()
+{
+    if (!AppDelegate::sharedDelegate())
+        m_ownDelegate = std::make_unique<AppDelegate>();
+    m_delegate = AppDelegate::sharedDelegate();
+
+    m_controller = std::make_unique<MainWndController>();
+    m_navigate = std::make_unique<NavigateController>();
+    m_window = std::make_unique<ZBMainWindow>();
+    m_window->setObjectName(QStringLiteral("mainWindow"));
+    m_window->setMainWndController(m_controller.get());
+    m_window->awakeFromNib();
+    m_window->setWindowTitle(m_delegate->appName());
+
+    m_contentView = new ZBMainWndContentView(m_window.get());
+    m_contentView->setMainWndController(m_controller.get());
+    m_window->setCentralWidget(m_contentView);
+
+    m_glView = new ZBOpenGLView(m_contentView);
+    m_glView->setProperty("fillsContentView", true);
+    m_adapter = std::make_unique<ZBOpenGLViewNavAdapter>(m_glView);
+
+    ZBNineSliceImageView *background = m_contentView->nineSliceImageViewBkgrd();
+    m_startPage = new ZBStartPageView(m_controller.get(), m_contentView);
+    m_startPage->setProperty("fillsContentView", true);
+
+    m_controller->setWindow(m_window.get());
+    m_controller->setContentView(m_contentView);
+    m_controller->setNavigateController(m_navigate.get());
+    for (ShowMode mode : {ShowModeStartBrowser, ShowModeCrop, ShowModeThumbnailBrowser, ShowModeEdit})
+        m_controller->setContainerViewForShowMode(background, mode);
+    m_controller->setContainerViewForShowMode(m_contentView, ShowModeSlideshow);
+    m_delegate->setMainWndController(m_controller.get());
+
+    m_window->setMenuBar(MainMenu::buildMenuBar(m_controller.get(), m_window.get()));
+    m_contentView->awakeFromNib();
+    m_navigate->setOpenGLView(m_adapter.get());
+    m_navigate->awakeFromNib();
+    m_controller->awakeFromNib();
+}
+
+MainInterface::~MainInterface()
+{
+    m_controller->showCursorAgain();
+    m_window.reset();
+    m_navigate.reset();
+    m_adapter.reset();
+    if (m_delegate && m_delegate->mainWndController() == m_controller.get())
+        m_delegate->setMainWndController(nullptr);
+    m_controller.reset();
+}
+
+void MainInterface::launch(const QStringList &files)
+{
+    if (!files.isEmpty())
+        m_delegate->applicationOpenFiles(files);
+    m_delegate->applicationDidFinishLaunching();
+}

@@ -1,0 +1,45 @@
+#pragma once
+// The main interface: the application delegate, the main window with its
+// content view, the viewer's OpenGL view and controller, the main window
+// controller and the menu bar, connected as the application runs them.
+#include <QStringList>
+#include <memory>
+
+class AppDelegate;
+class MainWndController;
+class NavigateController;
+class ZBMainWindow;
+class ZBMainWndContentView;
+class ZBOpenGLView;
+class ZBOpenGLViewNavAdapter;
+class ZBStartPageView;
+
+class MainInterface {
+public:
+    MainInterface();
+    ~MainInterface();
+    MainInterface(const MainInterface &) = delete;
+    MainInterface &operator=(const MainInterface &) = delete;
+
+    // Files handed over at start go to the delegate before launch ends.
+    void launch(const QStringList &files);
+
+    AppDelegate *delegate() const { return m_delegate; }
+    MainWndController *mainWndController() const { return m_controller.get(); }
+    NavigateController *navigateController() const { return m_navigate.get(); }
+    ZBMainWindow *window() const { return m_window.get(); }
+    ZBMainWndContentView *contentView() const { return m_contentView; }
+    ZBOpenGLView *openGLView() const { return m_glView; }
+    ZBStartPageView *startPage() const { return m_startPage; }
+
+private:
+    std::unique_ptr<AppDelegate> m_ownDelegate;
+    AppDelegate *m_delegate = nullptr;
+    std::unique_ptr<MainWndController> m_controller;
+    std::unique_ptr<NavigateController> m_navigate;
+    std::unique_ptr<ZBOpenGLViewNavAdapter> m_adapter;
+    std::unique_ptr<ZBMainWindow> m_window;
+    ZBMainWndContentView *m_contentView = nullptr;
+    ZBOpenGLView *m_glView = nullptr;
+    ZBStartPageView *m_startPage = nullptr;
+};

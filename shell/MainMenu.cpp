@@ -1,0 +1,183 @@
+#include "shell/MainMenu.h"
+
+#include "platform/Resources.h"
+#include "shell/AppDelegate.h"
+#include "shell/MainDocumentController.h"
+#include "shell/MainWndController.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace {
+
+QString text(const char *key) { return Resources::string(QString::fromLatin1(key)); }
+
+QAction *command(MainWndController *c, QMenu *menu, const char *action, const QKeySequence &shortcut = {})
+{
+    auto *item = menu->addAction(QString());
+    item->setProperty("menuAction", QString::fromLatin1(action));
+    if (const MainActionItem *row = MainActionTable::itemForAction(QString::fromLatin1(action)))
+        item->setText(text(row->titleKey));
+    if (!shortcut.isEmpty())
+        item->setShortcut(shortcut);
+    QObject::connect(item, &QAction::triggered, c, [c, item] {
+        // A shortcut may fire without the menu showing: validate first.
+        if (c->validateMenuItem(item))
+            c->performMenuAction(item->property("menuAction").toString(), item);
+    });
+    return item;
+}
+
+QMenu *menuTitled(QMenuBar *bar, MainWndController *c, const char *key)
+{
+    QMenu *menu = bar->addMenu(text(key));
+    QObject::connect(menu, &QMenu::aboutToShow, c, [c, menu] { c->validateMenu(menu); });
+    return menu;
+}
+
+void fillRecentMenu(MainWndController *c, QMenu *recent)
+{
+    recent->clear();
+    MainDocumentController *documents = c->documentController();
+    if (!documents)
+        return;
+    for (const QUrl &url : documents->recentDocumentURLs()) {
+        const QString path = url.toLocalFile();
+        QAction *item = recent->addAction(QFileInfo(path).fileName());
+        item->setToolTip(path);
+        item->setProperty("recentDocument", true);
+        item->setData(path);
+        documents->validateUserInterfaceItem(item);
+        QObject::connect(item, &QAction::triggered, c, [path] {
+            if (AppDelegate *delegate = AppDelegate::sharedDelegate())
+                delegate->applicationOpenFiles({path});
+        });
+    }
+    recent->addSeparator();
+    QAction *clear = recent->addAction(text("IDS_MENU_ClearRecent") == QLatin1String("IDS_MENU_ClearRecent")
+                                           ? QStringLiteral("Clear Menu")
+                                           : text("IDS_MENU_ClearRecent"));
+    clear->setProperty("recentDocument", true);
+    documents->validateUserInterfaceItem(clear);
+    QObject::connect(clear, &QAction::triggered, c, [documents] { documents->clearRecentDocuments(); });
+}
+
+}
+
+namespace MainMenu {
+
+QMenuBar *buildMenuBar(MainWndController *c, QWidget *parent)
+{
+    auto *bar = new QMenuBar(parent);
+    const QString appName = AppDelegate::sharedDelegate() ? AppDelegate::sharedDelegate()->appName()
+                                                          : QStringLiteral("Vitrine");
+
+    QMenu *file = menuTitled(bar, c, "IDS_MENU_File");
+    command(c, file, "openMenuItemClicked:", QKeySequence::Open);
+    QMenu *recent = file->addMenu(text("IDS_MENU_OpenRecent"));
+    recent->menuAction()->setProperty("openRecentMenu", true);
+    QObject::connect(recent, &QMenu::aboutToShow, c, [c, recent] { fillRecentMenu(c, recent); });
+    file->addSeparator();
+    command(c, file, "closeWindowMenuItemClicked:", QKeySequence(Qt::CTRL | Qt::Key_W));
+    command(c, file, "saveAsMenuItemClicked:", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    command(c, file, "revealInFinderMenuItemClicked:", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
+    file->addSeparator();
+    QMenu *batch = file->addMenu(text("IDS_MENU_Batch"));
+    QObject::connect(batch, &QMenu::aboutToShow, c, [c, batch] { c->validateMenu(batch); });
+    command(c, batch, "batchRenameMenuItemClicked:");
+    command(c, batch, "batchResizeMenuItemClicked:");
+    command(c, batch, "batchConvertMenuItemClicked:");
+    file->addSeparator();
+    command(c, file, "setDesktopMenuItemClicked:");
+    file->addSeparator();
+    command(c, file, "printMenuItemClicked:", QKeySequence::Print);
+    file->addSeparator();
+    QAction *quit = file->addAction(text("IDS_MENU_QuitFmt").arg(appName));
+    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    quit->setMenuRole(QAction::QuitRole);
+    QObject::connect(quit, &QAction::triggered, c, [c] {
+        // The main window closes first so that its frame is stored, then the application quits.
+        if (QWidget *window = c->getCurWindow())
+            window->close();
+        QApplication::quit();
+    });
+
+    QMenu *edit = menuTitled(bar, c, "IDS_MENU_Edit");
+    command(c, edit, "copy:", QKeySequence::Copy);
+    command(c, edit, "selectAll:", QKeySequence::SelectAll);
+    edit->addSeparator();
+    command(c, edit, "moveToTrashMenuItemClicked:", QKeySequence(Qt::CTRL | Qt::Key_Backspace));
+    edit->addSeparator();
+    command(c, edit, "rotateLeftMenuItemClicked:", QKeySequence(Qt::CTRL | Qt::Key_L));
+    command(c, edit, "rotateRightMenuItemClicked:", QKeySequence(Qt::CTRL | Qt::Key_R));
+    command(c, edit, "flipHorizontalMenuItemClicked:");
+    command(c, edit, "flipVerticalMenuItemClicked:");
+    command(c, edit, "cropMenuItemClicked:", QKeySequence(Qt::CTRL | Qt::Key_K));
+    edit->addSeparator();
+    command(c, edit, "iloveitMenuItemClicked:", QKeySequence(Qt::CTRL | Qt::Key_D));
+    command(c, edit, "removeFilesFromMyFavoritesMenuItemClicked:");
+    command(c, edit, "myFavoritesMenuItemClicked:", QKeySequence(Qt::CTRL | Qt::Key_F));
+    edit->addSeparator();
+    QAction *preferences = edit->addAction(text("IDS_MENU_Preferences"));
+    preferences->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    preferences->setEnabled(false);   // the options window is not part of this build yet
+
+    QMenu *share = menuTitled(bar, c, "IDS_MENU_Share");
+    for (const char *action : {"shareToFaceBookMenuItemClicked:", "shareToTwitterMenuItemClicked:",
+                               "shareToFlickrMenuItemClicked:", "shareToEmailMenuItemClicked:",
+                               "shareToMessageMenuItemClicked:", "shareToAirDropMenuItemClicked:",
+                               "shareToIPhotoMenuItemClicked:", "shareToApertureMenuItemClicked:"})
+        command(c, share, action)->setVisible(MainWndController::canShowActionItem(
+            MainActionTable::itemForAction(QString::fromLatin1(action))->type));
+
+    QMenu *view = menuTitled(bar, c, "IDS_MENU_View");
+    command(c, view, "actualSizeMenuItemClicked:", QKeySequence(Qt::CTRL | Qt::Key_0));
+    command(c, view, "fitinMenuItemClicked:", QKeySequence(Qt::CTRL | Qt::Key_9));
+    command(c, view, "zoomInMenuItemClicked:", QKeySequence(Qt::CTRL | Qt::Key_Equal));
+    command(c, view, "zoomOutMenuItemClicked:", QKeySequence(Qt::CTRL | Qt::Key_Minus));
+    view->addSeparator();
+    QMenu *sort = view->addMenu(text("IDS_MENU_SortBy"));
+    QObject::connect(sort, &QMenu::aboutToShow, c, [c, sort] { c->validateMenu(sort); });
+    command(c, sort, "sortByNameMenuItemClicked:");
+    command(c, sort, "sortByDateModifiedMenuItemClicked:");
+    sort->addSeparator();
+    command(c, sort, "sortByAscendingMenuItemClicked:");
+    command(c, sort, "sortByDescendingMenuItemClicked:");
+    view->addSeparator();
+    command(c, view, "photoBinMenuItemClicked:", QKeySequence(Qt::CTRL | Qt::Key_B));
+    command(c, view, "propertiesMenuItemClicked:", QKeySequence(Qt::CTRL | Qt::Key_I));
+    command(c, view, "slideshowMenuItemClicked:", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
+
+    QMenu *go = menuTitled(bar, c, "IDS_MENU_Go");
+    command(c, go, "previousMenuItemClicked:");
+    command(c, go, "nextMenuItemClicked:");
+    command(c, go, "pageUpMenuItemClicked:");
+    command(c, go, "pageDownMenuItemClicked:");
+    command(c, go, "firstImageMenuItemClicked:");
+    command(c, go, "lastImageMenuItemClicked:");
+
+    QMenu *window = menuTitled(bar, c, "IDS_MENU_Window");
+    QAction *minimize = window->addAction(text("IDS_MENU_Minimize"));
+    minimize->setProperty("menuAction", QStringLiteral("windowMiniaturizeMenuItemClicked:"));
+    minimize->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
+    QObject::connect(minimize, &QAction::triggered, c, [c] { c->windowMiniaturizeMenuItemClicked(); });
+    command(c, window, "windowAlwaysOnTopMenuItemClicked:");
+
+    QMenu *help = menuTitled(bar, c, "IDS_MENU_Help");
+    command(c, help, "onlineHelpMenuItemClicked:");
+    command(c, help, "FAQMenuItemClicked:");
+    command(c, help, "cssMenuItemClicked:");
+    command(c, help, "rateMenuItemClicked:")->setVisible(false);
+    help->addSeparator();
+    QAction *about = help->addAction(text("IDS_MENU_AboutFmt").arg(appName));
+    about->setMenuRole(QAction::AboutRole);
+    QObject::connect(about, &QAction::triggered, c, [c] { c->performMenuAction(QStringLiteral("aboutMenuItemClicked:")); });
+
+    c->setMenuBar(bar);
+    return bar;
+}
+
+}

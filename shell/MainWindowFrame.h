@@ -1,0 +1,19 @@
+#pragma once
+// Where the main window goes at start, from the stored frame and the visible
+// frame of its screen, and which folder Save As proposes after files were
+// opened. Plain arithmetic over rectangles and paths.
+#include <QRectF>
+#include <QStringList>
+#include <optional>
+
+namespace MainWindowFrame {
+// The frame of the main window: without a usable stored frame the largest 4:3
+// size in the visible frame (at least 800 x 600), centred; with one, each axis
+// kept inside the visible frame.
+QRectF restoredFrame(const std::optional<QRectF> &stored, const QRectF &visibleFrame);
+
+// The Save As folder for opened paths: the shortest parent (the earlier of
+// equals); a single path gives itself when it is a folder, its parent when it
+// is a file, nothing when nothing exists there.
+std::optional<QString> saveAsDirForOpenPaths(const QStringList &paths);
+}

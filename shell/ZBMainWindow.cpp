@@ -1,0 +1,56 @@
+#include "shell/ZBMainWindow.h"
+
+#include "shell/MainWndController.h"
+
+#include <QCloseEvent>
+#include <QPalette>
+#include <QWindowStateChangeEvent>
+
+ZBMainWindow::ZBMainWindow(QWidget *parent) : QMainWindow(parent) {}
+
+void ZBMainWindow::awakeFromNib()
+{
+    QPalette dark = palette();
+    dark.setColor(QPalette::Window, QColor(34, 34, 34));
+    dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
+    dark.setColor(QPalette::Base, QColor(28, 28, 28));
+    dark.setColor(QPalette::Text, QColor(230, 230, 230));
+    dark.setColor(QPalette::Button, QColor(52, 52, 52));
+    dark.setColor(QPalette::ButtonText, QColor(230, 230, 230));
+    setPalette(dark);
+}
+
+void ZBMainWindow::fullscreenButtonClicked()
+{
+    if (m_controller)
+        m_controller->toggleFullScreen();
+}
+
+void ZBMainWindow::closeEvent(QCloseEvent *event)
+{
+    if (m_controller && !m_controller->windowShouldClose()) {
+        event->ignore();
+        return;
+    }
+    if (m_controller)
+        m_controller->windowWillClose();
+    event->accept();
+}
+
+void ZBMainWindow::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::WindowStateChange && m_controller) {
+        const auto *change = static_cast<QWindowStateChangeEvent *>(event);
+        if ((change->oldState() & Qt::WindowMinimized) && !(windowState() & Qt::WindowMinimized))
+            m_controller->windowDidDeminiaturize();
+    }
+    QMainWindow::changeEvent(event);
+}
+
+bool ZBMainWindow::event(QEvent *event)
+{
+    const bool handled = QMainWindow::event(event);
+    if ((event->type() == QEvent::WinIdChange || event->type() == QEvent::Show) && m_controller)
+        m_controller->watchWindowInput();
+    return handled;
+}
