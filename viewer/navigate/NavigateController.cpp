@@ -21,6 +21,7 @@
 #include <QSet>
 #include <QWidget>
 #include <cmath>
+#include <thread>
 
 namespace {
 
@@ -62,6 +63,17 @@ ZBPathString pathFromVariant(const QVariant &value)
     if (value.metaType() == QMetaType::fromType<ZBPathString>())
         return value.value<ZBPathString>();
     return ZBPathString(value.toString());
+}
+
+// Dropping the last reference to a decoded photograph returns tens of
+// megabytes to the system; that happens on a short-lived thread instead of
+// inside the key handler. Images still referenced elsewhere only lose a count.
+void releaseImagesOffMainThread(QList<ZBImagePtr> &&images)
+{
+    images.removeIf([](const ZBImagePtr &img) { return !img || img->width() * img->height() < 1024 * 1024; });
+    if (images.isEmpty())
+        return;
+    std::thread([held = std::move(images)]() mutable { held.clear(); }).detach();
 }
 
 bool isViewerMode(qint64 mode) { return mode == ShowModeViewer || mode == ShowModeOpenedFilesViewer; }
@@ -523,19 +535,30 @@ void NavigateController::submitCacheOperation(bool navNext, bool quick)
     QSet<ZBPathString> keep;
     for (qsizetype i : plan.keepWindow)
         keep.insert(paths.at(i));
+    QList<ZBImagePtr> released;
     for (auto it = m_cacheFileInfos.begin(); it != m_cacheFileInfos.end();) {
-        if (!keep.contains(it.key()))
+        if (!keep.contains(it.key())) {
+            if (it.value())
+                released.append(it.value()->images().values());
             it = m_cacheFileInfos.erase(it);
-        else
+        } else {
             ++it;
+        }
     }
     QSet<ZBPathString> neighbours;
     for (qsizetype i : plan.neighbours)
         neighbours.insert(paths.at(i));
     for (auto it = m_cacheFileInfos.begin(); it != m_cacheFileInfos.end(); ++it) {
-        if (it.key() != *m_curFilePath && it.value())
-            it.value()->freeImages(neighbours.contains(it.key()) ? 2 : 1);
+        if (it.key() == *m_curFilePath || !it.value())
+            continue;
+        const auto before = it.value()->images();
+        it.value()->freeImages(neighbours.contains(it.key()) ? 2 : 1);
+        for (auto img = before.constBegin(); img != before.constEnd(); ++img) {
+            if (!it.value()->imageByType(img.key()))
+                released.append(img.value());
+        }
     }
+    releaseImagesOffMainThread(std::move(released));
 
     const ZBNavFileInfoPtr currentInfo = acquireFileInfoByPath(m_curFilePath);
     QList<std::shared_ptr<ZBBlockOperation>> operations;
