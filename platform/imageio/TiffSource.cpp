@@ -677,10 +677,11 @@ private:
             const double b = double(d.dir.width) / d.dir.height;
             return std::abs(a - b) <= 0.02 * a + 1.0 / d.dir.height;
         };
-        const auto subs = m_subImages.value(main.dir.number);
-        for (const DirectoryInfo &sub : subs)
-            if (sameAspect(sub) && sub.dir.width < main.dir.width)
-                result.append(&sub);
+        const auto subs = m_subImages.constFind(main.dir.number);
+        if (subs != m_subImages.constEnd())
+            for (const DirectoryInfo &sub : *subs)
+                if (sameAspect(sub) && sub.dir.width < main.dir.width)
+                    result.append(&sub);
         // The directories that follow, until the next full-resolution image.
         for (int i = index + 1; i < m_dirs.size() && m_dirs[i].dir.reduced; ++i)
             if (sameAspect(m_dirs[i]) && m_dirs[i].dir.width < main.dir.width)

@@ -322,3 +322,26 @@ TEST(TiffSource, ParallelDecodesOfOneSourceAgree)
     for (const char *file : {"tiff/go-x-image/video-001-tile-64x64.tiff", "tiff/pillow/tiff_strip_ycbcr_jpeg_2x2_sampling.tif"})
         EXPECT_EQ(checkParallelDecodes(openTiff(readFile(corpusPath(file)))).toStdString(), "") << file;
 }
+
+TEST(TiffSource, SubImagesServeAsEmbeddedThumbnails)
+{
+    REQUIRE_CORPUS();
+    // A 32 x 32 image with an 8 x 8 SubIFD.
+    auto child = openTiff(readFile(corpusPath("tiff/pillow/child_ifd.tiff")));
+    ASSERT_TRUE(child);
+    EXPECT_EQ(child->count(), 1);
+    auto thumb = child->copyEmbeddedThumbnail(256);
+    ASSERT_TRUE(thumb);
+    EXPECT_EQ(thumb->width, 8);
+    // Overviews stored as reduced directories of the main chain: the smallest one.
+    auto overviews = openTiff(readFile(corpusPath("tiff/pillow/tiff_strip_planar_raw_with_overviews.tif")));
+    ASSERT_TRUE(overviews);
+    auto smallest = overviews->copyEmbeddedThumbnail(256);
+    ASSERT_TRUE(smallest);
+    EXPECT_EQ(smallest->width, 18);
+    EXPECT_EQ(smallest->height, 24);
+    // No reduced image at all: no embedded thumbnail.
+    auto plain = openTiff(readFile(corpusPath("tiff/go-x-image/video-001.tiff")));
+    ASSERT_TRUE(plain);
+    EXPECT_FALSE(plain->copyEmbeddedThumbnail(256));
+}
