@@ -17,7 +17,9 @@
 #include "shell/MainWndController.h"
 #include "viewer/navigate/NavPreloadPolicy.h"
 #include "viewer/navigate/NavStepPolicy.h"
+#include "viewer/navigate/NavWindowPlacement.h"
 
+#include <QScreen>
 #include <QSet>
 #include <QWidget>
 #include <cmath>
@@ -1417,4 +1419,28 @@ void NavigateController::updateStatusInfo(const QString &text, bool showWaiting,
         if (QWidget *container = m_statusView->parentWidget())
             container->setHidden(text.isEmpty());
     }
+}
+
+// ---------------------------------------------------------------- window
+
+void NavigateController::toggleFullScreen()
+{
+    abortScrollSession();
+    QWidget *window = m_view && m_view->widget() ? m_view->widget()->window() : nullptr;
+    if (!window)
+        return;
+    if (window->isFullScreen())
+        window->showNormal();
+    else
+        window->showFullScreen();
+}
+
+void NavigateController::adjustFloatingWindow(QWidget *window, const QPointF &position)
+{
+    if (!window)
+        return;
+    QScreen *screen = window->screen();
+    const QRectF visible = screen ? QRectF(screen->availableGeometry()) : QRectF();
+    const QPointF origin = NavWindowPlacement::clampedOrigin(visible, window->frameGeometry().size(), position);
+    window->move(origin.toPoint());
 }

@@ -166,6 +166,11 @@ public:
 
     void updateStatusInfo(const QString &text, bool showWaiting, bool loadingInfoFlag);
 
+    // ---- Window
+    void toggleFullScreen();
+    // Moves a floating window to a stored origin, kept inside its screen's visible frame.
+    static void adjustFloatingWindow(QWidget *window, const QPointF &position);
+
 private:
     static void runLoadOperation(const ZBNavFileInfoPtr &info, ImageScaleType type, ZBBlockOperation *operation,
                                  const std::shared_ptr<bool> &alive, NavigateController *controller);

@@ -100,3 +100,23 @@ TEST(NavStepPolicy, PageStepsAndTitle)
 }
 
 } // namespace
+
+#include "viewer/navigate/NavWindowPlacement.h"
+
+namespace {
+
+TEST(NavWindowPlacement, StoredOriginIsPulledBackOnScreen)
+{
+    const QRectF screen(0, 25, 1440, 875);
+    const QSizeF size(300, 400);
+    struct Case { QPointF in, out; };
+    const Case cases[] = {
+        {{100, 100}, {100, 100}}, {{1300, 100}, {1140, 100}}, {{-50, 100}, {0, 100}},
+        {{100, 700}, {100, 500}}, {{100, 0}, {100, 25}},       {{5000, -5000}, {1140, 25}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(NavWindowPlacement::clampedOrigin(screen, size, c.in), c.out) << c.in.x() << "," << c.in.y();
+    EXPECT_EQ(NavWindowPlacement::clampedOrigin(QRectF(), size, {10, 10}), QPointF(-300, -400));
+}
+
+} // namespace

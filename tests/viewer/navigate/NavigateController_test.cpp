@@ -580,3 +580,25 @@ TEST_F(NavigateControllerTest, WheelNavigatesOnlyWhenWheelZoomIsOff)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(NavigateControllerTest, GifGetsNoFitinUnderlayAndOnlyItsLargeThumbIsEquivalent)
+{
+    const QString source = QStringLiteral(VITRINE_CORPUS_DIR "/gif/go-image/video-001.gif");
+    if (!QFile::exists(source))
+        GTEST_SKIP() << "corpus missing";
+    const QString gif = QDir(dir.path()).filePath("a.gif");
+    ASSERT_TRUE(QFile::copy(source, gif));
+    const QStringList files = navMakeJpegFolder(dir.path(), 1, 8, 8);
+    openAll({gif, files[0]});
+    ASSERT_EQ(nav().curFilePath(), ZBPathString(gif));
+    h.drain();
+    ASSERT_EQ(nav().curFileState(), 1);
+    EXPECT_FALSE(h.view.slot[1]);
+    EXPECT_TRUE(h.view.slot[0]);
+    const qint64 mask8 = nav().curFileInfo()->equivalentImageTypeMask().value(8);
+    EXPECT_EQ(mask8 & ~imageScaleTypeBit(9), 0) << mask8;
+}
+
+} // namespace
