@@ -1,8 +1,6 @@
 #pragma once
-// The viewer controller's view seam over the OpenGL image view. Calls the
-// view has are passed on; the zoom steps, input switch and rotation reset
-// that the view does not offer yet are done here with its scale setters
-// (marked below), until the view's own zoom and input API takes them over.
+// The viewer controller's view seam over the OpenGL image view: every call
+// is passed on to the view (none when the view is gone).
 #include "viewer/navigate/NavImageView.h"
 
 #include <QPointer>
@@ -23,13 +21,13 @@ public:
                         const QPointF &drawOffsetLeftTop, const QPointF &drawOffsetRightBottom) override;
     void didChangeFile() override;
     void didChangeFileByKeepPrevScale(bool keepPrevScale) override;
-    void setImageSupportRotate(bool supportRotate) override { m_supportRotate = supportRotate; }
+    void setImageSupportRotate(bool supportRotate) override;
     void setFitinMargins(double left, double top, double right, double bottom) override;
     void setViewPortMargin(int margin) override;
     void setEnable(bool enabled) override;
-    void setMouseWheelAction(int action) override { m_mouseWheelAction = action; }
-    void setAnimationZoom(bool animated) override { m_animationZoom = animated; }
-    bool animationZoom() const override { return m_animationZoom; }
+    void setMouseWheelAction(int action) override;
+    void setAnimationZoom(bool animated) override;
+    bool animationZoom() const override;
     double scale() const override;
     double curMinScale() const override;
     double curMaxScale() const override;
@@ -38,19 +36,13 @@ public:
     void setScale(double scale) override;
     void switchToScaleMode(qint64 scaleMode) override;
     void beginArrowKeyZoom(bool zoomIn) override;
-    void endArrowKeyZoom() override {}
+    void endArrowKeyZoom() override;
     bool canZoom(bool zoomIn) const override;
-    void abortZoom() override {}
-    void endRotate() override {}
+    void abortZoom() override;
+    void endRotate() override;
     void resetRotateAngle() override;
     bool canDragImageWithoutCheckCursorPosition() const override;
 
-    // One arrow-key zoom step multiplies or divides the scale by this.
-    static constexpr double kArrowZoomFactor = 1.25;
-
 private:
     QPointer<ZBOpenGLView> m_view;
-    bool m_supportRotate = true;
-    int m_mouseWheelAction = 0;
-    bool m_animationZoom = false;
 };

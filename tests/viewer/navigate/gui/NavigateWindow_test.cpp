@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -73,9 +74,11 @@ TEST(NavigateWindow, ShowsTheFolderStepsWithArrowKeysAndZoomsTheView)
     QTest::qWait(200);   // let auto-repeat of the first press end
     const double before = view->scale();
     EXPECT_TRUE(press(Qt::Key_Up, Qt::ControlModifier));
-    EXPECT_GT(view->scale(), before);
+    EXPECT_TRUE(NavHarness::waitFor([&] { return view->scale() > before * 1.01 && !view->isZooming(); }, 5));
+    // A held-down zoom ends 0.1 s after the last key.
+    EXPECT_TRUE(NavHarness::waitFor([&] { return !view->inArrowKeyZoomSession(); }, 2));
     nav.switchToFitin();
-    EXPECT_NEAR(view->scale(), before, 1e-9);
+    EXPECT_TRUE(NavHarness::waitFor([&] { return std::abs(view->scale() - before) < 1e-6 && !view->isZooming(); }, 5));
 
     delegate->operationQueue()->waitUntilAllOperationsAreFinished();
     delegate->setMainWndController(nullptr);
