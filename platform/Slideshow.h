@@ -49,6 +49,7 @@ public:
     void stopSlideshow();
 
     bool isRunning() const { return m_dataSource != nullptr; }
+    SlideshowDataSource *dataSource() const { return m_dataSource; }
     bool isPaused() const { return m_paused; }
     void setPaused(bool paused);
     qsizetype indexOfCurrentSlideshowItem() const { return m_index; }

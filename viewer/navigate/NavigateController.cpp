@@ -90,6 +90,9 @@ NavigateController::NavigateController(QObject *parent)
 NavigateController::~NavigateController()
 {
     *m_alive = false;
+    // The show keeps its data source unretained: it must not outlive it.
+    if (Slideshow::sharedSlideshow().dataSource() == this)
+        Slideshow::sharedSlideshow().stopSlideshow();
     registNotifications(false);
     stopAutoNavClockTimer();
     if (MainWndController *main = mainWndController())
