@@ -215,17 +215,35 @@ struct Channel {
     int64_t offset = 0;
     int64_t max = 255;
 
-    // The sample shown at output pixel (x, y), unsigned, 0..max.
-    int64_t raw(int x, int y, int width, int height) const
+    std::vector<int> columns;              // the component column shown in each output column
+    int outputHeight = 1;
+    mutable int cachedRow = -1;            // the output row whose component row is at hand
+    mutable const OPJ_INT32 *row = nullptr;
+
+    // Maps the output size onto the component's (subsampled or reduced) grid.
+    void prepare(int width, int height)
     {
-        const int cx = std::min<int>(int(comp->w) - 1, int(int64_t(x) * comp->w / width));
-        const int cy = std::min<int>(int(comp->h) - 1, int(int64_t(y) * comp->h / height));
-        return std::clamp<int64_t>(int64_t(comp->data[size_t(cy) * comp->w + cx]) + offset, 0, max);
+        columns.resize(size_t(width));
+        for (int x = 0; x < width; ++x)
+            columns[size_t(x)] = std::min<int>(int(comp->w) - 1, int(int64_t(x) * comp->w / width));
+        outputHeight = height;
+        cachedRow = -1;
     }
 
-    uint8_t at(int x, int y, int width, int height) const
+    // The sample shown at output pixel (x, y), unsigned, 0..max.
+    int64_t raw(int x, int y) const
     {
-        const int64_t v = raw(x, y, width, height);
+        if (y != cachedRow) {
+            const int cy = std::min<int>(int(comp->h) - 1, int(int64_t(y) * comp->h / outputHeight));
+            row = comp->data + size_t(cy) * comp->w;
+            cachedRow = y;
+        }
+        return std::clamp<int64_t>(int64_t(row[columns[size_t(x)]]) + offset, 0, max);
+    }
+
+    uint8_t at(int x, int y) const
+    {
+        const int64_t v = raw(x, y);
         return max == 255 ? uint8_t(v) : uint8_t((v * 255 + max / 2) / max);
     }
 };
@@ -276,9 +294,9 @@ void labToRgb(const opj_image_t *image, const std::vector<Channel> &channels, in
     for (int y = 0; y < height; ++y) {
         uint8_t *dst = out.row(y);
         for (int x = 0; x < width; ++x) {
-            const double L = minL + double(channels[0].raw(x, y, width, height)) * rl / maxL;
-            const double a = minA + double(channels[1].raw(x, y, width, height)) * ra / maxA;
-            const double b = minB + double(channels[2].raw(x, y, width, height)) * rb / maxB;
+            const double L = minL + double(channels[0].raw(x, y)) * rl / maxL;
+            const double a = minA + double(channels[1].raw(x, y)) * ra / maxA;
+            const double b = minB + double(channels[2].raw(x, y)) * rb / maxB;
             const double fy = (L + 16) / 116;
             const double X = 0.96422 * finv(fy + a / 500);
             const double Y = finv(fy);
@@ -306,6 +324,7 @@ std::optional<PixelBuffer> toRgba(const opj_image_t *image, int width, int heigh
         ch.offset = comp.sgnd ? (int64_t(1) << (comp.prec - 1)) : 0;
         if (comp.alpha && alpha < 0)
             alpha = c;
+        ch.prepare(width, height);
         channels.push_back(ch);
     }
     const bool cmyk = image->color_space == OPJ_CLRSPC_CMYK && count >= 4;
@@ -333,11 +352,11 @@ std::optional<PixelBuffer> toRgba(const opj_image_t *image, int width, int heigh
             uint8_t *o = dst + 4 * x;
             if (cmyk) {
                 for (int k = 0; k < 4; ++k)
-                    inks[4 * x + k] = channels[colours[k]].at(x, y, width, height);
+                    inks[4 * x + k] = channels[colours[k]].at(x, y);
             } else if (colours.size() >= 3) {
-                const uint8_t a = channels[colours[0]].at(x, y, width, height);
-                const uint8_t b = channels[colours[1]].at(x, y, width, height);
-                const uint8_t c = channels[colours[2]].at(x, y, width, height);
+                const uint8_t a = channels[colours[0]].at(x, y);
+                const uint8_t b = channels[colours[1]].at(x, y);
+                const uint8_t c = channels[colours[2]].at(x, y);
                 if (ycc) {
                     const double cb = b - 128.0;
                     const double cr = c - 128.0;
@@ -350,15 +369,15 @@ std::optional<PixelBuffer> toRgba(const opj_image_t *image, int width, int heigh
                     o[2] = c;
                 }
             } else {
-                o[0] = o[1] = o[2] = channels[colours.empty() ? 0 : colours[0]].at(x, y, width, height);
+                o[0] = o[1] = o[2] = channels[colours.empty() ? 0 : colours[0]].at(x, y);
             }
-            o[3] = alpha >= 0 ? channels[alpha].at(x, y, width, height) : 255;
+            o[3] = alpha >= 0 ? channels[alpha].at(x, y) : 255;
         }
         if (cmyk) {
             cmykRowToRgba(inks.data(), dst, width, false);
             if (alpha >= 0)
                 for (int x = 0; x < width; ++x)
-                    dst[4 * x + 3] = channels[alpha].at(x, y, width, height);
+                    dst[4 * x + 3] = channels[alpha].at(x, y);
         }
     }
     // (A CIELab image carries its parameters in the profile buffer with a zero length.)
