@@ -9,6 +9,7 @@
 #include "foundation/ZBRenameMap.h"
 #include "kit/ZBBkgrdImageTextView.h"
 #include "kit/ZBFadeShowProxy.h"
+#include "kit/ZBNineSliceImageRep.h"
 #include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
 #include "platform/OperationQueue.h"
@@ -149,10 +150,15 @@ void NavigateController::registNotifications(bool regist)
                        [this](const Notification &) { didChangeOptionSetting(); });
 }
 
-void NavigateController::setStatusView(ZBBkgrdImageTextView *statusView)
+void NavigateController::setStatusView(ZBBkgrdImageTextView *statusView, QWidget *statusContainer)
 {
     m_statusView = statusView;
+    m_statusContainer = statusContainer;
     m_previewStatusShowProxy = statusView ? std::make_unique<ZBFadeShowProxy>(statusView) : nullptr;
+    if (statusView)
+        statusView->setBackgroundImageRep(ZBNineSliceImageRep::makeWithNineSliceImageNameWithoutExtension(
+            QStringLiteral("BG_ZoomInfo"), QPointF(9, 9), QPointF(9, 9)));
+    updateStatusInfo(m_statusText, m_statusShowWaiting, m_statusLoadingFlag);
 }
 
 MainWndController *NavigateController::mainWndController() const
@@ -1419,8 +1425,8 @@ void NavigateController::updateStatusInfo(const QString &text, bool showWaiting,
     m_statusLoadingFlag = loadingInfoFlag;
     if (m_statusView) {
         m_statusView->setText(text, showWaiting);
-        if (QWidget *container = m_statusView->parentWidget())
-            container->setHidden(text.isEmpty());
+        if (m_statusContainer)
+            m_statusContainer->setHidden(text.isEmpty());
     }
 }
 

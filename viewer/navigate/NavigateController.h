@@ -17,6 +17,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVariantMap>
 #include <memory>
@@ -48,8 +49,8 @@ public:
     // Hooks into the parts of the viewer that are built later.
     NavPendingParts &pendingParts() { return m_pending; }
 
-    // The status bubble and its fade proxy (optional widgets).
-    void setStatusView(ZBBkgrdImageTextView *statusView);
+    // The status bubble, its fade proxy and the container hidden while the text is empty (optional widgets).
+    void setStatusView(ZBBkgrdImageTextView *statusView, QWidget *statusContainer = nullptr);
     ZBFadeShowProxy *getPreviewStatusShowProxy() const { return m_previewStatusShowProxy.get(); }
     QString statusText() const { return m_statusText; }
     bool statusShowWaiting() const { return m_statusShowWaiting; }
@@ -210,7 +211,8 @@ private:
     std::optional<double> m_gestureScrollDeltaForModifiedFile;
     std::unique_ptr<ZBFadeShowProxy> m_openGLViewShowProxy;
 
-    ZBBkgrdImageTextView *m_statusView = nullptr;
+    QPointer<ZBBkgrdImageTextView> m_statusView;
+    QPointer<QWidget> m_statusContainer;
     std::unique_ptr<ZBFadeShowProxy> m_previewStatusShowProxy;
     QString m_statusText;
     bool m_statusShowWaiting = false;

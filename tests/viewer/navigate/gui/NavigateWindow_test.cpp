@@ -6,6 +6,7 @@
 #include "shell/AppDelegate.h"
 #include "shell/MainWndController.h"
 #include "support/NavTestSupport.h"
+#include "viewer/navigate/NavStatusView.h"
 #include "viewer/navigate/NavigateController.h"
 #include "viewer/navigate/ZBOpenGLViewNavAdapter.h"
 #include "viewer/render/ZBOpenGLView.h"
@@ -37,11 +38,14 @@ TEST(NavigateWindow, ShowsTheFolderStepsWithArrowKeysAndZoomsTheView)
     auto *view = new ZBOpenGLView(&window);
     layout->addWidget(view);
     ZBOpenGLViewNavAdapter adapter(view);
+    auto *statusContainer = new QWidget(view);
+    auto *status = new NavStatusView(statusContainer);
 
     MainWndController main;
     NavigateController nav;
     nav.setOpenGLView(&adapter);
     nav.awakeFromNib();
+    nav.setStatusView(status, statusContainer);
     main.setNavigateController(&nav);
     delegate->setMainWndController(&main);
     window.show();
@@ -52,6 +56,10 @@ TEST(NavigateWindow, ShowsTheFolderStepsWithArrowKeysAndZoomsTheView)
     ASSERT_TRUE(NavHarness::waitFor([&] { return nav.filePaths().size() == 10 && view->validImage(); }));
     EXPECT_EQ(window.windowTitle(), "img_1.jpg ( 1 of 10 )");
     EXPECT_EQ(window.windowFilePath(), files[0]);
+    ASSERT_TRUE(NavHarness::waitFor([&] { return nav.curFileState() == 1; }));
+    EXPECT_TRUE(nav.statusText().isEmpty());
+    EXPECT_TRUE(statusContainer->isHidden());
+    EXPECT_TRUE(view->isVisible());
     ASSERT_TRUE(main.equivalentResponders().contains(&nav));
 
     auto press = [&](Qt::Key key, Qt::KeyboardModifiers mods) {
