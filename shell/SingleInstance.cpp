@@ -75,13 +75,19 @@ bool SingleInstance::listen()
             }
         });
     }
+    // Someone answers on the socket: that process is the running one. (Listening
+    // would otherwise put a new socket over its one.)
+    {
+        QLocalSocket probe;
+        probe.connectToServer(m_socketPath);
+        if (probe.waitForConnected(300)) {
+            probe.abort();
+            return false;
+        }
+    }
     if (m_server->listen(m_socketPath))
         return true;
-    // A socket file left by a process that is gone: nobody answers on it.
-    QLocalSocket probe;
-    probe.connectToServer(m_socketPath);
-    if (probe.waitForConnected(300))
-        return false;
+    // A socket file left by a process that is gone.
     QLocalServer::removeServer(m_socketPath);
     return m_server->listen(m_socketPath);
 }
