@@ -3,6 +3,7 @@
 // without files it shows the start screen; a second launch of the program
 // hands its file to the running one and ends. With VITRINE_SCREENSHOT_DIR set,
 // both screens are also written there as PNG files.
+#include "foundation/ZBBlockRepeatTimer.h"
 #include "platform/OperationQueue.h"
 #include "shell/AppDelegate.h"
 #include "shell/MainInterface.h"
@@ -15,7 +16,9 @@
 #include "viewer/render/ZBOpenGLView.h"
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
+#include <QMenu>
 #include <QFileInfo>
 #include <QMenuBar>
 #include <QProcess>
@@ -23,6 +26,7 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 namespace {
@@ -119,6 +123,50 @@ TEST(ShellWindow, ASecondLaunchHandsItsFileToTheRunningProcessAndEnds)
     EXPECT_EQ(ui.mainWndController()->showMode(), ShowModeViewer);
     ASSERT_TRUE(ui.navigateController()->curFilePath());
     EXPECT_EQ(ui.navigateController()->curFilePath()->path(), files[1]);
+    settle(ui);
+}
+
+TEST(ShellWindow, ADoubleClickTogglesFullScreenAndOpenRecentListsWhatWasOpened)
+{
+    QTemporaryDir dir;
+    const QStringList files = navMakeJpegFolder(dir.path(), 2);
+    MainInterface ui;
+    ui.launch({files[0]});
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(ui.window()));
+    MainWndController *main = ui.mainWndController();
+    ASSERT_EQ(main->showMode(), ShowModeViewer);
+
+    // Open Recent, filled when it is about to show, enabled while opening is allowed.
+    QMenu *recent = nullptr;
+    for (QAction *a : ui.window()->menuBar()->actions()) {
+        if (!a->menu())
+            continue;
+        for (QAction *item : a->menu()->actions()) {
+            if (item->property("openRecentMenu").toBool())
+                recent = item->menu();
+        }
+    }
+    ASSERT_NE(recent, nullptr);
+    QMetaObject::invokeMethod(recent, "aboutToShow");
+    ASSERT_FALSE(recent->actions().isEmpty());
+    EXPECT_EQ(recent->actions().first()->data().toString(), files[0]);
+    EXPECT_TRUE(recent->actions().first()->isEnabled());
+    QDialog sheet(ui.window());
+    sheet.setWindowModality(Qt::WindowModal);
+    sheet.show();
+    QMetaObject::invokeMethod(recent, "aboutToShow");
+    EXPECT_FALSE(recent->actions().first()->isEnabled());
+    sheet.hide();
+
+    // A double click on the viewer enters full screen, another leaves it.
+    QWindow *window = ui.window()->windowHandle();
+    auto centre = [&] { return ui.openGLView()->mapTo(ui.window(), ui.openGLView()->rect().center()); };
+    QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, centre());
+    EXPECT_TRUE(NavHarness::waitFor([&] { return main->isFullScreen(); }, 5));
+    EXPECT_TRUE(main->cursorAutoHideTimer() && main->cursorAutoHideTimer()->isTimerRunning());
+    QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, centre());
+    EXPECT_TRUE(NavHarness::waitFor([&] { return !main->isFullScreen(); }, 5));
+    EXPECT_FALSE(main->cursorAutoHideTimer()->isTimerRunning());
     settle(ui);
 }
 
