@@ -148,6 +148,8 @@ void NavigateController::registNotifications(bool regist)
     }
     center.addObserver(this, QStringLiteral("didChangeOptionSetting"), nullptr,
                        [this](const Notification &) { didChangeOptionSetting(); });
+    center.addObserver(this, QStringLiteral("didAutoHideCursor"), nullptr,
+                       [this](const Notification &) { didAutoHideCursor(); });
 }
 
 void NavigateController::setStatusView(ZBBkgrdImageTextView *statusView, QWidget *statusContainer)
@@ -1103,8 +1105,61 @@ bool NavigateController::performKeyDownEquivalent(const Event &event)
     return false;
 }
 
-// The arrows over the image wait for the window's layout; the event is never consumed.
-bool NavigateController::performMouseMovedEquivalent(const Event &) { return false; }
+// Shows the arrows while the pointer is over them or their hover areas; never consumes the event.
+bool NavigateController::performMouseMovedEquivalent(const Event &event)
+{
+    if (!m_nextPrevShowProxy || !m_list || m_list->count() <= 1)
+        return false;
+    const QWidget *candidates[] = {m_btnNext, m_btnPrev, m_viewNextHitest, m_viewPrevHitest};
+    for (int i = 0; i < 4; ++i) {
+        const QWidget *w = candidates[i];
+        if (!w || !w->parentWidget() || !w->window())
+            continue;
+        const QPointF inParent = w->parentWidget()->mapFrom(w->window(), event.windowPos());
+        if (QRectF(w->geometry()).contains(inParent)) {
+            m_nextPrevShowProxy->showWithAnimation(true, i >= 2);
+            return false;
+        }
+    }
+    m_nextPrevShowProxy->hideWithAnimation(true, true);
+    return false;
+}
+
+void NavigateController::setNextPrevButtons(ZBButton *prev, ZBButton *next, QWidget *prevHitTest,
+                                            QWidget *nextHitTest, QWidget *container)
+{
+    m_btnPrev = prev;
+    m_btnNext = next;
+    m_viewPrevHitest = prevHitTest;
+    m_viewNextHitest = nextHitTest;
+    for (ZBButton *b : {prev, next}) {
+        if (b)
+            b->setButtonDelegate(this);
+    }
+    if (prev)
+        prev->setImageName(QStringLiteral("E_ARROW_LEFT"));
+    if (next)
+        next->setImageName(QStringLiteral("E_ARROW_RIGHT"));
+    m_nextPrevShowProxy = container ? std::make_unique<ZBFadeShowProxy>(container) : nullptr;
+}
+
+void NavigateController::buttonMouseDown(ZBButton *button)
+{
+    if (button && (button == m_btnPrev || button == m_btnNext))
+        beginAutoNav(button == m_btnNext);
+}
+
+void NavigateController::buttonMouseUp(ZBButton *button)
+{
+    if (button && (button == m_btnPrev || button == m_btnNext))
+        endAutoNav();
+}
+
+void NavigateController::didAutoHideCursor()
+{
+    if (currentShowMode() == ShowModeViewer && m_nextPrevShowProxy)
+        m_nextPrevShowProxy->hideWithAnimation(true, false);
+}
 
 bool NavigateController::gestureScrollAcceptablePhase(int phase) const
 {
@@ -1318,12 +1373,17 @@ void NavigateController::didChangeMainShowMode(const Notification &notification)
     if (newMode == ShowModeViewer) {
         if (oldVisible)
             reduceImageForFavSwitch(false);
+        else if ((oldMode == ShowModeNone || (oldMode & (1 | ShowModeStartBrowser))) && m_nextPrevShowProxy)
+            m_nextPrevShowProxy->showWithAnimation(true, true);   // hints at the arrows
         if (m_needReorderFilePaths) {
             if (MainConfig *config = mainConfig())
                 sortFiles(config->sortByType(), true);
         }
-    } else if (newMode == ShowModeFavorites && oldMode == ShowModeViewer) {
-        reduceImageForFavSwitch(true);
+    } else {
+        if (newMode == ShowModeFavorites && oldMode == ShowModeViewer)
+            reduceImageForFavSwitch(true);
+        if (m_nextPrevShowProxy)
+            m_nextPrevShowProxy->hideWithAnimation(false, false);
     }
 
     if (m_view)

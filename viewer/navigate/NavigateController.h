@@ -11,6 +11,7 @@
 #include "platform/Clock.h"
 #include "platform/Event.h"
 #include "platform/Slideshow.h"
+#include "kit/ZBButton.h"
 #include "shell/ZBEquivalentResponder.h"
 #include "viewer/navigate/NavImageView.h"
 #include "viewer/navigate/NavPendingParts.h"
@@ -30,7 +31,10 @@ class ZBFadeShowProxy;
 class ZBBkgrdImageTextView;
 struct Notification;
 
-class NavigateController : public QObject, public ZBEquivalentResponder, public SlideshowDataSource {
+class NavigateController : public QObject,
+                           public ZBEquivalentResponder,
+                           public SlideshowDataSource,
+                           public ZBButtonDelegate {
     Q_OBJECT
 public:
     // Load results.
@@ -55,6 +59,15 @@ public:
     QString statusText() const { return m_statusText; }
     bool statusShowWaiting() const { return m_statusShowWaiting; }
     bool statusLoadingPlacement() const { return m_statusLoadingFlag; }
+
+    // The previous and next arrows over the image, their hover areas (either
+    // may be null) and the container that fades them in and out.
+    void setNextPrevButtons(ZBButton *prev, ZBButton *next, QWidget *prevHitTest, QWidget *nextHitTest,
+                            QWidget *container);
+    ZBFadeShowProxy *nextPrevShowProxy() const { return m_nextPrevShowProxy.get(); }
+    void buttonMouseDown(ZBButton *button) override;
+    void buttonMouseUp(ZBButton *button) override;
+    void didAutoHideCursor();
 
     // ---- The file list and the cache
     QList<ZBPathString> filePaths() const;
@@ -210,6 +223,9 @@ private:
     int m_viewPortMargin = 0;
     std::optional<double> m_gestureScrollDeltaForModifiedFile;
     std::unique_ptr<ZBFadeShowProxy> m_openGLViewShowProxy;
+    std::unique_ptr<ZBFadeShowProxy> m_nextPrevShowProxy;
+    QPointer<ZBButton> m_btnPrev, m_btnNext;
+    QPointer<QWidget> m_viewPrevHitest, m_viewNextHitest;
 
     QPointer<ZBBkgrdImageTextView> m_statusView;
     QPointer<QWidget> m_statusContainer;

@@ -6,6 +6,7 @@
 #include "shell/AppDelegate.h"
 #include "shell/MainWndController.h"
 #include "support/NavTestSupport.h"
+#include "kit/ZBButton.h"
 #include "viewer/navigate/NavStatusView.h"
 #include "viewer/navigate/NavigateController.h"
 #include "viewer/navigate/ZBOpenGLViewNavAdapter.h"
@@ -40,12 +41,19 @@ TEST(NavigateWindow, ShowsTheFolderStepsWithArrowKeysAndZoomsTheView)
     ZBOpenGLViewNavAdapter adapter(view);
     auto *statusContainer = new QWidget(view);
     auto *status = new NavStatusView(statusContainer);
+    auto *arrows = new QWidget(view);
+    arrows->setGeometry(0, 0, 900, 100);
+    auto *prev = new ZBButton(arrows);
+    prev->setGeometry(10, 20, 40, 60);
+    auto *next = new ZBButton(arrows);
+    next->setGeometry(840, 20, 40, 60);
 
     MainWndController main;
     NavigateController nav;
     nav.setOpenGLView(&adapter);
     nav.awakeFromNib();
     nav.setStatusView(status, statusContainer);
+    nav.setNextPrevButtons(prev, next, nullptr, nullptr, arrows);
     main.setNavigateController(&nav);
     delegate->setMainWndController(&main);
     window.show();
@@ -87,6 +95,16 @@ TEST(NavigateWindow, ShowsTheFolderStepsWithArrowKeysAndZoomsTheView)
     EXPECT_TRUE(NavHarness::waitFor([&] { return !view->inArrowKeyZoomSession(); }, 2));
     nav.switchToFitin();
     EXPECT_TRUE(NavHarness::waitFor([&] { return std::abs(view->scale() - before) < 1e-6 && !view->isZooming(); }, 5));
+
+    // The arrows show while the pointer is over one; holding one steps.
+    EXPECT_FALSE(nav.performMouseMovedEquivalent(
+        Event::mouseEvent(Event::MouseMoved, QPointF(next->mapTo(&window, QPoint(20, 30))))));
+    EXPECT_TRUE(arrows->isVisible());
+    const quint64 at = nav.curFileIndex();
+    nav.buttonMouseDown(prev);
+    nav.buttonMouseUp(prev);
+    EXPECT_EQ(nav.curFileIndex(), at - 1);
+    EXPECT_FALSE(nav.autoNavStarted());
 
     delegate->operationQueue()->waitUntilAllOperationsAreFinished();
     delegate->setMainWndController(nullptr);
