@@ -20,6 +20,7 @@
 #include "viewer/navigate/NavStepPolicy.h"
 #include "viewer/navigate/NavWindowPlacement.h"
 
+#include <QEvent>
 #include <QScreen>
 #include <QSet>
 #include <QWidget>
@@ -113,8 +114,10 @@ void NavigateController::awakeFromNib()
     if (m_view)
         m_view->setFitinMargins(0, 0, 0, 1.0);
     updateOpenGLViewSettingsByCurConfig();
-    if (m_view && m_view->widget())
+    if (m_view && m_view->widget()) {
         m_openGLViewShowProxy = std::make_unique<ZBFadeShowProxy>(m_view->widget(), false);
+        m_view->widget()->window()->installEventFilter(this);
+    }
     updateStatusInfo(QString(), false, false);
     m_pending.setFileImgBaseInfo(nullptr, 0);
 }
@@ -1187,6 +1190,19 @@ void NavigateController::abortScrollSession()
 }
 
 bool NavigateController::gestureScrollSessionRunning() const { return m_pending.scrollSessionRunning(); }
+
+bool NavigateController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_view && m_view->widget() && watched == m_view->widget()->window()) {
+        if (event->type() == QEvent::Resize)
+            didResizeWindow();
+        else if (event->type() == QEvent::WindowDeactivate)
+            didResignWindow();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void NavigateController::didResignWindow() { abortScrollSession(); }
 
 void NavigateController::didResizeWindow()
 {

@@ -146,6 +146,13 @@ public:
     void abortScrollSession();
     bool gestureScrollSessionRunning() const;
     void didResizeWindow();
+    void didResignWindow();
+
+protected:
+    // The view's window: resizes and losing the key focus.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+public:
 
     // ---- Zoom and scale
     void switchToFitin() { switchToScaleMode(ScaleModeFitin); }
