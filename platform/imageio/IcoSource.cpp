@@ -29,7 +29,7 @@ struct Entry {
 class IcoSource : public FrameListSource {
 public:
     IcoSource(const QByteArray &data, QVector<Entry> entries)
-        : FrameListSource(QStringLiteral("image/x-icon"), data), m_entries(std::move(entries))
+        : FrameListSource(QStringLiteral("image/vnd.microsoft.icon"), data), m_entries(std::move(entries))
     {
         for (const Entry &e : m_entries) {
             QVariantMap p = e.png ? e.png->propertiesAtIndex(0) : QVariantMap();

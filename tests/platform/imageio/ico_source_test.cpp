@@ -47,7 +47,7 @@ TEST(IcoSource, EntriesAreImagesLargestFirst)
     REQUIRE_CORPUS();
     auto source = openIco(readFile(corpusPath("ico/gdk-pixbuf-reftests/bug785447.ico")));
     ASSERT_TRUE(source);
-    EXPECT_EQ(source->type(), "image/x-icon");
+    EXPECT_EQ(source->type(), "image/vnd.microsoft.icon");
     EXPECT_EQ(source->count(), 18);
     EXPECT_EQ(source->propertiesAtIndex(0).value(key::PixelWidth).toInt(), 256);   // the PNG entry
     EXPECT_EQ(source->propertiesAtIndex(1).value(key::PixelWidth).toInt(), 48);    // then file order
