@@ -14,6 +14,9 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("vitrine"));
     QApplication::setApplicationDisplayName(QStringLiteral("Vitrine"));
     QApplication::setDesktopFileName(QStringLiteral("vitrine"));
+    // Without a dock there is no way back to a closed main window: closing it
+    // quits, after the window's own closing steps have stored its frame.
+    QApplication::setQuitOnLastWindowClosed(true);
 
     QStringList files = QApplication::arguments();
     files.removeFirst();

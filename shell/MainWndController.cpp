@@ -198,7 +198,9 @@ void MainWndController::openFiles_2(const QStringList &paths, bool includeSubDir
     if (m_window && m_appLaunched) {
         const bool shown = QApplication::activeWindow() && m_window->isVisible() && !m_window->isMinimized();
         if (!shown) {
-            m_window->showNormal();
+            // Back from the dock, keeping full screen or maximized as it was.
+            m_window->setWindowState(m_window->windowState() & ~Qt::WindowMinimized);
+            m_window->show();
             m_window->raise();
             m_window->activateWindow();
         }
