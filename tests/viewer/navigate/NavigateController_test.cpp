@@ -602,3 +602,19 @@ TEST_F(NavigateControllerTest, GifGetsNoFitinUnderlayAndOnlyItsLargeThumbIsEquiv
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(NavigateControllerTest, DropShadowComesFromTheResources)
+{
+    const ZBImagePtr shadow = nav().loadOriginalImageByFileName("BG_PICShadow.tiff");
+    ASSERT_TRUE(shadow);
+    EXPECT_GT(shadow->width(), 21u);
+    EXPECT_FALSE(nav().loadOriginalImageByFileName(QString()));
+    EXPECT_FALSE(nav().loadOriginalImageByFileName("no-such-picture.tiff"));
+    const ZBImagePtr first = nav().acquireShadowImage();
+    EXPECT_TRUE(first);
+    EXPECT_EQ(nav().acquireShadowImage(), first);
+}
+
+} // namespace
