@@ -96,6 +96,15 @@ PixelBuffer resample(const PixelBuffer &source, int width, int height)
         return PixelBuffer();
     if (width == source.width && height == source.height)
         return source;
+    if (width <= source.width && height <= source.height) {
+        RowReducer reducer(source.width, source.height, width, height);
+        if (reducer.isNull())
+            return PixelBuffer();
+        for (int y = 0; y < source.height; ++y)
+            reducer.addRow(source.row(y));
+        return reducer.result();
+    }
+    // Enlarging along at least one axis.
     PixelBuffer target = PixelBuffer::allocate(width, height);
     if (target.isNull())
         return target;
@@ -139,98 +148,6 @@ PixelBuffer resampleToFit(const PixelBuffer &source, int maxPixelSize)
         return PixelBuffer();
     const QSize size = fitSize(source.width, source.height, maxPixelSize);
     return resample(source, size.width(), size.height());
-}
-
-struct RowReducer::Private {
-    int sourceWidth = 0;
-    int sourceHeight = 0;
-    std::vector<Contribution> columns;
-    std::vector<Contribution> rows;
-    std::vector<float> horizontal;    // the current source row reduced to the target width
-    std::vector<float> accumulators;  // two target rows being summed, by parity of their index
-    PixelBuffer target;
-    int nextSourceRow = 0;
-    int firstOpenRow = 0;             // the lowest target row not yet finished
-};
-
-RowReducer::RowReducer(int sourceWidth, int sourceHeight, int targetWidth, int targetHeight) : d(new Private)
-{
-    if (sourceWidth <= 0 || sourceHeight <= 0 || targetWidth <= 0 || targetHeight <= 0 ||
-        targetWidth > sourceWidth || targetHeight > sourceHeight)
-        return;
-    d->target = PixelBuffer::allocate(targetWidth, targetHeight);
-    if (d->target.isNull())
-        return;
-    d->sourceWidth = sourceWidth;
-    d->sourceHeight = sourceHeight;
-    d->columns = contributions(sourceWidth, targetWidth);
-    d->rows = contributions(sourceHeight, targetHeight);
-    d->horizontal.assign(static_cast<size_t>(targetWidth) * 4, 0.0f);
-    d->accumulators.assign(static_cast<size_t>(targetWidth) * 8, 0.0f);
-}
-
-RowReducer::~RowReducer()
-{
-    delete d;
-}
-
-bool RowReducer::isNull() const
-{
-    return d->target.isNull();
-}
-
-void RowReducer::addRow(const uint8_t *rgba)
-{
-    if (isNull() || d->nextSourceRow >= d->sourceHeight)
-        return;
-    const int s = d->nextSourceRow++;
-    const int width = d->target.width;
-    for (int x = 0; x < width; ++x) {
-        const Contribution &c = d->columns[size_t(x)];
-        float acc[4] = {0, 0, 0, 0};
-        for (size_t k = 0; k < c.weights.size(); ++k) {
-            const uint8_t *px = rgba + size_t(c.first + int(k)) * 4;
-            const float w = c.weights[k];
-            acc[0] += w * px[0];
-            acc[1] += w * px[1];
-            acc[2] += w * px[2];
-            acc[3] += w * px[3];
-        }
-        for (int ch = 0; ch < 4; ++ch)
-            d->horizontal[size_t(x) * 4 + size_t(ch)] = acc[ch];
-    }
-    // When shrinking, a source row adds to at most two consecutive target rows.
-    for (int y = d->firstOpenRow; y < d->target.height && y <= d->firstOpenRow + 1; ++y) {
-        const Contribution &r = d->rows[size_t(y)];
-        if (s < r.first)
-            break;
-        const int k = s - r.first;
-        if (k >= int(r.weights.size()))
-            continue;
-        float *acc = &d->accumulators[size_t(y & 1) * size_t(width) * 4];
-        const float w = r.weights[size_t(k)];
-        for (size_t i = 0; i < size_t(width) * 4; ++i)
-            acc[i] += w * d->horizontal[i];
-        if (k == int(r.weights.size()) - 1) {
-            uint8_t *dst = d->target.row(y);
-            for (int x = 0; x < width; ++x) {
-                const float *px = acc + size_t(x) * 4;
-                const uint8_t a = uint8_t(std::clamp(std::lround(px[3]), 0L, 255L));
-                dst[x * 4 + 3] = a;
-                for (int ch = 0; ch < 3; ++ch)
-                    dst[x * 4 + ch] = uint8_t(std::clamp(std::lround(px[ch]), 0L, long(a)));
-            }
-            std::fill(acc, acc + size_t(width) * 4, 0.0f);
-            d->firstOpenRow = y + 1;
-        }
-    }
-}
-
-PixelBuffer RowReducer::result() const
-{
-    if (isNull() || d->nextSourceRow < d->sourceHeight)
-        return PixelBuffer();
-    return d->target;
 }
 
 } // namespace imageio
