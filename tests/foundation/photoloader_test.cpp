@@ -293,3 +293,32 @@ TEST(PhotoLoaderMetadata, SavedImageKeepsTheCameraFields)
 }
 
 } // namespace
+
+namespace {
+
+// Every format's sources report a type the document types list, so each
+// file gets its family (KJCMImageType) and is opened at all.
+TEST(PhotoLoaderTypes, SourcesReportListedTypes)
+{
+    const QString corpus = QString::fromUtf8(VITRINE_CORPUS_DIR);
+    const struct { const char *file; quint64 kind; } cases[] = {
+        {"ico/gdk-pixbuf-reftests/bug785447.ico", 2048},
+        {"wbmp/reshane-wbmp/sample_640x426.wbmp", 32},
+        {"webp/libwebp-test-data/alpha_color_cache.webp", 0},
+        {"bmp/bmpsuite/g/pal1.bmp", 1},
+        {"tiff/go-x-image/blue-purple-pink.lzwcompressed.tiff", 1024},
+        {"jp2/openjpeg-conformance/input/file1.jp2", 0},
+    };
+    PublicObject registry;
+    for (const auto &c : cases) {
+        const QString path = corpus + QLatin1Char('/') + QString::fromLatin1(c.file);
+        if (!QFile::exists(path))
+            continue;
+        const ZBFileImgBaseInfoPtr info = registry.photoLoader()->loadImgBaseInfo(ZBPathString(path), nullptr);
+        ASSERT_TRUE(info) << c.file;
+        EXPECT_TRUE(registry.allowedFileTypes().contains(info->imageUTI())) << c.file << " " << qPrintable(info->imageUTI());
+        EXPECT_EQ(info->KJCMImageType(), c.kind) << c.file;
+    }
+}
+
+} // namespace
