@@ -24,6 +24,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
@@ -379,6 +380,50 @@ TEST(MainWndContentView, DropsFromOtherApplicationsOpenAndDropsFromInsideAreRefu
     EXPECT_TRUE(NavHarness::waitFor([&] { return !h.controller->filePaths().isEmpty(); }));
     config->setViewPhotosInSubfolder(false);
     h.drain();
+}
+
+TEST(MainWndContentView, AQtDropFromOutsideIsOfferedACopyAndOpened)
+{
+    QTemporaryDir dir;
+    const QStringList files = navMakeJpegFolder(dir.path(), 2);
+    NavHarness h;
+    ZBMainWndContentView view;
+    view.setMainWndController(h.main.get());
+    view.awakeFromNib();
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(files[1])});
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&view, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    EXPECT_EQ(enter.dropAction(), Qt::CopyAction);
+    QMimeData text;
+    text.setText("not a file");
+    QDragEnterEvent refused(QPoint(5, 5), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&view, &refused);
+    EXPECT_FALSE(refused.isAccepted());
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&view, &drop);
+    ASSERT_TRUE(h.controller->curFilePath());
+    EXPECT_EQ(h.controller->curFilePath()->path(), files[1]);
+    h.drain();
+}
+
+TEST(OpenPanel, ConfirmingWithAFolderSelectedTakesTheFolder)
+{
+    QTemporaryDir dir;
+    navMakeJpegFolder(dir.path() + "/photos", 2);
+    NavHarness h;
+    ZBOpenPanelWrapper::setModalRunnerForTesting([&](QFileDialog &panel) {
+        panel.setDirectory(dir.path());
+        panel.selectFile("photos");
+        QMetaObject::invokeMethod(&panel, "accept");   // Open with the folder selected: taken, not entered
+        return panel.result();
+    });
+    auto panel = ZBIncludeSubDirOpenPanelController::includeSubDirOpenPanelController();
+    EXPECT_EQ(panel->runModalOpenPanelWithDirectory(QUrl(), true, true), 1);
+    ASSERT_EQ(panel->openFileURLs().size(), 1);
+    EXPECT_EQ(QDir(panel->openFileURLs()[0].toLocalFile()).canonicalPath(), QDir(dir.path() + "/photos").canonicalPath());
+    ZBOpenPanelWrapper::setModalRunnerForTesting(nullptr);
 }
 
 TEST(OpenPanel, TheSubfolderChoiceIsShownStoredOnConfirmAndLeftOnCancel)
