@@ -124,7 +124,10 @@ struct DecodeParams {
     const uint8_t *data;
     unsigned long size;
     unsigned scaleDenom;        // 1, 2, 4, 8
-    uint8_t *pixels;            // width x height x 4, RGBA out
+    uint8_t *pixels;            // width x height x 4, RGBA out; or null:
+    uint8_t *row;               // then each row is decoded here (width x 4 bytes)
+    void (*rowDone)(void *context, uint8_t *row);   // and handed over; must not throw
+    void *rowContext;
     size_t bytesPerRow;
     int width;                  // expected output size
     int height;
@@ -175,7 +178,7 @@ int decodeScanlines(const DecodeParams *p)
             jpeg_destroy_decompress(&cinfo);
             return DecodeCancelled;
         }
-        uint8_t *row = p->pixels + p->bytesPerRow * size_t(y);
+        uint8_t *row = p->pixels ? p->pixels + p->bytesPerRow * size_t(y) : p->row;
         JSAMPROW target = p->cmyk ? p->scratch : row;
         if (jpeg_read_scanlines(&cinfo, &target, 1) != 1)
             break;
@@ -185,8 +188,16 @@ int decodeScanlines(const DecodeParams *p)
             else
                 cmykRowToRgba(p->scratch, row, p->width, p->inverted != 0);
         }
+        if (!p->pixels)
+            p->rowDone(p->rowContext, row);
     }
-    // A stream that ends early keeps the rows decoded so far (libjpeg fills the rest).
+    // A stream that ends early keeps the rows decoded so far (libjpeg fills the
+    // rest); rows it never gave stay transparent, as in a fresh buffer.
+    if (!p->pixels && cinfo.output_scanline < cinfo.output_height) {
+        std::memset(p->row, 0, size_t(p->width) * 4);
+        for (JDIMENSION y = cinfo.output_scanline; y < cinfo.output_height; ++y)
+            p->rowDone(p->rowContext, p->row);
+    }
     jpeg_destroy_decompress(&cinfo);
     return DecodeOk;
 }
@@ -304,11 +315,14 @@ public:
                 break;
             }
         }
-        std::optional<PixelBuffer> decoded = decode(level, cancelled);
-        if (!decoded)
-            return std::nullopt;
         const QSize target = fitSize(m_info.width, m_info.height, maxPixelSize);
-        PixelBuffer result = resample(*decoded, target.width(), target.height());
+        if (target == QSize(m_sizes.width[level], m_sizes.height[level]))
+            return decode(level, cancelled);
+        // The scaled rows go through the reducer as they come: no frame at the DCT scale.
+        RowReducer reducer(m_sizes.width[level], m_sizes.height[level], target.width(), target.height());
+        if (reducer.isNull() || !decode(level, cancelled, &reducer))
+            return std::nullopt;
+        PixelBuffer result = reducer.result();
         if (result.isNull())
             return std::nullopt;
         return result;
@@ -350,28 +364,64 @@ private:
 
     bool isCmyk() const { return m_info.colorSpace == JCS_CMYK || m_info.colorSpace == JCS_YCCK; }
 
-    std::optional<PixelBuffer> decode(int level, const CancelCheck &cancelled)
+    struct Streaming {
+        RowReducer *reducer;
+        const ColorTransform *transform;   // the embedded RGB or gray profile, or null
+        int width;
+    };
+
+    static void rowDone(void *context, uint8_t *row)
+    {
+        const Streaming *s = static_cast<const Streaming *>(context);
+        if (s->transform)
+            s->transform->convertRow(row, row, s->width);
+        s->reducer->addRow(row);   // opaque: nothing to premultiply
+    }
+
+    // The frame at DCT scale 1 / 2^level; with a reducer, every scaled row goes
+    // into it instead and a null buffer tells success.
+    std::optional<PixelBuffer> decode(int level, const CancelCheck &cancelled, RowReducer *reducer = nullptr)
     {
         const int width = m_sizes.width[level];
         const int height = m_sizes.height[level];
-        PixelBuffer buffer = PixelBuffer::allocate(width, height);
-        if (buffer.isNull())
-            return std::nullopt;
+        PixelBuffer buffer;
+        std::unique_ptr<uint8_t[]> row;
+        if (reducer) {
+            row.reset(new (std::nothrow) uint8_t[size_t(width) * 4]);
+            if (!row)
+                return std::nullopt;
+        } else {
+            buffer = PixelBuffer::allocate(width, height);
+            if (buffer.isNull())
+                return std::nullopt;
+        }
         const bool cmyk = isCmyk();
         std::unique_ptr<ColorTransform> cmykTransform;
         if (cmyk && !m_raw.icc.isEmpty())
             cmykTransform = ColorTransform::create(m_raw.icc, m_info.adobe ? IccInput::CmykInverted : IccInput::Cmyk);
+        std::unique_ptr<ColorTransform> rgbTransform;
+        if (reducer && !cmyk && !m_raw.icc.isEmpty()) {
+            const QString model = iccColorModel(m_raw.icc);
+            if (model == QLatin1String("RGB"))
+                rgbTransform = ColorTransform::create(m_raw.icc, IccInput::Rgba);
+            else if (model == QLatin1String("Gray"))
+                rgbTransform = ColorTransform::create(m_raw.icc, IccInput::GrayInRgba);
+        }
         std::unique_ptr<uint8_t[]> scratch;
         if (cmyk) {
             scratch.reset(new (std::nothrow) uint8_t[size_t(width) * 4]);
             if (!scratch)
                 return std::nullopt;
         }
+        Streaming streaming{reducer, rgbTransform.get(), width};
         DecodeParams p;
         p.data = reinterpret_cast<const uint8_t *>(m_data.constData());
         p.size = (unsigned long)m_data.size();
         p.scaleDenom = 1u << level;
-        p.pixels = buffer.data.get();
+        p.pixels = reducer ? nullptr : buffer.data.get();
+        p.row = row.get();
+        p.rowDone = rowDone;
+        p.rowContext = &streaming;
         p.bytesPerRow = buffer.bytesPerRow();
         p.width = width;
         p.height = height;
@@ -389,6 +439,8 @@ private:
         t_lastDecodedSize = QSize(outWidth, outHeight);
         if (result != DecodeOk)
             return std::nullopt;
+        if (reducer)
+            return PixelBuffer();
         if (!cmyk && !m_raw.icc.isEmpty())
             convertRgbaToSrgb(m_raw.icc, buffer.data.get(), width, height, buffer.bytesPerRow());
         return buffer;
