@@ -32,6 +32,11 @@ QByteArray readFile(const QString &path)
     return f.readAll();
 }
 
+std::shared_ptr<imageio::ImageSource> openCorpus(const QString &relative)
+{
+    return imageio::ImageSource::createWithPath(corpusPath(relative));
+}
+
 QStringList corpusFiles(const QString &folder, const QStringList &patterns, bool recursive)
 {
     QStringList result;

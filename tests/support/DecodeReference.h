@@ -7,7 +7,15 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
+
+// Skips the running test when the image corpus is not installed.
+#define REQUIRE_IMAGE_CORPUS()                                \
+    do {                                                      \
+        if (!decodetest::corpusAvailable())                   \
+            GTEST_SKIP() << "image corpus not available";     \
+    } while (0)
 
 namespace decodetest {
 
@@ -17,6 +25,9 @@ using Opener = std::function<std::shared_ptr<imageio::ImageSource>(const QByteAr
 QString corpusPath(const QString &relative);
 bool corpusAvailable();
 QByteArray readFile(const QString &path);
+// A source for a corpus file, its format recognised from its content; null
+// when it cannot be opened.
+std::shared_ptr<imageio::ImageSource> openCorpus(const QString &relative);
 
 // Files below a corpus folder whose names match one of the patterns, sorted;
 // paths relative to the corpus root.

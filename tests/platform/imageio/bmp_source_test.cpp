@@ -10,12 +10,6 @@ using namespace decodetest;
 
 namespace {
 
-#define REQUIRE_CORPUS()                                   \
-    do {                                                   \
-        if (!corpusAvailable())                            \
-            GTEST_SKIP() << "image corpus not available";  \
-    } while (0)
-
 // The suites' good files plus the regression files the other suites decode.
 QStringList validBmpFiles()
 {
@@ -37,7 +31,7 @@ QStringList validBmpFiles()
 
 TEST(BmpSource, EveryValidCorpusFileDecodes)
 {
-    REQUIRE_CORPUS();
+    REQUIRE_IMAGE_CORPUS();
     const QStringList files = validBmpFiles();
     ASSERT_GT(files.size(), 90);
     for (const QString &file : files)
@@ -46,7 +40,7 @@ TEST(BmpSource, EveryValidCorpusFileDecodes)
 
 TEST(BmpSource, MatchesReferenceImages)
 {
-    REQUIRE_CORPUS();
+    REQUIRE_IMAGE_CORPUS();
     struct Pair {
         QString bmp;
         QString reference;
@@ -88,7 +82,7 @@ TEST(BmpSource, MatchesReferenceImages)
 
 TEST(BmpSource, DamagedFilesGiveNoneOrASaneImage)
 {
-    REQUIRE_CORPUS();
+    REQUIRE_IMAGE_CORPUS();
     QStringList files = corpusFiles("bmp/bmpsuite/b", {"*.bmp"}) + corpusFiles("bmp/bmpsuite/q", {"*.bmp"})
         + corpusFiles("bmp/image-rs/images/lenient", {"*.bmp"}) + QStringList{"bmp/pillow/l2rgb_read.bmp"};
     files += corpusFiles("corrupt", {"*.bmp"});
@@ -182,14 +176,13 @@ TEST(BmpSource, CancelledDecodeGivesNone)
 
 TEST(BmpSource, FuzzEntryRunsOverTheCorpus)
 {
-    if (!corpusAvailable())
-        GTEST_SKIP() << "image corpus not available";
+    REQUIRE_IMAGE_CORPUS();
     EXPECT_GE(runFuzzEntry(fuzzentry::bmp, sniffBmp, {"bmp", "corrupt"}), 50);
 }
 
 TEST(BmpSource, EmbeddedPngAndJpegStreamsDecode)
 {
-    REQUIRE_CORPUS();
+    REQUIRE_IMAGE_CORPUS();
     const PixelBuffer reference = referenceImage(corpusPath("bmp/bmpsuite/html/rgb24.png"));
     ASSERT_FALSE(reference.isNull());
     for (const char *file : {"bmp/bmpsuite/q/rgb24png.bmp", "bmp/bmpsuite/q/rgb24jpeg.bmp"}) {

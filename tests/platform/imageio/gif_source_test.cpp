@@ -17,10 +17,6 @@ using namespace imageio;
 
 namespace {
 
-#define REQUIRE_CORPUS()                \
-    if (!decodetest::corpusAvailable()) \
-        GTEST_SKIP() << "no image corpus";
-
 // Premultiplied RGBA of one canvas pixel.
 std::array<int, 4> pixel(const PixelBuffer &b, int x, int y)
 {
@@ -142,7 +138,7 @@ PixelBuffer pygifExpected(const QString &dir, const QString &name, int width, in
 
 TEST(GifSource, PygifConformanceSuite)
 {
-    REQUIRE_CORPUS();
+    REQUIRE_IMAGE_CORPUS();
     const QString dir = decodetest::corpusPath(QStringLiteral("gif/pygif-test-suite"));
     QFile list(dir + QStringLiteral("/TESTS"));
     ASSERT_TRUE(list.open(QIODevice::ReadOnly));
@@ -216,7 +212,7 @@ TEST(GifSource, PygifConformanceSuite)
 
 TEST(GifSource, ExpectedFramesOfOtherSuites)
 {
-    REQUIRE_CORPUS();
+    REQUIRE_IMAGE_CORPUS();
     int checked = 0;
     // peterdn: gifs/frames/<name>-<i>.png for every frame.
     for (const QString &file : decodetest::corpusFiles(QStringLiteral("gif/peterdn-gif-test-suite/gifs"),
@@ -266,7 +262,7 @@ TEST(GifSource, ExpectedFramesOfOtherSuites)
 
 TEST(GifSource, OtherCorpusFilesDecodeEveryFrame)
 {
-    REQUIRE_CORPUS();
+    REQUIRE_IMAGE_CORPUS();
     for (const QString &folder : {QStringLiteral("gif/image-gif"), QStringLiteral("gif/pillow"),
                                   QStringLiteral("gif/go-image"), QStringLiteral("gif/gdk-pixbuf")}) {
         for (const QString &file : decodetest::corpusFiles(folder, {QStringLiteral("*.gif")})) {

@@ -8,15 +8,9 @@
 using namespace imageio;
 using namespace decodetest;
 
-#define REQUIRE_CORPUS()                                   \
-    do {                                                   \
-        if (!corpusAvailable())                            \
-            GTEST_SKIP() << "image corpus not available";  \
-    } while (0)
-
 TEST(IcoSource, EveryCorpusIconDecodes)
 {
-    REQUIRE_CORPUS();
+    REQUIRE_IMAGE_CORPUS();
     const QStringList files = corpusFiles("ico", {"*.ico", "*.cur"});
     ASSERT_GT(files.size(), 20);
     for (const QString &file : files)
@@ -25,7 +19,7 @@ TEST(IcoSource, EveryCorpusIconDecodes)
 
 TEST(IcoSource, ImageZeroIsTheChosenEntryOfTheReferences)
 {
-    REQUIRE_CORPUS();
+    REQUIRE_IMAGE_CORPUS();
     QList<QPair<QString, QString>> pairs;
     for (const QString &ref : corpusFiles("ico/image-rs-reference/images", {"*.png"}))
         pairs.append(qMakePair("ico/image-rs/images/" + QFileInfo(ref).fileName().chopped(4), ref));
@@ -44,7 +38,7 @@ TEST(IcoSource, ImageZeroIsTheChosenEntryOfTheReferences)
 
 TEST(IcoSource, EntriesAreImagesLargestFirst)
 {
-    REQUIRE_CORPUS();
+    REQUIRE_IMAGE_CORPUS();
     auto source = openIco(readFile(corpusPath("ico/gdk-pixbuf-reftests/bug785447.ico")));
     ASSERT_TRUE(source);
     EXPECT_EQ(source->type(), "image/vnd.microsoft.icon");
@@ -66,7 +60,7 @@ TEST(IcoSource, EntriesAreImagesLargestFirst)
 
 TEST(IcoSource, DamagedIconsFailCleanly)
 {
-    REQUIRE_CORPUS();
+    REQUIRE_IMAGE_CORPUS();
     const QStringList files = corpusFiles("corrupt", {"*.ico", "*.cur"});
     for (const QString &file : files) {
         SCOPED_TRACE(file.toStdString());
@@ -85,7 +79,6 @@ TEST(IcoSource, DamagedIconsFailCleanly)
 
 TEST(IcoSource, FuzzEntryRunsOverTheCorpus)
 {
-    if (!corpusAvailable())
-        GTEST_SKIP() << "image corpus not available";
+    REQUIRE_IMAGE_CORPUS();
     EXPECT_GE(runFuzzEntry(fuzzentry::ico, sniffIco, {"ico", "corrupt"}), 15);
 }

@@ -13,12 +13,6 @@ using namespace decodetest;
 
 namespace {
 
-#define REQUIRE_CORPUS()                                   \
-    do {                                                   \
-        if (!corpusAvailable())                            \
-            GTEST_SKIP() << "image corpus not available";  \
-    } while (0)
-
 // The reference decoder's verdict per file (REFERENCE-DECODERS.tsv): true
 // when opj_decompress decoded it.
 QHash<QString, bool> referenceVerdicts()
@@ -59,7 +53,7 @@ TEST(Jp2Source, ReductionFactorKeepsTheLongerSideLargeEnough)
 
 TEST(Jp2Source, EveryConformanceAndValidFileDecodes)
 {
-    REQUIRE_CORPUS();
+    REQUIRE_IMAGE_CORPUS();
     QStringList files = corpusFiles("jp2/openjpeg-conformance/input", {"*.j2c", "*.j2k", "*.jp2"});
     ASSERT_GT(files.size(), 45);
     const QHash<QString, bool> verdicts = referenceVerdicts();
@@ -77,7 +71,7 @@ TEST(Jp2Source, EveryConformanceAndValidFileDecodes)
 
 TEST(Jp2Source, FilesTheReferenceDecoderRejectsGiveNone)
 {
-    REQUIRE_CORPUS();
+    REQUIRE_IMAGE_CORPUS();
     const QHash<QString, bool> verdicts = referenceVerdicts();
     QStringList files = corpusFiles("jp2", {"*.jp2", "*.j2k", "*.jpc", "*.jph", "*.jpf", "*.j2c"});
     files += corpusFiles("corrupt", {"*.jp2", "*.j2k", "*.jpc", "*.j2c"});
@@ -110,7 +104,7 @@ PixelBuffer decodeReference(const QString &relative)
 
 TEST(Jp2Source, ConformanceFilesMatchTheirBaselines)
 {
-    REQUIRE_CORPUS();
+    REQUIRE_IMAGE_CORPUS();
     const QString base = "jp2/openjpeg-conformance/";
     QList<QPair<QString, QString>> pairs;
     for (const QString &ref : corpusFiles(base + "baseline", {"*.ppm"}))
@@ -137,7 +131,7 @@ TEST(Jp2Source, ConformanceFilesMatchTheirBaselines)
 
 TEST(Jp2Source, ReducedDecodeUsesAResolutionLevel)
 {
-    REQUIRE_CORPUS();
+    REQUIRE_IMAGE_CORPUS();
     auto source = openJp2(readFile(corpusPath("jp2/openjpeg-conformance/input/file1.jp2")));
     ASSERT_TRUE(source);
     const QVariantMap p = source->propertiesAtIndex(0);
@@ -169,20 +163,19 @@ TEST(Jp2Source, ReducedDecodeUsesAResolutionLevel)
 
 TEST(Jp2Source, FuzzEntryRunsOverTheCorpus)
 {
-    if (!corpusAvailable())
-        GTEST_SKIP() << "image corpus not available";
+    REQUIRE_IMAGE_CORPUS();
     EXPECT_GE(runFuzzEntry(fuzzentry::jp2, sniffJp2, {"jp2", "corrupt"}), 50);
 }
 
 TEST(Jp2Source, ParallelDecodesOfOneSourceAgree)
 {
-    REQUIRE_CORPUS();
+    REQUIRE_IMAGE_CORPUS();
     EXPECT_EQ(checkParallelDecodes(openJp2(readFile(corpusPath("jp2/openjpeg-conformance/input/file9.jp2")))).toStdString(), "");
 }
 
 TEST(Jp2Source, ResolutionComesFromTheHeaderBox)
 {
-    REQUIRE_CORPUS();
+    REQUIRE_IMAGE_CORPUS();
     // "resc" of 75/127 x 10^4 grid points per metre: 150 dpi.
     auto source = openJp2(readFile(corpusPath("jp2/openjpeg-nonregression/issue171.jp2")));
     ASSERT_TRUE(source);
@@ -197,7 +190,7 @@ TEST(Jp2Source, ResolutionComesFromTheHeaderBox)
 
 TEST(Jp2Source, SubsampledYccLooksLikeFullYcc)
 {
-    REQUIRE_CORPUS();
+    REQUIRE_IMAGE_CORPUS();
     // One picture stored as YCbCr 4:4:4, 4:2:2 and 4:2:0: the chroma is
     // upsampled and converted to the same colours.
     auto decode = [](const char *name) {
@@ -220,7 +213,7 @@ TEST(Jp2Source, SubsampledYccLooksLikeFullYcc)
 
 TEST(Jp2Source, CieLabIsConvertedToSrgb)
 {
-    REQUIRE_CORPUS();
+    REQUIRE_IMAGE_CORPUS();
     // A photograph of brown brushes on a dark ground: turned into sRGB its
     // average colour is a dark brown. (Shown as they are, the a and b
     // samples sit near mid-level and the average would be grey-green.)

@@ -5,6 +5,7 @@
 #include "platform/imageio/JpegSource.h"
 #include "platform/imageio/PixelOps.h"
 #include "support/DecodeReference.h"
+#include "support/write_readback.h"
 
 #include <QFileInfo>
 #include <QImage>
@@ -17,20 +18,7 @@ using namespace imageio;
 
 namespace {
 
-#define REQUIRE_CORPUS()                \
-    if (!decodetest::corpusAvailable()) \
-        GTEST_SKIP() << "no image corpus";
-
-std::shared_ptr<ImageSource> openCorpus(const QString &relative)
-{
-    return ImageSource::createWithPath(decodetest::corpusPath(relative));
-}
-
-QImage toImage(const PixelBuffer &b)
-{
-    return QImage(b.data.get(), b.width, b.height, int(b.bytesPerRow()), QImage::Format_RGBA8888_Premultiplied)
-        .copy();
-}
+using decodetest::openCorpus;
 
 PixelBuffer fromImage(const QImage &image)
 {
@@ -43,7 +31,7 @@ PixelBuffer fromImage(const QImage &image)
 
 TEST(JpegSource, ReftestImagesMatchTheirReferences)
 {
-    REQUIRE_CORPUS();
+    REQUIRE_IMAGE_CORPUS();
     const QString dir = QStringLiteral("jpeg/jpeg-decoder-reftest");
     const QStringList disabled = QString::fromUtf8(decodetest::readFile(decodetest::corpusPath(dir + "/disabled.list")))
                                      .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -74,7 +62,7 @@ TEST(JpegSource, ReftestImagesMatchTheirReferences)
 
 TEST(JpegSource, ColourSpacesMatchTheirSources)
 {
-    REQUIRE_CORPUS();
+    REQUIRE_IMAGE_CORPUS();
     // The same picture as gray, CMYK (Adobe), RGB and YCbCr in several subsamplings,
     // beside the lossless PNG it was made from.
     const struct {
@@ -106,7 +94,7 @@ TEST(JpegSource, ColourSpacesMatchTheirSources)
 
 TEST(JpegSource, ReducedDecodeUsesDctScalingAndHitsTheMaximum)
 {
-    REQUIRE_CORPUS();
+    REQUIRE_IMAGE_CORPUS();
     std::shared_ptr<ImageSource> source = openCorpus(QStringLiteral("jpeg/gdk-pixbuf/issue70.jpg"));
     ASSERT_TRUE(source);
     const int width = source->propertiesAtIndex(0).value(key::PixelWidth).toInt();
@@ -136,7 +124,7 @@ TEST(JpegSource, ReducedDecodeUsesDctScalingAndHitsTheMaximum)
 
 TEST(JpegSource, ReducedDecodeLooksLikeTheFullDecodeReduced)
 {
-    REQUIRE_CORPUS();
+    REQUIRE_IMAGE_CORPUS();
     std::shared_ptr<ImageSource> source = openCorpus(QStringLiteral("jpeg/libjpeg-turbo/testorig.jpg"));
     std::optional<PixelBuffer> full = source->createImageAtIndex(0);
     std::optional<PixelBuffer> thumb = source->createThumbnailAtIndex(0, 64);
@@ -146,7 +134,7 @@ TEST(JpegSource, ReducedDecodeLooksLikeTheFullDecodeReduced)
 
 TEST(JpegSource, EightOrientationsAreReportedAndNotApplied)
 {
-    REQUIRE_CORPUS();
+    REQUIRE_IMAGE_CORPUS();
     for (int n = 1; n <= 8; ++n) {
         SCOPED_TRACE(n);
         const QVariantMap p =
@@ -172,13 +160,13 @@ TEST(JpegSource, EightOrientationsAreReportedAndNotApplied)
     ASSERT_TRUE(a && b);
     EXPECT_EQ(QSize(a->width, a->height), QSize(180, 120));
     EXPECT_EQ(QSize(b->width, b->height), QSize(120, 180));
-    const PixelBuffer rotated = fromImage(toImage(*b).transformed(QTransform().rotate(90)));
+    const PixelBuffer rotated = fromImage(writetest::toQImage(*b).transformed(QTransform().rotate(90)));
     EXPECT_LE(decodetest::meanChannelDifference(*a, rotated), 6);
 }
 
 TEST(JpegSource, ExifPropertiesHaveTheirTypes)
 {
-    REQUIRE_CORPUS();
+    REQUIRE_IMAGE_CORPUS();
     const QVariantMap p = openCorpus(QStringLiteral("exif-samples/ianare/jpg/Canon_40D.jpg"))->propertiesAtIndex(0);
     EXPECT_EQ(p.value(key::PixelWidth).toInt(), 100);
     EXPECT_EQ(p.value(key::PixelHeight).toInt(), 68);
@@ -213,7 +201,7 @@ TEST(JpegSource, ExifPropertiesHaveTheirTypes)
 
 TEST(JpegSource, ResolutionFromJfifOrExif)
 {
-    REQUIRE_CORPUS();
+    REQUIRE_IMAGE_CORPUS();
     const struct {
         const char *file;
         double dpi;   // 0: none
@@ -243,7 +231,7 @@ TEST(JpegSource, ResolutionFromJfifOrExif)
 
 TEST(JpegSource, IptcFromPhotoshopBlocks)
 {
-    REQUIRE_CORPUS();
+    REQUIRE_IMAGE_CORPUS();
     std::shared_ptr<ImageSource> source = openCorpus(QStringLiteral("jpeg/pillow/iptc.jpg"));
     ASSERT_TRUE(source);
     const QVariantMap iptc = source->propertiesAtIndex(0).value(key::IPTCDictionary).toMap();
@@ -254,7 +242,7 @@ TEST(JpegSource, IptcFromPhotoshopBlocks)
 
 TEST(JpegSource, EmbeddedThumbnailIsTheExifOne)
 {
-    REQUIRE_CORPUS();
+    REQUIRE_IMAGE_CORPUS();
     // Exiv2's test suite extracted these previews; here they are the EXIF thumbnail.
     // Left out: the PowerShot S40 (its first preview is another one) and the
     // Kodak DC210 (no EXIF thumbnail: none is expected).
@@ -288,7 +276,7 @@ TEST(JpegSource, EmbeddedThumbnailIsTheExifOne)
 
 TEST(JpegSource, UnsupportedAndDamagedFilesGiveNone)
 {
-    REQUIRE_CORPUS();
+    REQUIRE_IMAGE_CORPUS();
     QStringList none = decodetest::corpusFiles(QStringLiteral("jpeg/jpeg-decoder-reftest/lossless"), {QStringLiteral("*.jpg")});
     none << QStringLiteral("jpeg/libjpeg-turbo/monkey12.jpg");
     // EXIF segments without image data (the few full images in that folder excepted).
@@ -308,7 +296,7 @@ TEST(JpegSource, UnsupportedAndDamagedFilesGiveNone)
 
 TEST(JpegSource, CancelledDecodeGivesNone)
 {
-    REQUIRE_CORPUS();
+    REQUIRE_IMAGE_CORPUS();
     std::shared_ptr<ImageSource> source = openCorpus(QStringLiteral("jpeg/libjpeg-turbo/testorig.jpg"));
     ASSERT_TRUE(source);
     int polls = 0;
@@ -323,7 +311,7 @@ TEST(JpegSource, CancelledDecodeGivesNone)
 
 TEST(JpegSource, ParallelDecodesGiveTheSamePixels)
 {
-    REQUIRE_CORPUS();
+    REQUIRE_IMAGE_CORPUS();
     const QStringList files = {QStringLiteral("jpeg/libjpeg-turbo/testorig.jpg"),
                                QStringLiteral("jpeg/pillow/pil_sample_cmyk.jpg"),
                                QStringLiteral("jpeg/gdk-pixbuf/icc-profile.jpeg"),

@@ -14,18 +14,11 @@ using namespace imageio;
 
 namespace {
 
-#define REQUIRE_CORPUS()                                   \
-    if (!decodetest::corpusAvailable())                    \
-        GTEST_SKIP() << "no image corpus";
-
-std::shared_ptr<ImageSource> openCorpus(const QString &relative)
-{
-    return ImageSource::createWithPath(decodetest::corpusPath(relative));
-}
+using decodetest::openCorpus;
 
 TEST(PngSource, PngSuiteValidFilesMatchTheirPixelDumps)
 {
-    REQUIRE_CORPUS();
+    REQUIRE_IMAGE_CORPUS();
     const QStringList files = decodetest::corpusFiles(QStringLiteral("pngsuite/png"), {QStringLiteral("*.png")});
     ASSERT_GT(files.size(), 150);
     int compared = 0;
@@ -63,7 +56,7 @@ TEST(PngSource, PngSuiteValidFilesMatchTheirPixelDumps)
 
 TEST(PngSource, InvalidFilesGiveNoImage)
 {
-    REQUIRE_CORPUS();
+    REQUIRE_IMAGE_CORPUS();
     QStringList files;
     for (const QString &f : decodetest::corpusFiles(QStringLiteral("pngsuite/png"), {QStringLiteral("x*.png")}))
         files << f;
@@ -92,7 +85,7 @@ TEST(PngSource, InvalidFilesGiveNoImage)
 
 TEST(PngSource, HugeChunksAreRefusedWithoutALargeAllocation)
 {
-    REQUIRE_CORPUS();
+    REQUIRE_IMAGE_CORPUS();
     // Chunks that declare up to 2 GB in files of a few hundred bytes.
     const QStringList files =
         decodetest::corpusFiles(QStringLiteral("png/libpng-testpngs/crashers"), {QStringLiteral("huge_*.png")});
@@ -109,7 +102,7 @@ TEST(PngSource, HugeChunksAreRefusedWithoutALargeAllocation)
 
 TEST(PngSource, OtherCorpusFilesDecode)
 {
-    REQUIRE_CORPUS();
+    REQUIRE_IMAGE_CORPUS();
     QStringList files;
     for (const QString &folder : {QStringLiteral("png/libpng-testpngs"), QStringLiteral("png/image-rs"),
                                   QStringLiteral("png/pillow"), QStringLiteral("png/go-image-png"),
@@ -133,7 +126,7 @@ TEST(PngSource, OtherCorpusFilesDecode)
 
 TEST(PngSource, PropertiesCarryTypedKeys)
 {
-    REQUIRE_CORPUS();
+    REQUIRE_IMAGE_CORPUS();
     // cdfn2c08: pHYs 1 pixel per metre, basn6a08: RGBA, exif2c08: an eXIf chunk.
     const QVariantMap rgba = openCorpus(QStringLiteral("pngsuite/png/basn6a08.png"))->propertiesAtIndex(0);
     EXPECT_EQ(rgba.value(key::PixelWidth).typeId(), QMetaType::Int);
@@ -155,7 +148,7 @@ TEST(PngSource, PropertiesCarryTypedKeys)
 
 TEST(PngSource, OrientationFromExifAndXmpChunks)
 {
-    REQUIRE_CORPUS();
+    REQUIRE_IMAGE_CORPUS();
     const struct {
         const char *file;
         int orientation;
@@ -207,7 +200,7 @@ TEST(PngSource, HugeImageReducesRowByRowWithoutAFullFrame)
 
 TEST(PngSource, StreamedReductionMatchesTheFullOne)
 {
-    REQUIRE_CORPUS();
+    REQUIRE_IMAGE_CORPUS();
     // Non-interlaced files reduce while decoding, interlaced ones after; both agree
     // with resampling the full decode.
     for (const char *file : {"pngsuite/png/basn6a08.png", "pngsuite/png/basi6a08.png", "pngsuite/png/tbbn3p08.png",
@@ -224,7 +217,7 @@ TEST(PngSource, StreamedReductionMatchesTheFullOne)
 
 TEST(PngSource, ParallelDecodesGiveTheSamePixels)
 {
-    REQUIRE_CORPUS();
+    REQUIRE_IMAGE_CORPUS();
     const QStringList files = {QStringLiteral("pngsuite/png/basi6a16.png"), QStringLiteral("pngsuite/png/tbbn3p08.png"),
                                QStringLiteral("png/image-rs/16bpc/basn6a16.png")};
     std::vector<QByteArray> data;
@@ -253,7 +246,7 @@ TEST(PngSource, ParallelDecodesGiveTheSamePixels)
 
 TEST(PngSource, CancelledDecodeGivesNone)
 {
-    REQUIRE_CORPUS();
+    REQUIRE_IMAGE_CORPUS();
     std::shared_ptr<ImageSource> source = openCorpus(QStringLiteral("pngsuite/png/basn2c08.png"));
     ASSERT_TRUE(source);
     EXPECT_FALSE(source->createImageAtIndex(0, [] { return true; }));

@@ -119,8 +119,7 @@ TEST(ColorManagement, TransformsRunInParallel)
 
 TEST(ColorManagement, DecodersApplyEmbeddedProfiles)
 {
-    if (!decodetest::corpusAvailable())
-        GTEST_SKIP() << "no image corpus";
+    REQUIRE_IMAGE_CORPUS();
     // PngSuite's iCCP file and a JPEG with a profile report its name.
     for (const char *file : {"png/pillow/icc_profile.png", "jpeg/gdk-pixbuf/icc-profile.jpeg"}) {
         std::shared_ptr<ImageSource> source = ImageSource::createWithPath(decodetest::corpusPath(QString::fromLatin1(file)));

@@ -17,13 +17,9 @@ using namespace imageio;
 
 namespace {
 
-#define REQUIRE_CORPUS()                \
-    if (!decodetest::corpusAvailable()) \
-        GTEST_SKIP() << "no image corpus";
-
 TEST(SourceDispatch, TypeComesFromTheContentNotTheName)
 {
-    REQUIRE_CORPUS();
+    REQUIRE_IMAGE_CORPUS();
     QTemporaryDir dir;
     const struct {
         const char *file;
@@ -202,7 +198,7 @@ TEST(Metadata, ZeroDenominatorsMakeValuesAbsent)
 
 TEST(Metadata, MalformedMetadataNeverEscapes)
 {
-    REQUIRE_CORPUS();
+    REQUIRE_IMAGE_CORPUS();
     // Proof-of-concept files of metadata parser bugs, and EXIF edge cases.
     QStringList files = decodetest::corpusFiles(QStringLiteral("corrupt/exiv2-poc"), {QStringLiteral("*")});
     files << decodetest::corpusFiles(QStringLiteral("exif-samples/ianare/jpg/invalid"), {QStringLiteral("*")});
@@ -222,7 +218,7 @@ TEST(Metadata, MalformedMetadataNeverEscapes)
 
 TEST(SourceDispatch, DamagedFilesFailCleanly)
 {
-    REQUIRE_CORPUS();
+    REQUIRE_IMAGE_CORPUS();
     // Every damaged JPEG, PNG and GIF opens, decodes and reduces without crashing.
     int files = 0;
     QDirIterator it(decodetest::corpusPath(QStringLiteral("corrupt")), QDir::Files, QDirIterator::Subdirectories);

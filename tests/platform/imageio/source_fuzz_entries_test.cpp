@@ -28,8 +28,7 @@ void runOver(int (*entry)(const uint8_t *, size_t), bool (*sniff)(const QByteArr
 
 TEST(FuzzEntries, RunOverTheCorpus)
 {
-    if (!decodetest::corpusAvailable())
-        GTEST_SKIP() << "no image corpus";
+    REQUIRE_IMAGE_CORPUS();
     runOver(fuzzentry::jpeg, imageio::sniffJpeg,
             {QStringLiteral("jpeg"), QStringLiteral("exif-orientation/goexif"), QStringLiteral("corrupt")});
     runOver(fuzzentry::png, imageio::sniffPng, {QStringLiteral("pngsuite/png"), QStringLiteral("png"), QStringLiteral("corrupt")});

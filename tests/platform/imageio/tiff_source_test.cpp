@@ -13,12 +13,6 @@ using namespace decodetest;
 
 namespace {
 
-#define REQUIRE_CORPUS()                                   \
-    do {                                                   \
-        if (!corpusAvailable())                            \
-            GTEST_SKIP() << "image corpus not available";  \
-    } while (0)
-
 // Files of the TIFF suites that cannot be turned into 8-bit RGBA, each for
 // the reason given. They must still fail cleanly.
 const QSet<QString> &unsupportedTiffs()
@@ -54,7 +48,7 @@ QStringList validTiffFiles()
 
 TEST(TiffSource, EveryValidCorpusFileDecodes)
 {
-    REQUIRE_CORPUS();
+    REQUIRE_IMAGE_CORPUS();
     const QStringList files = validTiffFiles();
     ASSERT_GT(files.size(), 150);
     for (const QString &file : files)
@@ -63,7 +57,7 @@ TEST(TiffSource, EveryValidCorpusFileDecodes)
 
 TEST(TiffSource, UnsupportedSampleFormatsFailCleanly)
 {
-    REQUIRE_CORPUS();
+    REQUIRE_IMAGE_CORPUS();
     for (const QString &file : unsupportedTiffs()) {
         auto source = openTiff(readFile(corpusPath(file)));
         if (source)
@@ -73,7 +67,7 @@ TEST(TiffSource, UnsupportedSampleFormatsFailCleanly)
 
 TEST(TiffSource, MatchesReferenceImages)
 {
-    REQUIRE_CORPUS();
+    REQUIRE_IMAGE_CORPUS();
     struct Pair {
         const char *tiff;
         const char *reference;
@@ -123,7 +117,7 @@ TEST(TiffSource, MatchesReferenceImages)
 
 TEST(TiffSource, DamagedFilesFailCleanly)
 {
-    REQUIRE_CORPUS();
+    REQUIRE_IMAGE_CORPUS();
     QStringList files = corpusFiles("tiff/checkit-tiff/tiffs_should_fail", {"*"});
     files += corpusFiles("corrupt/image-tiff-fuzz", {"*"});
     files += corpusFiles("corrupt", {"*.tif", "*.tiff"});
@@ -272,14 +266,13 @@ TEST(TiffSource, RefusesForeignDataAndStopsWhenCancelled)
 
 TEST(TiffSource, FuzzEntryRunsOverTheCorpus)
 {
-    if (!corpusAvailable())
-        GTEST_SKIP() << "image corpus not available";
+    REQUIRE_IMAGE_CORPUS();
     EXPECT_GE(runFuzzEntry(fuzzentry::tiff, sniffTiff, {"tiff", "corrupt"}), 50);
 }
 
 TEST(TiffSource, OrientationIsReportedAndNotApplied)
 {
-    REQUIRE_CORPUS();
+    REQUIRE_IMAGE_CORPUS();
     auto upright = openTiff(readFile(corpusPath("exif-orientation/pillow/g4_orientation_1.tif")));
     ASSERT_TRUE(upright);
     auto reference = upright->createImageAtIndex(0);
@@ -309,7 +302,7 @@ TEST(TiffSource, OrientationIsReportedAndNotApplied)
 
 TEST(TiffSource, ExifOfTheFirstImageReachesItsProperties)
 {
-    REQUIRE_CORPUS();
+    REQUIRE_IMAGE_CORPUS();
     auto source = openTiff(readFile(corpusPath("tiff/checkit-tiff/tiffs_should_pass/minimal_valid_with_exif.tiff")));
     ASSERT_TRUE(source);
     EXPECT_TRUE(source->propertiesAtIndex(0).contains(key::TIFFDictionary));
@@ -318,14 +311,14 @@ TEST(TiffSource, ExifOfTheFirstImageReachesItsProperties)
 
 TEST(TiffSource, ParallelDecodesOfOneSourceAgree)
 {
-    REQUIRE_CORPUS();
+    REQUIRE_IMAGE_CORPUS();
     for (const char *file : {"tiff/go-x-image/video-001-tile-64x64.tiff", "tiff/pillow/tiff_strip_ycbcr_jpeg_2x2_sampling.tif"})
         EXPECT_EQ(checkParallelDecodes(openTiff(readFile(corpusPath(file)))).toStdString(), "") << file;
 }
 
 TEST(TiffSource, SubImagesServeAsEmbeddedThumbnails)
 {
-    REQUIRE_CORPUS();
+    REQUIRE_IMAGE_CORPUS();
     // A 32 x 32 image with an 8 x 8 SubIFD.
     auto child = openTiff(readFile(corpusPath("tiff/pillow/child_ifd.tiff")));
     ASSERT_TRUE(child);

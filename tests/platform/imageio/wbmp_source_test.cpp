@@ -10,8 +10,7 @@ using namespace decodetest;
 
 TEST(WbmpSource, CorpusFileDecodesAsBlackAndWhite)
 {
-    if (!corpusAvailable())
-        GTEST_SKIP() << "image corpus not available";
+    REQUIRE_IMAGE_CORPUS();
     const QString file = "wbmp/reshane-wbmp/sample_640x426.wbmp";
     EXPECT_EQ(checkDecodes(openWbmp, file).toStdString(), "");
     auto source = openWbmp(readFile(corpusPath(file)));
@@ -89,7 +88,6 @@ TEST(WbmpSource, HeaderChecksRejectLookalikes)
 
 TEST(WbmpSource, FuzzEntryRunsOverTheCorpus)
 {
-    if (!corpusAvailable())
-        GTEST_SKIP() << "image corpus not available";
+    REQUIRE_IMAGE_CORPUS();
     EXPECT_GE(runFuzzEntry(fuzzentry::wbmp, sniffWbmp, {"wbmp", "corrupt"}), 1);
 }

@@ -9,15 +9,9 @@
 using namespace imageio;
 using namespace decodetest;
 
-#define REQUIRE_CORPUS()                                   \
-    do {                                                   \
-        if (!corpusAvailable())                            \
-            GTEST_SKIP() << "image corpus not available";  \
-    } while (0)
-
 TEST(WebpSource, EveryCorpusFileDecodes)
 {
-    REQUIRE_CORPUS();
+    REQUIRE_IMAGE_CORPUS();
     const QStringList files = corpusFiles("webp", {"*.webp"});
     ASSERT_GT(files.size(), 100);
     for (const QString &file : files)
@@ -26,7 +20,7 @@ TEST(WebpSource, EveryCorpusFileDecodes)
 
 TEST(WebpSource, MatchesReferenceImages)
 {
-    REQUIRE_CORPUS();
+    REQUIRE_IMAGE_CORPUS();
     struct Pair {
         QString webp;
         QString reference;
@@ -73,14 +67,13 @@ TEST(WebpSource, MatchesReferenceImages)
 
 TEST(WebpSource, FuzzEntryRunsOverTheCorpus)
 {
-    if (!corpusAvailable())
-        GTEST_SKIP() << "image corpus not available";
+    REQUIRE_IMAGE_CORPUS();
     EXPECT_GE(runFuzzEntry(fuzzentry::webp, sniffWebp, {"webp", "corrupt"}), 50);
 }
 
 TEST(WebpSource, ExifOrientationAndXmpReachTheProperties)
 {
-    REQUIRE_CORPUS();
+    REQUIRE_IMAGE_CORPUS();
     for (int n = 2; n <= 8; ++n) {
         auto source = openWebp(readFile(corpusPath(QString("exif-orientation/pillow/hopper_orientation_%1.webp").arg(n))));
         ASSERT_TRUE(source) << n;
@@ -94,7 +87,7 @@ TEST(WebpSource, ExifOrientationAndXmpReachTheProperties)
 
 TEST(WebpSource, ReducedDecodeHasTheFitSizeAndParallelDecodesAgree)
 {
-    REQUIRE_CORPUS();
+    REQUIRE_IMAGE_CORPUS();
     auto source = openWebp(readFile(corpusPath("webp/go-x-image/blue-purple-pink-large.lossless.webp")));
     ASSERT_TRUE(source);
     const QVariantMap p = source->propertiesAtIndex(0);
