@@ -5,6 +5,28 @@
 #include <algorithm>
 #include <vector>
 
+namespace {
+
+// A path's place in the order. The path is split once; comparisons then
+// only read the views.
+struct SortKey {
+    ZBFileDate date;
+    ZBPathString::NameKey name;
+};
+
+// True when x goes before y: by date first when byDate, then by name;
+// descending reverses both.
+bool keyBefore(const SortKey &x, const SortKey &y, bool byDate, bool descending)
+{
+    const SortKey &a = descending ? y : x;
+    const SortKey &b = descending ? x : y;
+    if (byDate && a.date != b.date)
+        return a.date < b.date;
+    return ZBPathString::compareNameKeys(a.name, b.name) < 0;
+}
+
+} // namespace
+
 ZBFileDate NavSortFileInfo::fileModificationDate() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -122,10 +144,8 @@ std::optional<QList<ZBPathString>> NavSortFileInfoList::sortFiles(const QList<ZB
     if (kind != SortTypeByName && kind != SortTypeByDate)
         return cancelled() ? std::nullopt : std::optional<QList<ZBPathString>>(filePaths);
 
-    // Each path is split once; the comparisons then only read the views.
     struct Entry {
-        ZBFileDate date;
-        ZBPathString::NameKey key;
+        SortKey key;
         qsizetype index;
     };
     std::vector<Entry> entries;
@@ -141,17 +161,13 @@ std::optional<QList<ZBPathString>> NavSortFileInfoList::sortFiles(const QList<ZB
                 info = std::make_shared<NavSortFileInfo>(p);
             date = info->fileModificationDate();
         }
-        entries.push_back({date, ZBPathString::nameKey(p.path()), i});
+        entries.push_back({{date, ZBPathString::nameKey(p.path())}, i});
     }
     if (cancelled())
         return std::nullopt;
     const bool byDate = kind == SortTypeByDate;
     std::sort(entries.begin(), entries.end(), [descending, byDate](const Entry &x, const Entry &y) {
-        const Entry &a = descending ? y : x;
-        const Entry &b = descending ? x : y;
-        if (byDate && a.date != b.date)
-            return a.date < b.date;
-        return ZBPathString::compareNameKeys(a.key, b.key) < 0;
+        return keyBefore(x.key, y.key, byDate, descending);
     });
     QList<ZBPathString> result;
     result.reserve(filePaths.size());
@@ -171,32 +187,19 @@ QList<ZBPathString> NavSortFileInfoList::mergeSortedFiles(const QList<ZBPathStri
         const NavSortFileInfoPtr info = infos.value(p);
         return info ? info->fileModificationDate() : NavSortFileInfo(p).fileModificationDate();
     };
-    // Each path is split once; the merge then only compares the keys.
-    struct Key {
-        ZBFileDate date;
-        ZBPathString::NameKey name;
-    };
     auto keysOf = [&](const QList<ZBPathString> &list) {
-        std::vector<Key> keys;
+        std::vector<SortKey> keys;
         keys.reserve(size_t(list.size()));
         for (const ZBPathString &p : list)
             keys.push_back({byDate ? dateOf(p) : ZBFileDate{}, ZBPathString::nameKey(p.path())});
         return keys;
     };
-    const std::vector<Key> ka = keysOf(a), kb = keysOf(b);
-    // True when x goes before y.
-    auto beforeKey = [&](const Key &x, const Key &y) {
-        const Key &l = descending ? y : x;
-        const Key &r = descending ? x : y;
-        if (byDate && l.date != r.date)
-            return l.date < r.date;
-        return ZBPathString::compareNameKeys(l.name, r.name) < 0;
-    };
+    const std::vector<SortKey> ka = keysOf(a), kb = keysOf(b);
     QList<ZBPathString> out;
     out.reserve(a.size() + b.size());
     qsizetype i = 0, j = 0;
     while (i < a.size() && j < b.size()) {
-        if (beforeKey(kb[size_t(j)], ka[size_t(i)]))
+        if (keyBefore(kb[size_t(j)], ka[size_t(i)], byDate, descending))
             out.append(b.at(j++));
         else
             out.append(a.at(i++));
