@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <exception>
 
 namespace imageio {
@@ -167,6 +168,21 @@ EncodeOptions optionsFor(const WriteRequest &request)
 
     o.alpha = hasTranslucency(request.pixels);
     return o;
+}
+
+bool MemoryOutput::write(const void *bytes, qint64 size)
+{
+    try {
+        const qint64 end = position + size;
+        if (end > data->size())
+            data->resize(qsizetype(end));
+        std::memcpy(data->data() + position, bytes, size_t(size));
+        position = end;
+        return true;
+    } catch (...) {
+        failed = true;
+        return false;
+    }
 }
 
 bool hasTranslucency(const PixelBuffer &pixels)

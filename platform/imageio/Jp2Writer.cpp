@@ -16,31 +16,14 @@ namespace imageio::writer {
 
 namespace {
 
-struct OutStream {
-    QByteArray *data;
-    qint64 position = 0;
-    bool failed = false;
-};
-
 extern "C" OPJ_SIZE_T jp2Write(void *buffer, OPJ_SIZE_T size, void *user)
 {
-    auto *s = static_cast<OutStream *>(user);
-    try {
-        const qint64 end = s->position + qint64(size);
-        if (end > s->data->size())
-            s->data->resize(qsizetype(end));
-        std::memcpy(s->data->data() + s->position, buffer, size);
-        s->position = end;
-        return size;
-    } catch (...) {
-        s->failed = true;
-        return OPJ_SIZE_T(-1);
-    }
+    return static_cast<MemoryOutput *>(user)->write(buffer, qint64(size)) ? size : OPJ_SIZE_T(-1);
 }
 
 extern "C" OPJ_OFF_T jp2Skip(OPJ_OFF_T count, void *user)
 {
-    auto *s = static_cast<OutStream *>(user);
+    auto *s = static_cast<MemoryOutput *>(user);
     if (s->position + count < 0)
         return -1;
     s->position += count;
@@ -49,7 +32,7 @@ extern "C" OPJ_OFF_T jp2Skip(OPJ_OFF_T count, void *user)
 
 extern "C" OPJ_BOOL jp2Seek(OPJ_OFF_T position, void *user)
 {
-    auto *s = static_cast<OutStream *>(user);
+    auto *s = static_cast<MemoryOutput *>(user);
     if (position < 0)
         return OPJ_FALSE;
     s->position = position;
@@ -128,7 +111,7 @@ bool encodeJp2(const PixelBuffer &pixels, const EncodeOptions &options, QByteArr
     opj_set_error_handler(codec, jp2Message, nullptr);
 
     out->clear();
-    OutStream target{out};
+    MemoryOutput target{out};
     bool ok = opj_setup_encoder(codec, &parameters, image);
     opj_stream_t *stream = ok ? opj_stream_create(1 << 20, OPJ_FALSE) : nullptr;
     if (stream) {

@@ -16,15 +16,9 @@ namespace imageio::writer {
 
 namespace {
 
-struct MemoryStream {
-    QByteArray *data;
-    qint64 position = 0;
-    bool failed = false;
-};
-
 extern "C" tmsize_t tiffRead(thandle_t handle, void *buffer, tmsize_t size)
 {
-    auto *s = static_cast<MemoryStream *>(handle);
+    auto *s = static_cast<MemoryOutput *>(handle);
     const qint64 available = std::max<qint64>(0, s->data->size() - s->position);
     const qint64 n = std::min<qint64>(available, size);
     if (n > 0)
@@ -35,23 +29,12 @@ extern "C" tmsize_t tiffRead(thandle_t handle, void *buffer, tmsize_t size)
 
 extern "C" tmsize_t tiffWrite(thandle_t handle, void *buffer, tmsize_t size)
 {
-    auto *s = static_cast<MemoryStream *>(handle);
-    try {
-        const qint64 end = s->position + size;
-        if (end > s->data->size())
-            s->data->resize(qsizetype(end));
-        std::memcpy(s->data->data() + s->position, buffer, size_t(size));
-        s->position = end;
-        return size;
-    } catch (...) {
-        s->failed = true;
-        return -1;
-    }
+    return static_cast<MemoryOutput *>(handle)->write(buffer, qint64(size)) ? size : -1;
 }
 
 extern "C" toff_t tiffSeek(thandle_t handle, toff_t offset, int whence)
 {
-    auto *s = static_cast<MemoryStream *>(handle);
+    auto *s = static_cast<MemoryOutput *>(handle);
     qint64 base = 0;
     if (whence == SEEK_CUR)
         base = s->position;
@@ -68,7 +51,7 @@ extern "C" int tiffClose(thandle_t) { return 0; }
 
 extern "C" toff_t tiffSize(thandle_t handle)
 {
-    return toff_t(static_cast<MemoryStream *>(handle)->data->size());
+    return toff_t(static_cast<MemoryOutput *>(handle)->data->size());
 }
 
 extern "C" int tiffMap(thandle_t, void **, toff_t *) { return 0; }
@@ -98,7 +81,7 @@ bool encodeTiff(const PixelBuffer &pixels, const EncodeOptions &options, QByteAr
 
     char message[256] = {0};
     out->clear();
-    MemoryStream stream{out};
+    MemoryOutput stream{out};
     TIFFOpenOptions *openOptions = TIFFOpenOptionsAlloc();
     TIFFOpenOptionsSetErrorHandlerExtR(openOptions, tiffMessage, message);
     TIFFOpenOptionsSetWarningHandlerExtR(openOptions, tiffWarning, nullptr);

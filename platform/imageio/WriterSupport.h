@@ -21,6 +21,17 @@ struct EncodeOptions {
 
 EncodeOptions optionsFor(const WriteRequest &request);
 
+// A file growing in memory behind an encoder's write callbacks.
+struct MemoryOutput {
+    QByteArray *data;
+    qint64 position = 0;
+    bool failed = false;   // memory ran out during a write
+
+    // Writes size bytes at the position, growing the file as needed, and
+    // moves past them; false (failed set) when memory runs out.
+    bool write(const void *bytes, qint64 size);
+};
+
 // True when any pixel's alpha is below 255.
 bool hasTranslucency(const PixelBuffer &pixels);
 
