@@ -278,14 +278,15 @@ QByteArray decodeRawProfile(const QByteArray &text)
 class PngSource final : public ImageSource {
 public:
     PngSource(const QByteArray &data, const PngInfo &info)
-        : m_data(data), m_width(int(info.width)), m_height(int(info.height)), m_interlaced(info.interlace != PNG_INTERLACE_NONE)
+        : m_data(data), m_width(int(info.width)), m_height(int(info.height)),
+          m_interlaced(info.interlace != PNG_INTERLACE_NONE),
+          m_alpha((info.colorType & PNG_COLOR_MASK_ALPHA) || info.hasTrns)
     {
         QVariantMap &p = m_properties;
         p.insert(QLatin1String(key::PixelWidth), m_width);
         p.insert(QLatin1String(key::PixelHeight), m_height);
         p.insert(QLatin1String(key::Depth), info.bitDepth);
-        const bool alpha = (info.colorType & PNG_COLOR_MASK_ALPHA) || info.hasTrns;
-        p.insert(QLatin1String(key::HasAlpha), alpha);
+        p.insert(QLatin1String(key::HasAlpha), m_alpha);
         p.insert(QLatin1String(key::ColorModel),
                  (info.colorType & PNG_COLOR_MASK_COLOR) ? QStringLiteral("RGB") : QStringLiteral("Gray"));
         QVariantMap png;
@@ -350,7 +351,8 @@ public:
             return std::nullopt;
         if (!m_raw.icc.isEmpty())
             convertRgbaToSrgb(m_raw.icc, buffer.data.get(), m_width, m_height, buffer.bytesPerRow());
-        premultiply(buffer);
+        if (m_alpha)   // else every pixel is opaque already (the filler)
+            premultiply(buffer);
         return buffer;
     }
 
@@ -389,6 +391,7 @@ private:
         RowReducer *reducer;
         const ColorTransform *transform;
         int width;
+        bool alpha;
     };
 
     static void rowDone(void *context, uint8_t *row)
@@ -396,7 +399,8 @@ private:
         const Streaming *s = static_cast<const Streaming *>(context);
         if (s->transform)
             s->transform->convertRow(row, row, s->width);
-        premultiplyRow(row, s->width);
+        if (s->alpha)
+            premultiplyRow(row, s->width);
         s->reducer->addRow(row);
     }
 
@@ -415,7 +419,7 @@ private:
         std::unique_ptr<uint8_t[]> scratch(new (std::nothrow) uint8_t[size_t(m_width) * 4]);
         if (!scratch)
             return std::nullopt;
-        Streaming streaming{&reducer, transform.get(), m_width};
+        Streaming streaming{&reducer, transform.get(), m_width, m_alpha};
         PngDecodeParams params;
         params.data = reinterpret_cast<const uint8_t *>(m_data.constData());
         params.size = size_t(m_data.size());
@@ -439,6 +443,7 @@ private:
     int m_width;
     int m_height;
     bool m_interlaced;
+    bool m_alpha;   // an alpha channel or a tRNS chunk
     QVariantMap m_properties;
     RawMetadata m_raw;
 };
