@@ -27,9 +27,7 @@ public:
         setResolution(p, info.dpiX, info.dpiY);
         if (!info.icc.isEmpty()) {
             m_raw.icc = info.icc;
-            const QString name = iccDescription(info.icc);
-            if (!name.isEmpty())
-                p.insert(key::ProfileName, name);
+            setProfileName(p, info.icc);
         }
         m_frames.append(p);
     }

@@ -1,5 +1,7 @@
 #include "ColorManagement.h"
 
+#include "ImageSource.h"
+
 #include <lcms2.h>
 
 #include <algorithm>
@@ -166,6 +168,13 @@ QString iccDescription(const QByteArray &icc)
     std::vector<wchar_t> text(n / sizeof(wchar_t) + 1, 0);
     cmsGetProfileInfo(p.profile, cmsInfoDescription, "en", "US", text.data(), n);
     return QString::fromWCharArray(text.data()).trimmed();
+}
+
+void setProfileName(QVariantMap &properties, const QByteArray &icc)
+{
+    const QString name = iccDescription(icc);
+    if (!name.isEmpty())
+        properties.insert(key::ProfileName, name);
 }
 
 bool convertRgbaToSrgb(const QByteArray &icc, uint8_t *rgba, int width, int height, size_t bytesPerRow)

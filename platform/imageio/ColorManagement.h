@@ -4,6 +4,7 @@
 // at once (one transform is used by one thread at a time).
 #include <QByteArray>
 #include <QString>
+#include <QVariantMap>
 #include <cstdint>
 #include <memory>
 
@@ -44,6 +45,9 @@ private:
 QString iccColorModel(const QByteArray &icc);
 // The profile's description (English where it has one); empty when none.
 QString iccDescription(const QByteArray &icc);
+// Puts the profile's description into the properties as ProfileName, when it
+// has one.
+void setProfileName(QVariantMap &properties, const QByteArray &icc);
 
 // Converts a straight-alpha RGBA buffer (before premultiplying) in place from
 // the profile's space to sRGB. Picks Rgba or GrayInRgba from the profile.

@@ -409,9 +409,7 @@ public:
         QVariantMap p = basicProperties(width, height, alpha, model, int(header->comps[0].prec));
         if (header->icc_profile_buf && header->icc_profile_len > 0) {
             m_raw.icc = QByteArray(reinterpret_cast<const char *>(header->icc_profile_buf), int(header->icc_profile_len));
-            const QString name = iccDescription(m_raw.icc);
-            if (!name.isEmpty())
-                p.insert(key::ProfileName, name);
+            setProfileName(p, m_raw.icc);
         }
         double dpiX = 0;
         double dpiY = 0;

@@ -187,9 +187,7 @@ bool readDirectory(TIFF *tif, DirectoryInfo &info)
     void *iccData = nullptr;
     if (TIFFGetField(tif, TIFFTAG_ICCPROFILE, &iccSize, &iccData) && iccData && iccSize > 0) {
         info.icc = QByteArray(static_cast<const char *>(iccData), int(std::min<uint32_t>(iccSize, 1u << 26)));
-        const QString name = iccDescription(info.icc);
-        if (!name.isEmpty())
-            p.insert(key::ProfileName, name);
+        setProfileName(p, info.icc);
     }
 
     uint16_t subCount = 0;

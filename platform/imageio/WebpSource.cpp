@@ -45,11 +45,8 @@ public:
                 m_raw.xmp = xmp;
                 metadata::readFromXmp(xmp, &p);
             }
-            if (!m_raw.icc.isEmpty()) {
-                const QString name = iccDescription(m_raw.icc);
-                if (!name.isEmpty())
-                    p.insert(key::ProfileName, name);
-            }
+            if (!m_raw.icc.isEmpty())
+                setProfileName(p, m_raw.icc);
         }
         m_frames.append(p);
     }
