@@ -16,7 +16,7 @@ public:
     QString type() const override { return m_type; }
     int count() const override { return int(m_frames.size()); }
     QVariantMap propertiesAtIndex(int index) const override;
-    QVariantMap properties() const override { return m_containerProperties; }
+    QVariantMap properties() const override { return {}; }   // no container-level properties
     RawMetadata rawMetadata() const override { return m_raw; }
 
     std::optional<PixelBuffer> createImageAtIndex(int index, const CancelCheck &cancelled = {}) override;
@@ -44,7 +44,6 @@ protected:
     QString m_type;
     QByteArray m_data;
     QVector<QVariantMap> m_frames;
-    QVariantMap m_containerProperties;
     RawMetadata m_raw;
 };
 
