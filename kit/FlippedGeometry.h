@@ -15,11 +15,6 @@ inline QRectF flipRect(const QRectF &rect, qreal containerHeight)
     return QRectF(rect.x(), containerHeight - rect.y() - rect.height(), rect.width(), rect.height());
 }
 
-inline qreal flipY(qreal y, qreal containerHeight)
-{
-    return containerHeight - y;
-}
-
 // Rounds halves away from zero (2.5 -> 3, -2.5 -> -3).
 inline qreal roundHalfAway(qreal v)
 {
