@@ -58,8 +58,9 @@ struct RowReducer::Private {
     // For the SSE2 path, the same weights over windows of one length for all
     // columns (so that the loop never mispredicts): column x covers the
     // 2 x pairsPerColumn source pixels from windowFirst[x] on, weighted two by two
-    // by pairs[x * pairsPerColumn ...] = (second << 16) | first, zero outside
-    // its span. Empty when a weight does not fit 15 bits or there is no SSE2.
+    // by (second << 16) | first, zero outside its span, each pair four times over
+    // (one SSE2 register) from pairs[4 x pairsPerColumn x x] on. Empty when a
+    // weight does not fit 15 bits or there is no SSE2.
     int pairsPerColumn = 0;
     std::vector<int> windowFirst;
     std::vector<uint32_t> pairs;
@@ -150,21 +151,32 @@ void addSplit<uint32_t>(uint32_t *edge, uint32_t *nextWhole, uint32_t *nextEdge,
 } // namespace
 
 #if VITRINE_ROWREDUCER_SSE2
-// Count is the number of pairs per column; Fixed the same when known at compile time, else 0.
+// Count is the number of pairs per column; Fixed the same when known at compile
+// time, else 0. Four source pixels per load, the last pair alone when odd.
 template <int Fixed>
 void RowReducer::Private::reduceRowInPairs(const uint8_t *rgba, uint32_t *out, const uint32_t *p, int count) const
 {
     if (Fixed > 0)
         count = Fixed;
     const __m128i zero = _mm_setzero_si128();
+    const auto pairSum = [](__m128i pixels16, const uint32_t *weights) {
+        // r0 g0 b0 a0 r1 g1 b1 a1 -> r0 r1 g0 g1 b0 b1 a0 a1, times (w0, w1) added up.
+        const __m128i v = _mm_unpacklo_epi16(pixels16, _mm_srli_si128(pixels16, 8));
+        return _mm_madd_epi16(v, _mm_loadu_si128(reinterpret_cast<const __m128i *>(weights)));
+    };
     for (int x = 0; x < targetWidth; ++x, out += 4) {
         const uint8_t *px = rgba + size_t(windowFirst[size_t(x)]) * 4;
         __m128i sum = zero;
-        for (int k = 0; k < count; ++k, ++p, px += 8) {
-            __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(px));
-            v = _mm_unpacklo_epi8(v, zero);                   // r0 g0 b0 a0 r1 g1 b1 a1
-            v = _mm_unpacklo_epi16(v, _mm_srli_si128(v, 8));  // r0 r1 g0 g1 b0 b1 a0 a1
-            sum = _mm_add_epi32(sum, _mm_madd_epi16(v, _mm_set1_epi32(int(*p))));
+        int k = 0;
+        for (; k + 2 <= count; k += 2, p += 8, px += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(px));
+            sum = _mm_add_epi32(sum, pairSum(_mm_unpacklo_epi8(v, zero), p));
+            sum = _mm_add_epi32(sum, pairSum(_mm_unpackhi_epi8(v, zero), p + 4));
+        }
+        if (k < count) {
+            const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(px));
+            sum = _mm_add_epi32(sum, pairSum(_mm_unpacklo_epi8(v, zero), p));
+            p += 4;
         }
         _mm_storeu_si128(reinterpret_cast<__m128i *>(out), sum);
     }
@@ -181,6 +193,7 @@ void RowReducer::Private::reduceRow(const uint8_t *rgba, Sum *out) const
             case 1: reduceRowInPairs<1>(rgba, out, pairs.data(), 1); return;
             case 2: reduceRowInPairs<2>(rgba, out, pairs.data(), 2); return;
             case 3: reduceRowInPairs<3>(rgba, out, pairs.data(), 3); return;
+            case 4: reduceRowInPairs<4>(rgba, out, pairs.data(), 4); return;
             default: reduceRowInPairs<0>(rgba, out, pairs.data(), pairsPerColumn); return;
             }
         }
@@ -217,19 +230,33 @@ void RowReducer::Private::finishRow(int y, Sum *whole, Sum *edge) const
         const __m128 edgeScale = _mm_set1_ps(float(normalise));
         const __m128 wholeScale = _mm_set1_ps(float(normalise * double(unit)));
         const __m128 half = _mm_set1_ps(0.5f);
-        for (size_t i = 0; i < lanes; i += 4, dst += 4) {
+        const __m128i zero = _mm_setzero_si128();
+        const auto pixel = [&](size_t i) {   // four channels, rounded, as int32
             __m128i *wp = reinterpret_cast<__m128i *>(whole + i);
             __m128i *ep = reinterpret_cast<__m128i *>(edge + i);
             const __m128 w = _mm_mul_ps(_mm_cvtepi32_ps(_mm_loadu_si128(wp)), wholeScale);
             const __m128 e = _mm_mul_ps(_mm_cvtepi32_ps(_mm_loadu_si128(ep)), edgeScale);
-            const __m128i value = _mm_cvttps_epi32(_mm_add_ps(_mm_add_ps(w, e), half));
-            __m128i v16 = _mm_packs_epi32(value, value);                   // r g b a (16 bits)
-            v16 = _mm_max_epi16(v16, _mm_setzero_si128());
-            v16 = _mm_min_epi16(v16, _mm_shufflelo_epi16(v16, _MM_SHUFFLE(3, 3, 3, 3)));   // colour within alpha
-            const int packed = _mm_cvtsi128_si32(_mm_packus_epi16(v16, v16));
+            _mm_storeu_si128(wp, zero);
+            _mm_storeu_si128(ep, zero);
+            return _mm_cvttps_epi32(_mm_add_ps(_mm_add_ps(w, e), half));
+        };
+        // Two pixels as 16-bit r g b a r g b a, each colour within its alpha.
+        const auto clampPair = [&](__m128i pair16) {
+            pair16 = _mm_max_epi16(pair16, zero);
+            const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(pair16, _MM_SHUFFLE(3, 3, 3, 3)),
+                                                      _MM_SHUFFLE(3, 3, 3, 3));
+            return _mm_min_epi16(pair16, alpha);
+        };
+        size_t i = 0;
+        for (; i + 16 <= lanes; i += 16, dst += 16) {
+            const __m128i p01 = clampPair(_mm_packs_epi32(pixel(i), pixel(i + 4)));
+            const __m128i p23 = clampPair(_mm_packs_epi32(pixel(i + 8), pixel(i + 12)));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(dst), _mm_packus_epi16(p01, p23));
+        }
+        for (; i < lanes; i += 4, dst += 4) {
+            const __m128i p = clampPair(_mm_packs_epi32(pixel(i), zero));
+            const int packed = _mm_cvtsi128_si32(_mm_packus_epi16(p, p));
             std::memcpy(dst, &packed, 4);
-            _mm_storeu_si128(wp, _mm_setzero_si128());
-            _mm_storeu_si128(ep, _mm_setzero_si128());
         }
         return;
     }
@@ -321,18 +348,19 @@ RowReducer::RowReducer(int sourceWidth, int sourceHeight, int targetWidth, int t
     if (!d->wide && columnUnit <= 0x7FFF && window <= sourceWidth) {
         d->pairsPerColumn = window / 2;
         d->windowFirst.resize(size_t(targetWidth));
-        d->pairs.assign(size_t(targetWidth) * size_t(d->pairsPerColumn), 0);
+        d->pairs.assign(size_t(targetWidth) * size_t(d->pairsPerColumn) * 4, 0);
         for (int x = 0; x < targetWidth; ++x) {
             // Windows near the right edge start early, so no load passes the row's end.
             const int first = std::min(d->columnFirst[size_t(x)], sourceWidth - window);
             d->windowFirst[size_t(x)] = first;
-            uint32_t *pair = &d->pairs[size_t(x) * size_t(d->pairsPerColumn)];
+            uint32_t *pair = &d->pairs[size_t(x) * size_t(d->pairsPerColumn) * 4];
             const int skip = d->columnFirst[size_t(x)] - first;
             const uint32_t b = d->weightStart[size_t(x)];
             const uint32_t e = d->weightStart[size_t(x) + 1];
             for (uint32_t k = b; k < e; ++k) {
                 const int slot = skip + int(k - b);
-                pair[slot / 2] |= d->weights[k] << (16 * (slot & 1));
+                for (int lane = 0; lane < 4; ++lane)
+                    pair[(slot / 2) * 4 + lane] |= d->weights[k] << (16 * (slot & 1));
             }
         }
     }
