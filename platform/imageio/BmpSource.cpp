@@ -49,10 +49,9 @@ private:
     std::shared_ptr<ImageSource> m_embedded;
 };
 
-uint32_t le32(const QByteArray &d, int at)
+uint32_t le32At(const QByteArray &d, int at)
 {
-    const auto *p = reinterpret_cast<const uint8_t *>(d.constData()) + at;
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+    return le32(reinterpret_cast<const uint8_t *>(d.constData()) + at);
 }
 
 } // namespace
@@ -61,7 +60,7 @@ bool sniffBmp(const QByteArray &head)
 {
     if (head.size() < 18 || head[0] != 'B' || head[1] != 'M')
         return false;
-    const uint32_t headerSize = le32(head, 14);
+    const uint32_t headerSize = le32At(head, 14);
     return headerSize >= 12 && headerSize <= 124;
 }
 
@@ -69,7 +68,7 @@ std::shared_ptr<ImageSource> openBmp(const QByteArray &data)
 {
     if (!sniffBmp(data) || data.size() < 26)
         return nullptr;
-    const qint64 bitsOffset = le32(data, 10);
+    const qint64 bitsOffset = le32At(data, 10);
     std::optional<DibDecoder> dib = DibDecoder::parse(data, 14, bitsOffset, false);
     if (!dib)
         return nullptr;

@@ -11,9 +11,7 @@ namespace imageio {
 
 namespace {
 
-uint16_t u16(const uint8_t *p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t u32(const uint8_t *p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
-int32_t i32(const uint8_t *p) { return int32_t(u32(p)); }
+int32_t i32(const uint8_t *p) { return int32_t(le32(p)); }
 
 uint32_t rgba(uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255)
 {
@@ -55,7 +53,7 @@ std::optional<DibDecoder> DibDecoder::parse(const QByteArray &data, qint64 heade
     if (headerOffset < 0 || headerOffset + 16 > size)
         return std::nullopt;
     const uint8_t *h = d + headerOffset;
-    const uint32_t headerSize = u32(h);
+    const uint32_t headerSize = le32(h);
     if (headerSize < 12 || headerOffset + qint64(headerSize) > size)
         return std::nullopt;
 
@@ -71,17 +69,17 @@ std::optional<DibDecoder> DibDecoder::parse(const QByteArray &data, qint64 heade
         || headerSize == 124;
     if (headerSize == 12) {
         info.os2 = true;
-        width = u16(h + 4);
-        height = int16_t(u16(h + 6));
-        info.bitCount = u16(h + 10);
+        width = le16(h + 4);
+        height = int16_t(le16(h + 6));
+        info.bitCount = le16(h + 10);
         paletteEntrySize = 3;
     } else if (windows || (headerSize >= 16 && headerSize <= 64)) {
         info.os2 = !windows;
         width = i32(h + 4);
         height = i32(h + 8);
-        info.bitCount = u16(h + 14);
+        info.bitCount = le16(h + 14);
         if (headerSize >= 20)
-            info.compression = u32(h + 16);
+            info.compression = le32(h + 16);
         if (headerSize >= 32) {
             const int32_t xppm = i32(h + 24);
             const int32_t yppm = i32(h + 28);
@@ -91,7 +89,7 @@ std::optional<DibDecoder> DibDecoder::parse(const QByteArray &data, qint64 heade
             }
         }
         if (headerSize >= 36)
-            colorsUsed = u32(h + 32);
+            colorsUsed = le32(h + 32);
     } else {
         return std::nullopt;
     }
@@ -123,7 +121,7 @@ std::optional<DibDecoder> DibDecoder::parse(const QByteArray &data, qint64 heade
         }
         // A v3 or later header's alpha mask holds for plain RGB pixels too.
         if ((bpp == 16 || bpp == 32) && headerSize >= 56 && !icoEntry)
-            masks[3] = u32(h + 52);
+            masks[3] = le32(h + 52);
         break;
     case 1:
         if (bpp != 8)
@@ -140,14 +138,14 @@ std::optional<DibDecoder> DibDecoder::parse(const QByteArray &data, qint64 heade
         const int count = info.compression == 6 ? 4 : 3;
         if (headerSize >= 52) {
             for (int i = 0; i < 3; ++i)
-                masks[i] = u32(h + 40 + 4 * i);
+                masks[i] = le32(h + 40 + 4 * i);
             if (headerSize >= 56)
-                masks[3] = u32(h + 52);
+                masks[3] = le32(h + 52);
         } else {
             if (afterHeader + 4 * count > size)
                 return std::nullopt;
             for (int i = 0; i < count; ++i)
-                masks[i] = u32(d + afterHeader + 4 * i);
+                masks[i] = le32(d + afterHeader + 4 * i);
             afterHeader += 4 * count;
         }
         break;
@@ -163,7 +161,7 @@ std::optional<DibDecoder> DibDecoder::parse(const QByteArray &data, qint64 heade
         if (icoEntry || bitsOffset < 0 || bitsOffset >= size)
             return std::nullopt;
         {
-            const uint32_t imageSize = headerSize >= 24 ? u32(h + 20) : 0;
+            const uint32_t imageSize = headerSize >= 24 ? le32(h + 20) : 0;
             qint64 length = size - bitsOffset;
             if (imageSize > 0 && imageSize < length)
                 length = imageSize;
@@ -179,9 +177,9 @@ std::optional<DibDecoder> DibDecoder::parse(const QByteArray &data, qint64 heade
     dib.m_useAlphaMask = dib.m_masks[3].mask != 0;
 
     // Embedded colour profile of a v5 header (offset from the header's start).
-    if (headerSize >= 124 && u32(h + 56) == kProfileEmbedded) {
-        const qint64 profileOffset = headerOffset + qint64(u32(h + 112));
-        const qint64 profileSize = u32(h + 116);
+    if (headerSize >= 124 && le32(h + 56) == kProfileEmbedded) {
+        const qint64 profileOffset = headerOffset + qint64(le32(h + 112));
+        const qint64 profileSize = le32(h + 116);
         if (profileSize > 0 && profileOffset >= headerOffset && profileOffset + profileSize <= size)
             info.icc = data.mid(profileOffset, profileSize);
     }
@@ -291,7 +289,7 @@ bool DibDecoder::decodeRows(PixelBuffer &out, const CancelCheck &cancelled) cons
                 put(dst + 4 * x, rgba(src[3 * x + 2], src[3 * x + 1], src[3 * x]));
         } else {
             for (int x = 0; x < w; ++x) {
-                const uint32_t px = bpp == 16 ? u16(src + 2 * x) : u32(src + 4 * x);
+                const uint32_t px = bpp == 16 ? le16(src + 2 * x) : le32(src + 4 * x);
                 uint8_t a = 255;
                 if (m_useAlphaMask)
                     a = scale(px, m_masks[3], 255);

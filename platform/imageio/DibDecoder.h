@@ -13,6 +13,16 @@
 
 namespace imageio {
 
+// Little-endian fields of the BMP and ICO headers; p must hold the bytes.
+inline uint16_t le16(const uint8_t *p)
+{
+    return uint16_t(p[0] | (p[1] << 8));
+}
+inline uint32_t le32(const uint8_t *p)
+{
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+
 struct DibInfo {
     int width = 0;
     int height = 0;                // rows of the colour image (ICO: half the stored height)

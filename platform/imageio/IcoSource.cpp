@@ -14,9 +14,6 @@ namespace {
 
 constexpr int kMaxEntries = 256;
 
-uint16_t le16(const uint8_t *p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t le32(const uint8_t *p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
-
 struct Entry {
     QByteArray bytes;                       // the entry's own data
     std::shared_ptr<ImageSource> png;       // a PNG entry
