@@ -1,12 +1,11 @@
 #include "foundation/NavSortFileInfo.h"
 #include "foundation/ZBRenameMap.h"
 #include "platform/OperationQueue.h"
+#include "support/FoundationTestFiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
@@ -30,11 +29,8 @@ QStringList names(const QList<ZBPathString> &list)
 
 void makeFile(const QString &path, qint64 sec, qint64 nsec = 0)
 {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.close();
-    struct timespec times[2] = {{time_t(sec), long(nsec)}, {time_t(sec), long(nsec)}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+    filetest::touch(path);
+    filetest::setMtime(path, sec, nsec);
 }
 
 // The list's array and dictionary hold the same paths, each once.

@@ -1,13 +1,12 @@
 #include "foundation/ZBFileImgBaseInfo.h"
 #include "foundation/ZBFileInfo.h"
 #include "platform/imageio/ImageSource.h"
+#include "support/FoundationTestFiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <atomic>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <thread>
 
 namespace {
@@ -18,18 +17,7 @@ ZBFileImgBaseInfoPtr header(const QString &path, std::optional<ZBFileDate> date,
     return ZBFileImgBaseInfo::create(ZBPathString(path), QStringLiteral("image/jpeg"), 2, date, size, orientation, props);
 }
 
-void setMtime(const QString &path, qint64 sec, qint64 nsec)
-{
-    struct timespec times[2] = {{time_t(sec), long(nsec)}, {time_t(sec), long(nsec)}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
+using filetest::setMtime;
 
 } // namespace
 
@@ -108,21 +96,21 @@ TEST(ZBFileImgBaseInfo, FileModifiedSeesChangesWithinOneSecond)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("a.jpg"));
-    writeFile(path, "first");
+    filetest::touch(path, "first");
     setMtime(path, 1700000000, 100);
     const auto h = header(path, ZBPathString(path).dateModified());
     EXPECT_FALSE(h->fileModified());
     EXPECT_EQ(h->fileSize(), 5);
 
     // Saved again within the same second.
-    writeFile(path, "second!");
+    filetest::touch(path, "second!");
     setMtime(path, 1700000000, 200);
     EXPECT_TRUE(h->fileModified());
     EXPECT_FALSE(h->isEqual(header(path, ZBPathString(path).dateModified())));
 
     // A rewrite without touching the time by hand.
     const auto fresh = header(path, ZBPathString(path).dateModified());
-    writeFile(path, "third");
+    filetest::touch(path, "third");
     const auto now = ZBPathString(path).dateModified();
     EXPECT_EQ(fresh->fileModified(), now != fresh->fileModificationDate());
 

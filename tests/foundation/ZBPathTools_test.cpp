@@ -1,4 +1,5 @@
 #include "foundation/ZBPathTools.h"
+#include "support/FoundationTestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,12 +15,7 @@
 
 namespace {
 
-void touch(const QString &path, const QByteArray &content = QByteArray())
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << qPrintable(path);
-    f.write(content);
-}
+using filetest::touch;
 
 QByteArray readAll(const QString &path)
 {

@@ -1,6 +1,7 @@
 #include "foundation/PhotoSearchHandler.h"
 #include "platform/UserDefaults.h"
 #include "shell/AppDelegate.h"
+#include "support/FoundationTestFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -14,11 +15,7 @@
 
 namespace {
 
-void touch(const QString &path)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << qPrintable(path);
-}
+using filetest::touch;
 
 // Spins the main loop until done() or a generous limit.
 template <typename F>
