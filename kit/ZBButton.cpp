@@ -3,6 +3,7 @@
 #include "foundation/ZBBlockRepeatTimer.h"
 #include "foundation/ZBEventMonitorCenter.h"
 #include "kit/FlippedGeometry.h"
+#include "kit/MouseTracking.h"
 #include "kit/ZBNineSliceImageRep.h"
 #include "platform/Clock.h"
 
@@ -189,9 +190,7 @@ void ZBButton::updateToolTips()
 
 bool ZBButton::trackingAllowed() const
 {
-    if (m_trackingActiveInActiveApp)
-        return QGuiApplication::applicationState() == Qt::ApplicationActive;
-    return window() && window()->isActiveWindow();
+    return mouseTrackingActive(this, m_trackingActiveInActiveApp);
 }
 
 void ZBButton::mouseEntered()

@@ -1,5 +1,6 @@
 #include "kit/ZBImageScroller.h"
 
+#include "kit/MouseTracking.h"
 #include "kit/ZBNineSliceImageRep.h"
 
 #include <QPainter>
@@ -36,7 +37,7 @@ void ZBImageScroller::mouseExited()
 void ZBImageScroller::enterEvent(QEnterEvent *event)
 {
     QScrollBar::enterEvent(event);
-    if (window() && window()->isActiveWindow())
+    if (mouseTrackingActive(this, false))
         mouseEntered();
 }
 

@@ -1,6 +1,7 @@
 #include "kit/ZBLayerView.h"
 
 #include "kit/FlippedGeometry.h"
+#include "kit/MouseTracking.h"
 #include "kit/ZBNineSliceImageRep.h"
 
 #include <QGuiApplication>
@@ -168,10 +169,7 @@ void ZBTrackingColorView::mouseExited()
 void ZBTrackingColorView::enterEvent(QEnterEvent *event)
 {
     QWidget::enterEvent(event);
-    const bool active = m_trackingActiveInActiveApp
-                            ? QGuiApplication::applicationState() == Qt::ApplicationActive
-                            : window() && window()->isActiveWindow();
-    if (active)
+    if (mouseTrackingActive(this, m_trackingActiveInActiveApp))
         mouseEntered();
 }
 
