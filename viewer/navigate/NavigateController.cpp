@@ -592,6 +592,21 @@ void NavigateController::submitCacheOperation(bool navNext, bool quick)
         const ZBNavFileInfoPtr info = r.index == current ? currentInfo : acquireFileInfoByIndex(quint64(r.index));
         submitOperationForLoadImage(info, r.type, r.highPriority, operations);
     }
+    // The preload of other files waits for the current file's fitted decode,
+    // so that a cold file's first sharp frame does not share the processors
+    // and memory bandwidth with a dozen neighbour decodes.
+    const QString currentFit = loadOperationName(fitType, *m_curFilePath);
+    std::shared_ptr<ZBBlockOperation> fitOperation;
+    for (const auto &op : std::as_const(operations)) {
+        if (op->queuePriority() == Operation::Normal && op->name() == currentFit)
+            fitOperation = op;
+    }
+    if (fitOperation) {
+        for (const auto &op : std::as_const(operations)) {
+            if (op->queuePriority() == Operation::Low)
+                op->addDependency(fitOperation);
+        }
+    }
     for (const auto &op : operations)
         addToSharedQueue(op);
 }

@@ -170,8 +170,13 @@ void ZBOpenGLView::returnToFitin()
 
 void ZBOpenGLView::recoveryTextureToPool(TextureDictionary &textures)
 {
-    for (const ZBOpenGLTexturePtr &tile : std::as_const(textures))
-        m_textureCachePool.append(tile);
+    // A tile the other slot shares (both slots showing the same image) stays
+    // in use there; it goes back to the pool when that slot lets it go.
+    const TextureDictionary &other = &textures == &m_usingTexturesNormal ? m_usingTexturesFitin : m_usingTexturesNormal;
+    for (auto it = textures.constBegin(); it != textures.constEnd(); ++it) {
+        if (other.value(it.key()) != it.value())
+            m_textureCachePool.append(it.value());
+    }
     textures.clear();
     // Tiles in the pool are about to be cut from other pixels: none of them
     // may still be drawn as the slot's content.
@@ -218,8 +223,20 @@ ZBOpenGLView::prepareTexturesForImageImageRectCreateAllTesturesIfNotExist(qint64
     bool mayCreate = true;
     const QList<TileBlock> blocks =
         TileLayout::blocksForRect(imageRect, qint64(image->width()), qint64(image->height()));
+    // Both slots often hold the same decoded image (a fitted decode shown at
+    // fit-in size): the tiles already cut for one slot serve the other.
+    const TextureDictionary *sharing = nullptr;
+    if (imageMode == ImageModeFitin && m_imageNormal == image && m_frameIdxOfCurNormalTexture == 0)
+        sharing = &m_usingTexturesNormal;
+    else if (imageMode == ImageModeNormal && frame == 0 && m_imageFitin == image)
+        sharing = &m_usingTexturesFitin;
     for (const TileBlock &block : blocks) {
         ZBOpenGLTexturePtr tile = textures.value(block.key);
+        if (!tile && sharing) {
+            tile = sharing->value(block.key);
+            if (tile)
+                textures.insert(block.key, tile);
+        }
         if (!tile && mayCreate) {
             tile = m_textureCachePool.isEmpty() ? std::make_shared<ZBOpenGLTexture>() : m_textureCachePool.takeFirst();
             if (!tile->setData(image.get(), frame, block.left, block.top, block.width, block.height, m_renderInfo)) {

@@ -128,6 +128,18 @@ TEST_F(NavigateControllerTest, LoadsAreQueuedInTheFixedOrderAndOnlyOnce)
     for (int i = 0; i < ops.size(); ++i)
         EXPECT_EQ(ops[i]->queuePriority(), i < 4 ? Operation::Normal : Operation::Low) << i;
 
+    // The other files' loads wait for the current file's fitted decode; the
+    // current file's own loads wait for nothing.
+    for (int i = 0; i < ops.size(); ++i) {
+        const auto deps = ops[i]->dependencies();
+        if (i < 4) {
+            EXPECT_TRUE(deps.empty()) << i;
+        } else {
+            ASSERT_EQ(deps.size(), 1u) << i;
+            EXPECT_EQ(deps.front(), ops[1]) << i;
+        }
+    }
+
     // A second preload of the same file asks for nothing again.
     h.clearRecorded();
     nav().submitCacheOperation(true, false);

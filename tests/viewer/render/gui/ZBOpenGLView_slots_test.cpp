@@ -145,6 +145,41 @@ TEST(ViewSlots, TilePoolReusesTextureNamesAcrossFiles)
     EXPECT_EQ(view.usingTexturesNormal().size() + view.textureCachePoolCount(), 6);
 }
 
+TEST(ViewSlots, SlotsShowingTheSameImageShareTheirTiles)
+{
+    ZBOpenGLView view;
+    ASSERT_TRUE(showView(view, 600, 400));
+    const ZBImagePtr fitted = makeImage(solid(1100, 700, Qt::red));
+    const quint64 before = ZBOpenGLTexture::generatedTextureCount();
+    // Either slot first: the other one takes the tiles already cut.
+    for (bool fitinFirst : {true, false}) {
+        SCOPED_TRACE(fitinFirst ? "fit-in first" : "normal first");
+        view.didChangeFile();
+        view.setImage(fitted, fitinFirst ? ZBOpenGLView::ImageModeFitin : ZBOpenGLView::ImageModeNormal);
+        view.setImage(fitted, fitinFirst ? ZBOpenGLView::ImageModeNormal : ZBOpenGLView::ImageModeFitin);
+        ASSERT_EQ(view.usingTexturesNormal().size(), 6);
+        EXPECT_EQ(view.usingTexturesFitin(), view.usingTexturesNormal());
+        EXPECT_EQ(pixelAt(grab(view), 300, 200), QColor(Qt::red));
+    }
+    EXPECT_LE(ZBOpenGLTexture::generatedTextureCount() - before, 6u);
+
+    // Letting one slot go keeps the shared tiles drawn by the other; each tile
+    // reaches the pool once, so no two later tiles can share a texture.
+    view.setImage(makeImage(solid(1100, 700, Qt::blue)), ZBOpenGLView::ImageModeFitin);
+    EXPECT_EQ(view.usingTexturesNormal().size(), 6);
+    EXPECT_EQ(pixelAt(grab(view), 300, 200), QColor(Qt::red));
+    view.didChangeFile();
+    EXPECT_EQ(view.textureCachePoolCount(), 12);
+    view.setImage(makeImage(solid(1100, 700, Qt::green)), ZBOpenGLView::ImageModeNormal);
+    view.setImage(makeImage(solid(1100, 700, Qt::blue)), ZBOpenGLView::ImageModeFitin);
+    QSet<quint32> names;
+    for (const auto *slot : {&view.usingTexturesNormal(), &view.usingTexturesFitin()})
+        for (const ZBOpenGLTexturePtr &tile : *slot)
+            names.insert(tile->texID());
+    EXPECT_EQ(names.size(), 12);
+    EXPECT_EQ(pixelAt(grab(view), 300, 200), QColor(Qt::green));
+}
+
 TEST(ViewSlots, UnusableImagesClearInsteadOfFailing)
 {
     ZBOpenGLView view;
