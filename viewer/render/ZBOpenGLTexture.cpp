@@ -92,9 +92,17 @@ bool ZBOpenGLTexture::upload(const TileBuffer &buffer)
     f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     f->glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     f->glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    f->glTexImage2D(GL_TEXTURE_2D, 0, GLint(glFormat(buffer.internalFormat)), TileBuffer::kTextureSize,
-                    TileBuffer::kTextureSize, 0, glFormat(buffer.pixelFormat), GL_UNSIGNED_BYTE,
-                    buffer.texels.data());
+    // A tile taken from the pool keeps its storage when the texel format
+    // matches: only the texels are replaced.
+    const GLint internal = GLint(glFormat(buffer.internalFormat));
+    if (m_storageFormat == internal) {
+        f->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, TileBuffer::kTextureSize, TileBuffer::kTextureSize,
+                           glFormat(buffer.pixelFormat), GL_UNSIGNED_BYTE, buffer.texels.data());
+    } else {
+        f->glTexImage2D(GL_TEXTURE_2D, 0, internal, TileBuffer::kTextureSize, TileBuffer::kTextureSize, 0,
+                        glFormat(buffer.pixelFormat), GL_UNSIGNED_BYTE, buffer.texels.data());
+        m_storageFormat = internal;
+    }
     m_blockRect = QRectF(buffer.blockRect);
     createBuffer();
     f->glBindTexture(GL_TEXTURE_2D, 0);

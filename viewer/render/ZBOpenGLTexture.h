@@ -42,6 +42,7 @@ protected:
 
     quint32 m_texID = 0;
     quint32 m_bufferID = 0;
+    int m_storageFormat = 0;   // internal format of the texture's storage, 0 before the first upload
     QRectF m_blockRect;
 };
 

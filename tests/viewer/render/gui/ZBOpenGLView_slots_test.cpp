@@ -180,6 +180,25 @@ TEST(ViewSlots, SlotsShowingTheSameImageShareTheirTiles)
     EXPECT_EQ(pixelAt(grab(view), 300, 200), QColor(Qt::green));
 }
 
+TEST(ViewSlots, PooledTileTakesAnotherTexelFormat)
+{
+    ZBOpenGLView view;
+    ASSERT_TRUE(showView(view, 300, 200));
+    // Opaque white read as 8 bits per pixel is a white luminance image.
+    auto luminance = std::make_shared<ZBImage>(*makeImage(solid(50, 30, Qt::white)));
+    luminance->setBitsPerPixel(8);
+    // The one tile is made as luminance, then taken from the pool for colour.
+    const struct {
+        ZBImagePtr image;
+        QColor centre;
+    } files[] = {{luminance, Qt::white}, {makeImage(solid(50, 30, Qt::red)), Qt::red}, {luminance, Qt::white}};
+    for (const auto &file : files) {
+        view.didChangeFile();
+        view.setImage(file.image, ZBOpenGLView::ImageModeNormal);
+        EXPECT_EQ(pixelAt(grab(view), 150, 100), file.centre);
+    }
+}
+
 TEST(ViewSlots, UnusableImagesClearInsteadOfFailing)
 {
     ZBOpenGLView view;
