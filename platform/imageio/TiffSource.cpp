@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace imageio {
@@ -467,12 +468,35 @@ void convertBand(const Layout &l, SampleBand &band, uint32_t rows, PixelBuffer &
     }
 }
 
-std::optional<PixelBuffer> decodeSamples(TIFF *tif, const Layout &l, const QByteArray &icc,
-                                         const CancelCheck &cancelled)
+// Whether the selected directory's strips can be reduced one by one while
+// they are read: contiguous samples in strips (tiles and separate planes
+// are assembled into a full frame first).
+bool streamsStrips(TIFF *tif, const Layout &l)
 {
-    PixelBuffer out = PixelBuffer::allocate(int(l.width), int(l.height));
-    if (out.isNull())
-        return std::nullopt;
+    return !TIFFIsTiled(tif) && (l.planar != PLANARCONFIG_SEPARATE || l.samples == 1);
+}
+
+// Decodes the selected directory through the sample reader. With a target
+// size smaller than the image (and a layout streamsStrips() accepts), each
+// strip is converted, premultiplied and fed to an area reducer as it is
+// read, so that only one strip and the reduced image are ever held; the
+// pixels are those of reducing the full decode.
+std::optional<PixelBuffer> decodeSamples(TIFF *tif, const Layout &l, const QByteArray &icc,
+                                         const CancelCheck &cancelled, QSize target = QSize())
+{
+    const bool streaming = target.isValid() && streamsStrips(tif, l)
+                           && (uint32_t(target.width()) < l.width || uint32_t(target.height()) < l.height);
+    std::unique_ptr<RowReducer> reducer;
+    PixelBuffer out;
+    if (streaming) {
+        reducer = std::make_unique<RowReducer>(int(l.width), int(l.height), target.width(), target.height());
+        if (reducer->isNull())
+            return std::nullopt;
+    } else {
+        out = PixelBuffer::allocate(int(l.width), int(l.height));
+        if (out.isNull())
+            return std::nullopt;
+    }
     std::unique_ptr<ColorTransform> cmykTransform;
     if (l.colors == 4 && !icc.isEmpty())
         cmykTransform = ColorTransform::create(icc, IccInput::Cmyk);
@@ -496,6 +520,22 @@ std::optional<PixelBuffer> decodeSamples(TIFF *tif, const Layout &l, const QByte
     if (uint64_t(l.width) * bandRows * l.samples > uint64_t(kMaxFramePixels) * 4)
         return std::nullopt;
     SampleBand band(l, bandRows);
+    // Associated alpha arrives premultiplied; a profile converts straight colours only.
+    const bool premultiplied = l.alpha >= 0 && l.associated && l.colors != 4;
+    std::unique_ptr<ColorTransform> profileTransform;
+    if (streaming) {
+        // One strip of RGBA rows, converted as the full decode converts the whole frame.
+        out = PixelBuffer::allocate(int(l.width), int(bandRows));
+        if (out.isNull())
+            return std::nullopt;
+        if (!icc.isEmpty() && l.colors != 4 && !premultiplied) {
+            const QString model = iccColorModel(icc);
+            if (model == QLatin1String("RGB"))
+                profileTransform = ColorTransform::create(icc, IccInput::Rgba);
+            else if (model == QLatin1String("Gray"))
+                profileTransform = ColorTransform::create(icc, IccInput::GrayInRgba);
+        }
+    }
     // A block that fails to decode leaves its rows as far as they were
     // decoded (libtiff fills what it could), as libtiff's own reader does;
     // an image of which no block decodes is none.
@@ -522,12 +562,28 @@ std::optional<PixelBuffer> decodeSamples(TIFF *tif, const Layout &l, const QByte
                 band.unpack(block.data(), blockSize, l.width, rows, 0, unpackPlane);
             }
         }
-        convertBand(l, band, rows, out, y, cmykTransform.get());
+        if (!streaming) {
+            convertBand(l, band, rows, out, y, cmykTransform.get());
+            continue;
+        }
+        convertBand(l, band, rows, out, 0, cmykTransform.get());
+        for (uint32_t r = 0; r < rows; ++r) {
+            uint8_t *row = out.row(int(r));
+            if (profileTransform)
+                profileTransform->convertRow(row, row, int(l.width));
+            if (!premultiplied)
+                premultiplyRow(row, int(l.width));
+            reducer->addRow(row);
+        }
     }
     if (!anyBlock)
         return std::nullopt;
-    // Associated alpha arrives premultiplied; a profile converts straight colours only.
-    const bool premultiplied = l.alpha >= 0 && l.associated && l.colors != 4;
+    if (streaming) {
+        PixelBuffer reduced = reducer->result();
+        if (reduced.isNull())
+            return std::nullopt;
+        return reduced;
+    }
     if (!icc.isEmpty() && l.colors != 4 && !premultiplied)
         convertRgbaToSrgb(icc, out.data.get(), out.width, out.height, out.bytesPerRow());
     if (!premultiplied)
@@ -585,11 +641,14 @@ std::optional<PixelBuffer> decodeRgba(TIFF *tif, const QByteArray &icc, const Ca
     return result;
 }
 
-std::optional<PixelBuffer> decodeSelected(TIFF *tif, const QByteArray &icc, const CancelCheck &cancelled)
+// target: when valid, the decode may come out reduced to exactly that size
+// instead of at the stored size.
+std::optional<PixelBuffer> decodeSelected(TIFF *tif, const QByteArray &icc, const CancelCheck &cancelled,
+                                          QSize target = QSize())
 {
     Layout layout;
     if (sampleLayout(tif, layout))
-        return decodeSamples(tif, layout, icc, cancelled);
+        return decodeSamples(tif, layout, icc, cancelled, target);
     return decodeRgba(tif, icc, cancelled);
 }
 
@@ -648,7 +707,11 @@ protected:
                     chosen = candidate;
             }
         }
-        return decodeDirectory(*chosen, cancelled);
+        // The full-size image reduced while it is read, where its layout allows.
+        const QSize target = chosen == &main && maxPixelSize > 0
+                                 ? fitSize(main.dir.width, main.dir.height, maxPixelSize)
+                                 : QSize();
+        return decodeDirectory(*chosen, cancelled, target);
     }
 
     std::optional<PixelBuffer> decodeEmbeddedThumbnail(const CancelCheck &cancelled) override
@@ -687,13 +750,16 @@ private:
         return result;
     }
 
-    std::optional<PixelBuffer> decodeDirectory(const DirectoryInfo &info, const CancelCheck &cancelled) const
+    // target: see decodeSelected(); the image comes out at the stored size or at target.
+    std::optional<PixelBuffer> decodeDirectory(const DirectoryInfo &info, const CancelCheck &cancelled,
+                                               QSize target = QSize()) const
     {
         TiffHandle handle(m_data);
         if (!handle.get() || !selectDirectory(handle.get(), info.dir))
             return std::nullopt;
-        std::optional<PixelBuffer> image = decodeSelected(handle.get(), info.icc, cancelled);
-        if (image && (image->width != info.dir.width || image->height != info.dir.height))
+        std::optional<PixelBuffer> image = decodeSelected(handle.get(), info.icc, cancelled, target);
+        const QSize size = image ? QSize(image->width, image->height) : QSize();
+        if (image && size != QSize(info.dir.width, info.dir.height) && size != target)
             return std::nullopt;
         return image;
     }
