@@ -1,6 +1,7 @@
 #include "shell/MainInterface.h"
 
 #include "kit/ZBNineSliceImageView.h"
+#include "foundation/MainConfig.h"
 #include "shell/AppDelegate.h"
 #include "shell/MainMenu.h"
 #include "shell/MainWndController.h"
@@ -31,6 +32,11 @@ MainInterface::MainInterface()
     m_contentView->setMainWndController(m_controller.get());
     m_window->setCentralWidget(m_contentView);
 
+    // The image view reads the keep-zoom setting each time another file is shown.
+    ZBOpenGLView::setKeepZoomScaleProvider([] {
+        AppDelegate *app = AppDelegate::sharedDelegate();
+        return app && app->mainConfig() && app->mainConfig()->keepZoomScale();
+    });
     m_glView = new ZBOpenGLView(m_contentView);
     m_glView->setProperty("fillsContentView", true);
     m_adapter = std::make_unique<ZBOpenGLViewNavAdapter>(m_glView);
