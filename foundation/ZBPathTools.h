@@ -48,5 +48,4 @@ public:
     // A begins with B (exact), and either they have the same length, B is
     // "/", or the character of A after B is "/".
     static bool isPath(const QString &path, const QString &prefix);
-    static bool isPathHasPrefix(const QString &path, const QString &prefix) { return isPath(path, prefix); }
 };

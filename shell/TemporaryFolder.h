@@ -24,7 +24,6 @@ public:
     QString subfolder(const QString &name);
     // Empties our own subfolders without following links; the folders stay.
     void emptyOwnSubfolders();
-    bool wasSetUp() const { return !m_root.isEmpty(); }
 
 private:
     QString m_requestedRoot;
