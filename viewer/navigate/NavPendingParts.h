@@ -1,9 +1,9 @@
 #pragma once
 // The viewer controller's calls into parts of the viewer that are built
 // later: the unsaved-turn gate before navigation, the photo bin's counts, the
-// swipe session, the file-information line and the command table. Each hook
+// file-information line and the command table. Each hook
 // starts with the answer the controller expects when that part has nothing to
-// say (no pending turn, the toolbar's unmeasured bin width, no swipe running);
+// say (no pending turn, the toolbar's unmeasured bin width);
 // its owner replaces the hook when the part is in place.
 #include "foundation/ZBFileImgBaseInfo.h"
 #include "platform/Event.h"
@@ -35,10 +35,6 @@ struct NavPendingParts {
     std::function<qsizetype()> photoBinMaxVisibleItemCount = [] { return qsizetype(40); };
     // Waiting for the photo bin: no items measured yet.
     std::function<qsizetype()> photoBinWholeVisibleItemCountOfCurPage = [] { return qsizetype(0); };
-    // Waiting for the swipe session: none runs; a handed event is dropped.
-    std::function<bool()> scrollSessionRunning = [] { return false; };
-    std::function<void()> abortScrollSession = [] {};
-    std::function<void(const Event &)> scrollSessionScrollWheel = [](const Event &) {};
     // Waiting for the file-information line.
     std::function<void(const ZBFileImgBaseInfoPtr &, qint64 mask)> setFileImgBaseInfo =
         [](const ZBFileImgBaseInfoPtr &, qint64) {};

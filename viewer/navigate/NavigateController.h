@@ -15,6 +15,7 @@
 #include "shell/ZBEquivalentResponder.h"
 #include "viewer/navigate/NavImageView.h"
 #include "viewer/navigate/NavPendingParts.h"
+#include "viewer/navigate/NavScrollWheelInput.h"
 
 #include <QHash>
 #include <QObject>
@@ -25,6 +26,8 @@
 #include <optional>
 
 class MainWndController;
+class NavGestureScrollFileSession;
+class NavigateView;
 class ZBBlockRepeatTimer;
 class ZBBlockTimer;
 class ZBFadeShowProxy;
@@ -52,6 +55,15 @@ public:
 
     // Hooks into the parts of the viewer that are built later.
     NavPendingParts &pendingParts() { return m_pending; }
+
+    // The navigator panel, and the container over the image view in which a
+    // swipe shows its two images (both optional).
+    void setNavigateView(NavigateView *navigateView);
+    NavigateView *navigateView() const;
+    void setViewNavFavContainer(QWidget *container) { m_viewNavFavContainer = container; }
+    void checkShowHideNavigationWindow();
+    // The swipe session, made on first use (null without a real image view).
+    NavGestureScrollFileSession *gestureScrollFileSession();
 
     // The status bubble, its fade proxy and the container hidden while the text is empty (optional widgets).
     void setStatusView(ZBBkgrdImageTextView *statusView, QWidget *statusContainer = nullptr);
@@ -208,6 +220,10 @@ private:
 
     NavImageView *m_view = nullptr;
     NavPendingParts m_pending;
+    QPointer<NavigateView> m_navigateView;
+    QPointer<QWidget> m_viewNavFavContainer;
+    std::unique_ptr<NavGestureScrollFileSession> m_scrollSession;
+    NavScrollWheelInput m_scrollInput;
     std::optional<NavSortFileInfoList> m_list;
     std::optional<ZBPathString> m_curFilePath;
     quint64 m_curFileIndex = 0;

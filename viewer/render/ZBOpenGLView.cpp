@@ -340,6 +340,15 @@ void ZBOpenGLView::setImageNotDraw(bool notDraw)
     update();
 }
 
+void ZBOpenGLView::setOpacity(double opacity)
+{
+    const double o = std::isfinite(opacity) ? std::clamp(opacity, 0.0, 1.0) : 1.0;
+    if (o == m_opacity)
+        return;
+    m_opacity = o;
+    update();
+}
+
 void ZBOpenGLView::setViewPortMargin(int margin)
 {
     m_viewPortMargin = margin;
@@ -432,6 +441,10 @@ void ZBOpenGLView::paintGL()
     f->glColor4f(1, 1, 1, 1);
 
     drawShadow(o);
+    // The tiles hold premultiplied pixels: modulating all four channels fades
+    // the image towards the clear background.
+    const GLfloat a = GLfloat(m_opacity);
+    f->glColor4f(a, a, a, a);
 
     f->glTranslated(fitinShift.x() * o, fitinShift.y() * o, 0);
     f->glRotated(-m_angleRotate.angleVerticalFlip(), 1, 0, 0);
@@ -792,6 +805,22 @@ QRectF ZBOpenGLView::imageVisibleViewRect() const
     if (!m_imageNormal)
         return QRectF();
     return imageVisibleViewRectByOriginalImageRect(rawFrameRectForImage(m_imageNormal.get()));
+}
+
+QRectF ZBOpenGLView::calcVisibleViewRectForImageWithoutModified(const ZBImagePtr &image, double scale) const
+{
+    if (!image)
+        return QRectF();
+    return ZBMatrixApplyToRect(imageToViewMatrix(image.get(), scale, ZBImageRotateAngle::zeroAngle(), QPointF()),
+                               rawFrameRectForImage(image.get()));
+}
+
+QRectF ZBOpenGLView::calcFitinVisibleViewRectForImageWithoutModified(const ZBImagePtr &image) const
+{
+    if (!image)
+        return QRectF();
+    return calcVisibleViewRectForImageWithoutModified(image,
+                                                      fitinScaleForImage(image.get(), ZBImageRotateAngle::zeroAngle()));
 }
 
 // ---------------------------------------------------------------- zoom
