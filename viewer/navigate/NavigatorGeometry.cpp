@@ -42,11 +42,15 @@ QPointF moveDeltaForTrackRect(const QRectF &rect, const QRectF &T, const QRectF 
 {
     if (!map.valid)
         return QPointF();
+    // The rectangle was rounded outwards on both edges, so it can lie up to two
+    // points below the part it marks; pushed against the right or top edge it
+    // is taken two points further, and the view's pan limits stop the image
+    // exactly at that edge.
     QRectF r = rect;
     if (r.x() + r.width() >= T.x() + T.width())
-        r.moveLeft(r.x() + 1);
+        r.moveLeft(r.x() + kEdgeNudge);
     if (r.y() + r.height() >= T.y() + T.height())
-        r.moveTop(r.y() + 1);
+        r.moveTop(r.y() + kEdgeNudge);
     const QRectF N = ZBMatrixApplyToRect(ZBMatrixInvert(map.matrix), r);
     return QPointF(I.x() - N.x(), I.y() - N.y());
 }

@@ -26,8 +26,9 @@ Map mapFromImageViewRectToTrackRect(const QRectF &V, const QRectF &T);
 // outwards; the zero rectangle for an empty part or an invalid map.
 QRectF trackRectForVisiblePart(const QRectF &I, const Map &map);
 // The image view's delta that brings the visible part I under the track
-// rectangle r; a rectangle pushed against T's right or top edge is taken one
-// point further so that it reaches that edge of the image.
+// rectangle r; a rectangle pushed against T's right or top edge is taken
+// kEdgeNudge points further so that it reaches that edge of the image.
+constexpr double kEdgeNudge = 2;
 QPointF moveDeltaForTrackRect(const QRectF &r, const QRectF &T, const QRectF &I, const Map &map);
 // A point of the tracker in the image view's coordinates (the wheel's zoom centre).
 QPointF imageViewPointForTrackPoint(const QPointF &p, const Map &map);

@@ -141,8 +141,8 @@ TEST(NavigatorGeometry, MovingTheRectanglePansOppositelyAndTheEdgesAreReachedWit
     const Row rows[] = {
         {{50, 30, 80, 60}, {-100, 0}, "right by 10: the image goes left by 100"},
         {{40, 20, 80, 60}, {0, 100}, "down by 10 (y up): the image goes up"},
-        {{80, 30, 80, 60}, {-410, 0}, "against the right edge: one point further"},
-        {{40, 60, 80, 60}, {0, -310}, "against the top edge: one point further"},
+        {{80, 30, 80, 60}, {-420, 0}, "against the right edge: two points further"},
+        {{40, 60, 80, 60}, {0, -320}, "against the top edge: two points further"},
         {{0, 0, 80, 60}, {400, 300}, "bottom-left corner: no nudge"},
     };
     for (const Row &r : rows)

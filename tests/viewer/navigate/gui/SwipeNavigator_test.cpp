@@ -245,3 +245,109 @@ TEST_F(SwipeWindow, ABurstOfFortyUnphasedPixelEventsChangesTheFileOnceAndThreeNo
 }
 
 }  // namespace
+
+namespace {
+
+// The navigator: an image larger than the view after zooming to actual size.
+class NavigatorWindow : public SwipeWindow {
+protected:
+    void zoomToActualSize()
+    {
+        nav->switchToOriginal();
+        clock.advance(1.0);
+        QCoreApplication::processEvents();
+    }
+    ZBAreaTrackView *tracker() { return ui->navigateView()->trackViewZoom(); }
+    // A tracker point (y up) as a widget position.
+    QPoint at(const QPointF &p) { return QPoint(int(std::round(p.x())), int(std::round(tracker()->height() - p.y()))); }
+    void drag(const QPointF &from, const QPointF &to)
+    {
+        QTest::mousePress(tracker(), Qt::LeftButton, {}, at(from));
+        QTest::mouseMove(tracker(), at((from + to) / 2));
+        QTest::mouseMove(tracker(), at(to));
+        QTest::mouseRelease(tracker(), Qt::LeftButton, {}, at(to));
+        QCoreApplication::processEvents();
+    }
+    QRectF visible() { return ui->openGLView()->imageVisibleViewRect(); }
+    QRectF area() { return ui->openGLView()->getBoundsForFitin(); }
+};
+
+TEST_F(NavigatorWindow, ZoomingInShowsItAndDraggingTheRectangleToTheEdgesPansToTheImageEdges)
+{
+    QStringList files = makePngFolder(dir.path(), 2, 2400, 1800);
+    open(files, 0);
+    NavigateView *navigator = ui->navigateView();
+    EXPECT_FALSE(navigator->isVisible());   // fitted: nothing to pan
+
+    zoomToActualSize();
+    ASSERT_TRUE(ui->openGLView()->canDragImageWithoutCheckCursorPosition());
+    EXPECT_TRUE(navigator->showStatus());
+    EXPECT_TRUE(navigator->isVisible());
+    ASSERT_TRUE(waitFor([&] { return !navigator->imageViewThumb()->image().isNull(); }));
+    const QRectF whole = tracker()->wholeTrackableRect();
+    QRectF r = tracker()->cropTrackRect();
+    ASSERT_FALSE(r.isEmpty());
+    EXPECT_TRUE(whole.adjusted(-1, -1, 1, 1).contains(r));
+    EXPECT_NEAR(r.center().x(), whole.center().x(), 1.5);   // the centre is shown
+    EXPECT_NEAR(r.center().y(), whole.center().y(), 1.5);
+
+    // Drag to the top edge: the image's top edge comes to the view's top (y up).
+    drag(r.center(), r.center() + QPointF(0, 200));
+    EXPECT_NEAR(visible().y() + visible().height(), area().y() + area().height(), 0.5);
+    // To the right edge: the image's right edge at the view's right edge.
+    r = tracker()->cropTrackRect();
+    drag(r.center(), r.center() + QPointF(300, 0));
+    EXPECT_NEAR(visible().x() + visible().width(), area().x() + area().width(), 0.5);
+    EXPECT_NEAR(visible().y() + visible().height(), area().y() + area().height(), 0.5);
+    // A press beside the rectangle moves it there (its top-left corner) and pans at once.
+    const QRectF before = visible();
+    QTest::mouseClick(tracker(), Qt::LeftButton, {}, at(QPointF(whole.x() + 2, whole.y() + whole.height() / 2)));
+    QCoreApplication::processEvents();
+    EXPECT_GT(visible().x(), before.x() + 100);   // the image moved right: its left part shows
+    EXPECT_NEAR(tracker()->cropTrackRect().x(), whole.x() + 2, 1.5);
+
+    // The wheel over the navigator zooms the view and does not change the file.
+    const double scale = ui->openGLView()->scale();
+    QWindow *handle = ui->window()->windowHandle();
+    const QPointF pos = QPointF(tracker()->mapTo(ui->window(), QPoint(tracker()->width() / 2, tracker()->height() / 2)));
+    QWheelEvent wheel(pos, handle->mapToGlobal(pos), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(handle, &wheel);
+    clock.advance(1.0);
+    QCoreApplication::processEvents();
+    EXPECT_LT(ui->openGLView()->scale(), scale);
+    EXPECT_EQ(nav->curFileIndex(), 0u);
+
+    // Back to fit: hidden and not wanted.
+    nav->switchToFitin();
+    clock.advance(1.0);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(navigator->isVisible());
+    EXPECT_FALSE(navigator->showStatus());
+}
+
+TEST_F(NavigatorWindow, AFlipTurnsTheThumbnailAndKeepsTheAreaAQuarterTurnRecomputesIt)
+{
+    QStringList files = makePngFolder(dir.path(), 2, 2400, 1800);
+    open(files, 0);
+    zoomToActualSize();
+    NavigateView *navigator = ui->navigateView();
+    ASSERT_TRUE(waitFor([&] { return !navigator->imageViewThumb()->image().isNull(); }));
+    const QRectF whole = tracker()->wholeTrackableRect();
+    EXPECT_GT(whole.width(), whole.height());
+
+    ui->openGLView()->rotate(3);   // flip horizontally
+    clock.advance(1.0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(navigator->imageViewThumb()->imageAngle().angleHorizontalFlip(), 180);
+    EXPECT_EQ(tracker()->wholeTrackableRect(), whole);
+
+    ui->openGLView()->rotate(2);   // a quarter turn
+    clock.advance(1.0);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(ui->openGLView()->canDragImageWithoutCheckCursorPosition());
+    EXPECT_LT(tracker()->wholeTrackableRect().width(), tracker()->wholeTrackableRect().height());
+    EXPECT_NE(navigator->imageViewThumb()->imageAngle().angleRotate(), 0);
+}
+
+}  // namespace
