@@ -14,6 +14,7 @@
 
 namespace {
 constexpr int kInset = 6;
+constexpr int kTopStrip = 22;   // the close button's row above the miniature
 constexpr int kCloseSize = 16;
 }
 
@@ -26,10 +27,10 @@ NavigateView::NavigateView(QWidget *parent) : QWidget(parent)
     m_closeButton = new ZBButton(this);
     resize(kPanelWidth, kPanelHeight);
     m_ninceSliceImageViewThumbBkgrd->setGeometry(rect());
-    const QRect inner(kInset, kInset, kPanelWidth - 2 * kInset, kPanelHeight - 2 * kInset);
+    const QRect inner(kInset, kTopStrip, kPanelWidth - 2 * kInset, kPanelHeight - kTopStrip - kInset);
     m_imageViewThumb->setGeometry(inner);
     m_trackViewZoom->setGeometry(inner);
-    m_closeButton->setGeometry(kPanelWidth - kCloseSize - 2, 2, kCloseSize, kCloseSize);
+    m_closeButton->setGeometry(kPanelWidth - kCloseSize - 4, (kTopStrip - kCloseSize) / 2, kCloseSize, kCloseSize);
     QWidget::hide();
 }
 

@@ -74,7 +74,7 @@ public:
     void buttonMouseUp(ZBButton *button) override;
 
     static constexpr int kPanelWidth = 196;
-    static constexpr int kPanelHeight = 150;
+    static constexpr int kPanelHeight = 166;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

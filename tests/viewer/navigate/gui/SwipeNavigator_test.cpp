@@ -17,6 +17,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QPainter>
 #include <QPointingDevice>
 #include <QTemporaryDir>
 #include <QTest>
@@ -40,6 +41,16 @@ QStringList makePngFolder(const QString &dir, int count, int width, int height)
         paths << path;
     }
     return paths;
+}
+
+// With VITRINE_SCREENSHOT_DIR set, the window is also written there as a PNG file.
+void screenshot(QWidget *window, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("VITRINE_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    QDir().mkpath(dir);
+    window->grab().save(dir + "/" + name + ".png");
 }
 
 bool near(QRgb a, QColor b, double opacity, int tolerance = 10)
@@ -145,6 +156,7 @@ TEST_F(SwipeWindow, ASwipeLeftShowsTheCurrentImageSlidingOverTheFadingNextOneThe
     EXPECT_TRUE(near(stayed.pixel(stayed.width() / 2, stayed.height() / 2), colourOf(6), opacity));
     EXPECT_FALSE(near(stayed.pixel(stayed.width() / 2, stayed.height() / 2), colourOf(6), 1.0, 30));
     EXPECT_TRUE(near(behind.pixel(behind.width() / 2, behind.height() / 2), Qt::black, 1.0));
+    screenshot(ui->window(), "viewer-swipe");
 
     scroll(0, 0, Qt::ScrollEnd);
     EXPECT_EQ(nav->curFileIndex(), 4u);
@@ -275,6 +287,16 @@ protected:
 TEST_F(NavigatorWindow, ZoomingInShowsItAndDraggingTheRectangleToTheEdgesPansToTheImageEdges)
 {
     QStringList files = makePngFolder(dir.path(), 2, 2400, 1800);
+    {
+        // A picture with something to see in the miniature.
+        QImage image(files[0]);
+        QPainter painter(&image);
+        for (int i = 0; i < 12; ++i)
+            painter.fillRect(i * 200, 0, 100, 1800, colourOf(i + 3));
+        painter.fillRect(0, 0, 2400, 200, Qt::white);
+        painter.end();
+        image.save(files[0], "PNG");
+    }
     open(files, 0);
     NavigateView *navigator = ui->navigateView();
     EXPECT_FALSE(navigator->isVisible());   // fitted: nothing to pan
@@ -290,6 +312,7 @@ TEST_F(NavigatorWindow, ZoomingInShowsItAndDraggingTheRectangleToTheEdgesPansToT
     EXPECT_TRUE(whole.adjusted(-1, -1, 1, 1).contains(r));
     EXPECT_NEAR(r.center().x(), whole.center().x(), 1.5);   // the centre is shown
     EXPECT_NEAR(r.center().y(), whole.center().y(), 1.5);
+    screenshot(ui->window(), "viewer-navigator");
 
     // Drag to the top edge: the image's top edge comes to the view's top (y up).
     drag(r.center(), r.center() + QPointF(0, 200));
