@@ -28,6 +28,18 @@ QString ownApplicationId()
     return name;
 }
 
+bool isInstalled(const QString &applicationId)
+{
+    if (applicationId.isEmpty())
+        return false;
+    const QByteArray id = applicationId.toUtf8();
+    GDesktopAppInfo *info = g_desktop_app_info_new(id.constData());
+    if (!info)
+        return false;
+    g_object_unref(info);
+    return true;
+}
+
 QString defaultHandler(const QString &mimeType)
 {
     if (mimeType.isEmpty())

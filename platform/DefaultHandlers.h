@@ -11,6 +11,9 @@ namespace DefaultHandlers {
 // This program's own identifier: the desktop file name of the application.
 QString ownApplicationId();
 
+// Whether the desktop knows the application (its desktop entry is installed).
+bool isInstalled(const QString &applicationId);
+
 // The default handler of a MIME type, or empty when there is none.
 QString defaultHandler(const QString &mimeType);
 
