@@ -69,7 +69,9 @@ protected:
         ui->window()->resize(1000, 700);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(ui->window()));
         nav = ui->navigateController();
-        ASSERT_TRUE(waitFor([&] { return nav->filePaths().size() == files.size(); }));
+        ASSERT_TRUE(waitFor([&] {
+            return nav->filePaths().size() == files.size() && ui->openGLView()->width() == ui->window()->width();
+        }));
         goTo(startIndex);
     }
     // Lets loads finish and timers due now run.
@@ -179,20 +181,22 @@ TEST_F(SwipeWindow, CommitAndSpringBackDecisions)
         qsizetype end;
         bool settlingBeforeGestureEnd;   // momentum that commits at once
     };
-    const double q = 260;   // beyond a quarter of the 1000-point view
+    open(files, 4);
+    // Just beyond a quarter of the view (whatever size the window got).
+    const double q = std::round(ui->openGLView()->width() / 4.0) + 10;
+    const double qv = std::round(ui->openGLView()->height() / 4.0) + 10;
     const QList<Case> cases = {
         {"short swipe left springs back", 4, {{-10, 0, Qt::ScrollBegin}, {-100, 0, Qt::ScrollUpdate}, {0, 0, Qt::ScrollEnd}}, 4, false},
         {"swipe right past a quarter goes back a file", 4, {{10, 0, Qt::ScrollBegin}, {q, 0, Qt::ScrollUpdate}, {0, 0, Qt::ScrollEnd}}, 3, false},
         {"a diagonal first move is horizontal", 4, {{-8, 8, Qt::ScrollBegin}, {-q, 0, Qt::ScrollUpdate}, {0, 0, Qt::ScrollEnd}}, 5, false},
-        {"vertical swipe down to the next file", 4, {{0, -10, Qt::ScrollBegin}, {0, -200, Qt::ScrollUpdate}, {0, 0, Qt::ScrollEnd}}, 5, false},
+        {"vertical swipe down to the next file", 4, {{0, -10, Qt::ScrollBegin}, {0, -qv, Qt::ScrollUpdate}, {0, 0, Qt::ScrollEnd}}, 5, false},
         {"at the last file the image springs back", 9, {{-10, 0, Qt::ScrollBegin}, {-900, 0, Qt::ScrollUpdate}, {0, 0, Qt::ScrollEnd}}, 9, false},
         {"at the first file towards the previous", 0, {{10, 0, Qt::ScrollBegin}, {900, 0, Qt::ScrollUpdate}, {0, 0, Qt::ScrollEnd}}, 0, false},
         {"momentum past a quarter commits at once", 4,
-         {{-10, 0, Qt::ScrollBegin}, {-60, 0, Qt::ScrollUpdate}, {0, 0, Qt::ScrollEnd}, {-120, 0, Qt::ScrollMomentum},
-          {-120, 0, Qt::ScrollMomentum}},
+         {{-10, 0, Qt::ScrollBegin}, {-60, 0, Qt::ScrollUpdate}, {0, 0, Qt::ScrollEnd}, {-q / 2, 0, Qt::ScrollMomentum},
+          {-q / 2, 0, Qt::ScrollMomentum}},
          5, true},
     };
-    open(files, 4);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         goTo(c.start);
@@ -220,7 +224,7 @@ TEST_F(SwipeWindow, ANewSwipeDuringTheSettlingFinishesThePreviousOneWithItsNavig
     const QStringList files = makePngFolder(dir.path(), 10, 400, 280);
     open(files, 4);
     scroll(-10, 0, Qt::ScrollBegin);
-    scroll(-300, 0, Qt::ScrollUpdate);
+    scroll(-std::round(ui->openGLView()->width() / 4.0) - 50, 0, Qt::ScrollUpdate);
     scroll(0, 0, Qt::ScrollEnd);
     clock.advance(0.06);
     clock.advance(0.1);   // settling, not done
@@ -239,7 +243,7 @@ TEST_F(SwipeWindow, ABurstOfFortyUnphasedPixelEventsChangesTheFileOnceAndThreeNo
     const QStringList files = makePngFolder(dir.path(), 10, 400, 280);
     open(files, 2);
     for (int i = 0; i < 40; ++i) {
-        scroll(-12, -2, Qt::NoScrollPhase);   // X11 touchpad scrolling: pixel deltas, no phases
+        scroll(-40, -2, Qt::NoScrollPhase);   // X11 touchpad scrolling: pixel deltas, no phases
         clock.advance(0.008);
     }
     settle();
