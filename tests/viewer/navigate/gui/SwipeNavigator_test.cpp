@@ -238,6 +238,24 @@ TEST_F(SwipeWindow, ANewSwipeDuringTheSettlingFinishesThePreviousOneWithItsNavig
     EXPECT_EQ(nav->curFileIndex(), 5u);
 }
 
+TEST_F(SwipeWindow, NavigatingByOtherMeansEndsASwipeWithoutItsNavigation)
+{
+    const QStringList files = makePngFolder(dir.path(), 10, 400, 280);
+    open(files, 4);
+    scroll(-10, 0, Qt::ScrollBegin);
+    scroll(-std::round(ui->openGLView()->width() / 4.0) - 50, 0, Qt::ScrollUpdate);
+    NavGestureScrollFileSession *session = nav->gestureScrollFileSession();
+    ASSERT_TRUE(session->scrollSessionRunning());
+    nav->doNavCurFileToNext(false);   // the previous file, by key or menu
+    EXPECT_FALSE(session->scrollSessionRunning());
+    EXPECT_FALSE(session->imageViewMove()->isVisible());
+    EXPECT_TRUE(ui->openGLView()->enable());
+    EXPECT_EQ(nav->curFileIndex(), 3u);
+    scroll(0, 0, Qt::ScrollEnd);   // the fingers leave after the swipe was ended
+    settle();
+    EXPECT_EQ(nav->curFileIndex(), 3u);
+}
+
 TEST_F(SwipeWindow, ABurstOfFortyUnphasedPixelEventsChangesTheFileOnceAndThreeNotchesThreeTimes)
 {
     const QStringList files = makePngFolder(dir.path(), 10, 400, 280);
@@ -344,6 +362,17 @@ TEST_F(NavigatorWindow, ZoomingInShowsItAndDraggingTheRectangleToTheEdgesPansToT
     QCoreApplication::processEvents();
     EXPECT_LT(ui->openGLView()->scale(), scale);
     EXPECT_EQ(nav->curFileIndex(), 0u);
+
+    // Another mode hides it; back in the viewer it shows again, still wanted.
+    MainWndController *main = ui->mainWndController();
+    main->setShowMode(ShowModeStartBrowser);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(navigator->isVisible());
+    EXPECT_TRUE(navigator->showStatus());
+    main->setShowMode(ShowModeViewer);
+    clock.advance(1.0);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(navigator->isVisible());
 
     // Back to fit: hidden and not wanted.
     nav->switchToFitin();
