@@ -170,6 +170,7 @@ struct PopupRig {
 TEST(PopupView, EscAndTheCursorAutoHideHideAtOnceAndTheMonitorLastsWhileShown)
 {
     PopupRig r;
+    QApplication::processEvents();   // earlier removals purged
     const size_t monitorsBefore = r.hub.eventMonitors().size();
     r.popup->showAtLocationInWindow({400, 300}, false);
     EXPECT_TRUE(r.popup->isWatchingEvents());
