@@ -1,5 +1,8 @@
 #include "kit/ZBPopMenuViewController.h"
 
+#include <QColor>
+
+
 QString ZBPopMenuViewController::popMenuInterface()
 {
     static const QString name = [] {
@@ -8,6 +11,10 @@ QString ZBPopMenuViewController::popMenuInterface()
             auto *menu = new ZBPopMenuView;
             menu->resize(60, 36);
             menu->awakeFromNib();
+            // The layout's row colours, for the dark menu background: a light
+            // roll-over row, and a dark title on the bright pressed row.
+            menu->setItemBkgrdRollColor(QColor(255, 255, 255, 36));
+            menu->setItemTitleNormalColor(QColor(Qt::white), QColor(20, 24, 28));
             return menu;
         });
         return n;
