@@ -1,5 +1,8 @@
 #include "shell/MainWndController.h"
 
+#include "shell/FileAssociateTipsViewController.h"
+#include "shell/OptionWindowController.h"
+
 #include "foundation/MainConfig.h"
 #include "foundation/ZBBlockRepeatTimer.h"
 #include "foundation/ZBBookmarkCache.h"
@@ -182,7 +185,7 @@ void MainWndController::applicationDidFinishLaunching()
         m_window->activateWindow();
         watchWindowInput();
     }
-    // The file-association tip and the guide sheet come with their own controllers.
+    checkAndShowFileAssociateTips();
     setShowMode(m_navigateController && m_navigateController->canSwitchToViewMode() ? ShowModeViewer
                                                                                    : ShowModeStartBrowser);
 }
