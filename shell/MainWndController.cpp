@@ -1,6 +1,9 @@
 #include "shell/MainWndController.h"
 
+#include <QTimer>
+
 #include "shell/FileAssociateTipsViewController.h"
+#include "shell/GuideWindowController.h"
 #include "shell/OptionWindowController.h"
 
 #include "foundation/MainConfig.h"
@@ -80,6 +83,7 @@ void MainWndController::awakeFromNib()
         m_window->setAutoFillBackground(true);
     }
     watchWindowInput();
+    QTimer::singleShot(500, this, [this] { showGuideSheetIfWanted(); });
 }
 
 QRectF MainWndController::visibleScreenFrame() const

@@ -53,6 +53,7 @@ public:
 };
 
 class FileAssociateTipsViewController;
+class GuideWindowController;
 class OptionWindowController;
 class MainWndController : public QObject {
     Q_OBJECT
@@ -146,6 +147,9 @@ public:
     // outside the sandbox and only where the desktop knows this program.
     void checkAndShowFileAssociateTips();
     FileAssociateTipsViewController *fileAssociateTipsViewController() const { return m_fileAssociateTips.get(); }
+    // The guide sheet, half a second after set-up, while "NSGuide" says so.
+    void showGuideSheetIfWanted();
+    GuideWindowController *guideWindowController() const { return m_guide.get(); }
 
     // ---- Equivalent responders
     // YES appends the responder unless it is listed; NO removes it.
@@ -205,6 +209,8 @@ private:
     QPointer<QWidget> m_optionsWindow;
     std::unique_ptr<OptionWindowController> m_optionWindowController;
     std::unique_ptr<FileAssociateTipsViewController> m_fileAssociateTips;
+    std::unique_ptr<GuideWindowController> m_guide;
+    int m_guideAttempts = 0;
     bool m_appLaunched = false;
     std::optional<QRectF> m_testVisibleFrame;
 

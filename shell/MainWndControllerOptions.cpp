@@ -1,4 +1,5 @@
-// The main window controller's preferences window and default-viewer offer.
+// The main window controller's preferences window, default-viewer offer and
+// start-up guide.
 #include "shell/MainWndController.h"
 
 #include "foundation/MainConfig.h"
@@ -6,7 +7,10 @@
 #include "platform/DefaultHandlers.h"
 #include "shell/AppDelegate.h"
 #include "shell/FileAssociateTipsViewController.h"
+#include "shell/GuideWindowController.h"
 #include "shell/OptionWindowController.h"
+
+#include <QTimer>
 
 OptionWindowController *MainWndController::optionWindowController()
 {
@@ -56,4 +60,18 @@ void MainWndController::checkAndShowFileAssociateTips()
     }
     m_fileAssociateTips->setParentView(contentView());
     m_fileAssociateTips->show(true);
+}
+
+void MainWndController::showGuideSheetIfWanted()
+{
+    if (m_guide || !GuideWindowController::showGuide())
+        return;
+    if (!m_window || !m_window->isVisible()) {
+        // Not on screen yet (launch still running): ask again shortly, for a while.
+        if (++m_guideAttempts < 20)
+            QTimer::singleShot(500, this, [this] { showGuideSheetIfWanted(); });
+        return;
+    }
+    m_guide = std::make_unique<GuideWindowController>(m_window);
+    m_guide->beginSheet();
 }
