@@ -299,6 +299,29 @@ QMimeData *NavigateController::dragMimeDataForFile(const ZBPathString &path)
     return mime;
 }
 
+QDrag *NavigateController::fileDragForIndex(QWidget *source, quint64 index) const
+{
+    // The file comes from the list: its cache record may have been evicted.
+    if (!m_list || index >= quint64(m_list->count()) || !source)
+        return nullptr;
+    const ZBPathString path = m_list->sortedFilePaths().at(qsizetype(index));
+    QPixmap pixmap;
+    if (const ZBNavFileInfoPtr info = fileInfoByPath(path)) {
+        if (const ZBImagePtr thumb = info->imageByType(ImageScaleTypeSmallThumb))
+            pixmap = QPixmap::fromImage(thumb->convertToImage());
+    }
+    if (pixmap.isNull())
+        pixmap = QFileIconProvider().icon(QFileInfo(path.path())).pixmap(64, 64);
+    auto *drag = new QDrag(source);
+    drag->setMimeData(dragMimeDataForFile(path));
+    if (!pixmap.isNull()) {
+        drag->setPixmap(pixmap);
+        // Centred under the pointer.
+        drag->setHotSpot(QPoint(pixmap.width() / 2, pixmap.height() / 2) / pixmap.devicePixelRatio());
+    }
+    return drag;
+}
+
 bool NavigateController::beginDraggingSessionInView(QWidget *view, QMouseEvent *event, quint64 index)
 {
     // The file comes from the list: its cache record may have been evicted.
@@ -333,22 +356,11 @@ bool NavigateController::beginDraggingSessionInView(QWidget *view, QMouseEvent *
         return true;
     }
 
-    QPixmap pixmap;
-    if (const ZBNavFileInfoPtr info = fileInfoByPath(path)) {
-        if (const ZBImagePtr thumb = info->imageByType(ImageScaleTypeSmallThumb))
-            pixmap = QPixmap::fromImage(thumb->convertToImage());
-    }
-    if (pixmap.isNull())
-        pixmap = QFileIconProvider().icon(QFileInfo(path.path())).pixmap(64, 64);
-    auto *drag = new QDrag(view);
-    drag->setMimeData(dragMimeDataForFile(path));
-    if (!pixmap.isNull()) {
-        drag->setPixmap(pixmap);
-        drag->setHotSpot(QPoint(pixmap.width() / 2, pixmap.height() / 2) / pixmap.devicePixelRatio());
-    }
     (void)event;
-    // Outside the program the file is copied; our own window refuses it.
-    drag->exec(Qt::CopyAction, Qt::CopyAction);
+    if (QDrag *drag = fileDragForIndex(view, index)) {
+        // Outside the program the file is copied; our own window refuses it.
+        drag->exec(Qt::CopyAction, Qt::CopyAction);
+    }
     return true;
 }
 

@@ -27,6 +27,7 @@
 class FavFileSnapshotView;
 class MainWndController;
 class NavFavoriteFiles;
+class QDrag;
 class QMimeData;
 class QMouseEvent;
 class ZBBlockRepeatTimer;
@@ -214,6 +215,8 @@ public:
     // Starts a file drag for the file at the index from a view, or asks to
     // save the current file's pending turn first; true in both cases.
     bool beginDraggingSessionInView(QWidget *view, QMouseEvent *event, quint64 index);
+    // The drag of the file at a list index (none outside the list), not yet started.
+    QDrag *fileDragForIndex(QWidget *source, quint64 index) const;
     // What a file drag carries: the file's URL, nothing else.
     static QMimeData *dragMimeDataForFile(const ZBPathString &path);
     // Shows or hides the photo bin and stores the choice.
