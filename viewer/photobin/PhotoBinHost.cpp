@@ -42,9 +42,8 @@ PhotoBinHost::PhotoBinHost(NavigateController *navigateController, ZBOpenGLView 
         m_glView->setDelegate(this);
     NavPendingParts &pending = m_navigate->pendingParts();
     pending.photoBinMaxVisibleItemCount = [this] { return maxVisibleItemCount(); };
-    pending.photoBinWholeVisibleItemCountOfCurPage = [this] {
-        return m_shown ? qsizetype(m_bin->wholeVisibleItemCountOfCurPage()) : qsizetype(0);
-    };
+    // The strip keeps its clip area while the bin is hidden: page steps keep their size.
+    pending.photoBinWholeVisibleItemCountOfCurPage = [this] { return qsizetype(m_bin->wholeVisibleItemCountOfCurPage()); };
     pending.showPhotoBin = [this](bool) { updateVisibility(); };
     NotificationCenter::defaultCenter().addObserver(this, QStringLiteral("didChangeMainShowMode"), nullptr,
                                                     [this](const Notification &) { updateVisibility(); });
