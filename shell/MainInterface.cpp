@@ -1,5 +1,6 @@
 #include "shell/MainInterface.h"
 
+#include "browser/favorites/FavoriteViewController.h"
 #include "kit/ZBNineSliceImageView.h"
 #include "foundation/MainConfig.h"
 #include "shell/AppDelegate.h"
@@ -11,6 +12,7 @@
 #include "viewer/navigate/NavigateController.h"
 #include "viewer/navigate/NavigateView.h"
 #include "viewer/navigate/ZBOpenGLViewNavAdapter.h"
+#include "viewer/photobin/PhotoBinHost.h"
 #include "viewer/render/ZBOpenGLView.h"
 
 #include <QMenuBar>
@@ -71,11 +73,18 @@ MainInterface::MainInterface()
     m_navigate->setNavigateView(m_navigateView);
     m_navigate->awakeFromNib();
     m_controller->awakeFromNib();
+
+    // The favorites follow file changes from the start; the photo bin sits at
+    // the foot of the viewer until the toolbar hosts it.
+    MainWndController::setModeControllerFactory(ShowModeFavorites, &FavoriteViewController::create);
+    m_controller->favoriteViewController();
+    m_photoBinHost = std::make_unique<PhotoBinHost>(m_navigate.get(), m_glView, m_contentView);
 }
 
 MainInterface::~MainInterface()
 {
     m_controller->showCursorAgain();
+    m_photoBinHost.reset();
     m_window.reset();
     m_navigate.reset();
     m_adapter.reset();

@@ -10,6 +10,7 @@ class MainWndController;
 class NavigateController;
 class NavigateView;
 class QWidget;
+class PhotoBinHost;
 class ZBMainWindow;
 class ZBMainWndContentView;
 class ZBOpenGLView;
@@ -35,6 +36,7 @@ public:
     ZBStartPageView *startPage() const { return m_startPage; }
     NavigateView *navigateView() const { return m_navigateView; }
     QWidget *swipeContainer() const { return m_swipeContainer; }
+    PhotoBinHost *photoBinHost() const { return m_photoBinHost.get(); }
 
 private:
     std::unique_ptr<AppDelegate> m_ownDelegate;
@@ -48,4 +50,5 @@ private:
     ZBStartPageView *m_startPage = nullptr;
     NavigateView *m_navigateView = nullptr;
     QWidget *m_swipeContainer = nullptr;
+    std::unique_ptr<PhotoBinHost> m_photoBinHost;
 };

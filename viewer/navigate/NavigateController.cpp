@@ -281,6 +281,8 @@ bool NavigateController::navCurFileToIndex(quint64 index, bool fileListChanged, 
 
     const std::optional<ZBPathString> previous = m_curFilePath;
     const ZBPathString &path = paths.at(qsizetype(index));
+    if (fileListChanged || !previous || *previous != path)
+        stopFavorFileAnimationTimer();
     bool changed;
     if (m_curFilePath && *m_curFilePath == path) {
         changed = m_curFileIndex != index;
@@ -933,6 +935,9 @@ bool NavigateController::canDoAction(int mainActionType) const
     switch (mainActionType) {
     case 33: case 34: case 35: case 36:   // actual size, fit in, zoom in / maximum, zoom out
         return curFileState() == 1;
+    case 11:                              // favorite toggle
+        return curFileFavoriteOrReady();
+    case 19: case 20: case 21:            // batch rename, resize, convert
     case 43:                              // slideshow
     case 44: case 45: case 46: case 47: case 48: case 49:   // previous, next, pages, first, last
         return count > 0;

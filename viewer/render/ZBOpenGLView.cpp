@@ -14,6 +14,7 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QShowEvent>
+#include <QApplication>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
@@ -1280,6 +1281,7 @@ void ZBOpenGLView::mousePressEvent(QMouseEvent *event)
     m_tracking = true;
     m_trackingPan = canDragImage(p);
     m_lastDragPos = event->position();
+    m_pressPos = event->position();
     updateCursor();
     event->accept();
 }
@@ -1297,7 +1299,9 @@ void ZBOpenGLView::mouseMoveEvent(QMouseEvent *event)
     m_lastDragPos = event->position();
     if (m_trackingPan) {
         moveImageByDeltaPoint(QPointF(d.x(), -d.y()));
-    } else if (m_delegate && m_delegate->openGLView(this, event)) {
+    } else if (m_delegate
+               && (event->position() - m_pressPos).manhattanLength() >= QApplication::startDragDistance()
+               && m_delegate->openGLView(this, event)) {
         m_tracking = false;   // the delegate's drag session took over
         updateCursor();
     }

@@ -308,6 +308,7 @@ private:
     qint64 m_mouseWheelAction = MouseWheelActionZoom;
     bool m_imageSupportRotate = false;
     ZBOpenGLViewDelegate *m_delegate = nullptr;
+    QPointF m_pressPos;   // where the press of the current drag began (a drag-out starts past the drag distance)
     std::unique_ptr<ZBBlockRepeatTimer> m_rotateTimer;
     TurnAnimation m_turn;
     RotateGestureDetector m_rotateDetector;
