@@ -28,7 +28,8 @@ unsigned columnsFor(MainActionType t)
     case 19: case 20: case 21: case 22: case 23: case 24: case 25: case 26: case 27: case 28: case 29:
         return Viewer | Favorites;
     case 43: return Viewer | Favorites | Thumbs64;
-    default: return 0;   // 18, 41, 42 and anything else
+    case 18: case 42: return Viewer;   // the viewer's edit commands (toolbar)
+    default: return 0;   // 41 and anything else
     }
 }
 

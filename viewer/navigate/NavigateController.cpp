@@ -15,6 +15,7 @@
 #include "platform/OperationQueue.h"
 #include "platform/Resources.h"
 #include "shell/AppDelegate.h"
+#include "viewer/navigate/NavEditHandoff.h"
 #include "viewer/navigate/NavGestureScrollFileSession.h"
 #include "viewer/navigate/NavigateView.h"
 #include "viewer/render/ZBOpenGLView.h"
@@ -96,6 +97,7 @@ NavigateController::~NavigateController()
 {
     *m_alive = false;
     m_scrollSession.reset();
+    m_editHandoff.reset();
     // The show keeps its data source unretained: it must not outlive it.
     if (Slideshow::sharedSlideshow().dataSource() == this)
         Slideshow::sharedSlideshow().stopSlideshow();
@@ -937,6 +939,10 @@ bool NavigateController::canDoAction(int mainActionType) const
         return curFileState() == 1;
     case 11:                              // favorite toggle
         return curFileFavoriteOrReady();
+    case 18: case 42: {                   // edit mode
+        const ZBNavFileInfoPtr info = curFileInfo();
+        return curFileState() == 1 && info && !AppDelegate::isGifFile(*info);
+    }
     case 19: case 20: case 21:            // batch rename, resize, convert
     case 43:                              // slideshow
     case 44: case 45: case 46: case 47: case 48: case 49:   // previous, next, pages, first, last
@@ -944,6 +950,27 @@ bool NavigateController::canDoAction(int mainActionType) const
     default:
         return true;
     }
+}
+
+void NavigateController::switchToEdit()
+{
+    if (!m_editHandoff)
+        m_editHandoff = std::make_unique<NavEditHandoff>(this);
+    m_editHandoff->switchToEdit();
+}
+
+void NavigateController::editCurFile(NavEditTarget *editViewController)
+{
+    if (!m_editHandoff)
+        m_editHandoff = std::make_unique<NavEditHandoff>(this);
+    m_editHandoff->editCurFile(editViewController);
+}
+
+void NavigateController::editCurFile(const QImage &image, NavEditTarget *editViewController)
+{
+    if (!m_editHandoff)
+        m_editHandoff = std::make_unique<NavEditHandoff>(this);
+    m_editHandoff->editCurFile(image, editViewController);
 }
 
 void NavigateController::doNavCurFileToNext(bool next) { doNavCurFileToNext(next, false, nullptr); }

@@ -26,6 +26,8 @@
 #include <optional>
 
 class FavFileSnapshotView;
+class NavEditHandoff;
+class NavEditTarget;
 class MainWndController;
 class NavGestureScrollFileSession;
 class NavigateView;
@@ -204,6 +206,11 @@ public:
 
     void updateStatusInfo(const QString &text, bool showWaiting, bool loadingInfoFlag);
 
+    // ---- Edit mode (NavEditHandoff): commands 42 and 18
+    void switchToEdit();
+    void editCurFile(NavEditTarget *editViewController);
+    void editCurFile(const QImage &image, NavEditTarget *editViewController);
+
     // ---- Favorites, batch hand-off, dragging files out (NavFavoriteHandoff.cpp)
     // The favorites collection (none without the favorites controller).
     NavFavoriteFiles *favoriteFiles() const;
@@ -259,6 +266,7 @@ private:
     QPointer<NavigateView> m_navigateView;
     QPointer<QWidget> m_viewNavFavContainer;
     std::unique_ptr<NavGestureScrollFileSession> m_scrollSession;
+    std::unique_ptr<NavEditHandoff> m_editHandoff;
     NavScrollWheelInput m_scrollInput;
     std::optional<NavSortFileInfoList> m_list;
     std::optional<ZBPathString> m_curFilePath;
