@@ -175,6 +175,7 @@ QSize ImageEditPanel::previewMaxSize() const
 void ImageEditPanel::reloadData()
 {
     m_commitTimer.stop();
+    m_editsPending = false;
     m_base = m_dataSource ? imageedit::toWorkingFormat(m_dataSource->image()) : QImage();
     m_previewBase = m_base;
     const QSize box = previewMaxSize();
@@ -239,12 +240,14 @@ void ImageEditPanel::updatePreview()
     m_preview = imageedit::renderEdit(m_previewBase, m_adjustments, m_effect);
     if (m_dataSource)
         m_dataSource->setPreviewImage(m_preview);
+    m_editsPending = true;
     m_commitTimer.start();
 }
 
 void ImageEditPanel::commitEdits()
 {
-    const bool pending = m_commitTimer.isActive();
+    const bool pending = m_editsPending;
+    m_editsPending = false;
     m_commitTimer.stop();
     if (!pending || m_base.isNull() || !m_dataSource)
         return;

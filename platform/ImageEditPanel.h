@@ -84,7 +84,7 @@ public:
     void resetAdjustments();
     // Hands the full-size edit back now when one is pending.
     void commitEdits();
-    bool hasPendingEdits() const { return m_commitTimer.isActive(); }
+    bool hasPendingEdits() const { return m_editsPending; }
 
     QImage baseImage() const { return m_base; }
     QImage previewBase() const { return m_previewBase; }
@@ -120,6 +120,7 @@ private:
     imageedit::Adjustments m_adjustments;
     imageedit::Effect m_effect = imageedit::Effect::None;
     QTimer m_commitTimer;
+    bool m_editsPending = false;
 
     QTabWidget *m_tabs = nullptr;
     QWidget *m_adjustPage = nullptr;
