@@ -17,13 +17,19 @@ constexpr double ToneCurveStrength = 2.0;
 
 inline uint8_t clampByte(int v) { return uint8_t(v < 0 ? 0 : (v > 255 ? 255 : v)); }
 
-// Runs fn(firstRow, endRow) over bands of rows on a few threads when the
-// work is large enough to pay for them.
+// Rough cost of each pass per pixel, in nanoseconds on one core.
+constexpr double ToneCost = 1.2, SharpenCost = 7.0, EffectCost = 3.0;
+
+// Runs fn(firstRow, endRow) over bands of rows, on several threads only when
+// the pass is long enough (a few milliseconds) to pay for starting them: on
+// a busy machine a thread may wait a scheduler tick before it runs.
 template <class Fn>
-void forRowBands(int height, qint64 pixels, Fn &&fn)
+void forRowBands(int height, qint64 pixels, double nsPerPixel, Fn &&fn)
 {
+    const double work = double(pixels) * nsPerPixel;
     unsigned threads = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
-    if (pixels < 250000)
+    threads = std::min<unsigned>(threads, unsigned(std::max(1.0, work / 1.5e6)));
+    if (work < 3e6)
         threads = 1;
     threads = std::min<unsigned>(threads, unsigned(std::max(1, height)));
     if (threads <= 1) {
@@ -62,29 +68,27 @@ Curves makeCurves(const Adjustments &a)
     return c;
 }
 
-void sharpenRows(const uint8_t *src, int stride, uint8_t *dst, int dstStride, int width, int height, int amount,
-                 int firstRow, int endRow)
+// One row of the unsharp mask: out = c + strength * (c - mean of 3 x 3),
+// strength k in 1/65536 of a ninth (k = amount * 65536 / 2304 for amount in
+// 1/256). column is scratch of width * 4 ints. Alpha is copied.
+void sharpenRow(const uint8_t *up, const uint8_t *row, const uint8_t *down, uint8_t *out, int width, int k,
+                int *column)
 {
-    // amount is the strength in 1/256: out = c + amount * (c - mean of 3 x 3) / 256.
-    std::vector<int> column(size_t(width) * 4);
-    for (int y = firstRow; y < endRow; ++y) {
-        const uint8_t *up = src + qsizetype(std::max(0, y - 1)) * stride;
-        const uint8_t *row = src + qsizetype(y) * stride;
-        const uint8_t *down = src + qsizetype(std::min(height - 1, y + 1)) * stride;
-        for (int i = 0; i < width * 4; ++i)
-            column[size_t(i)] = up[i] + row[i] + down[i];
-        uint8_t *out = dst + qsizetype(y) * dstStride;
-        for (int x = 0; x < width; ++x) {
-            const int left = std::max(0, x - 1) * 4, mid = x * 4, right = std::min(width - 1, x + 1) * 4;
-            for (int ch = 0; ch < 3; ++ch) {
-                const int sum = column[size_t(left + ch)] + column[size_t(mid + ch)] + column[size_t(right + ch)];
-                const int c = row[mid + ch];
-                const int detail = 9 * c - sum;   // 9 x (c - mean)
-                out[mid + ch] = clampByte(c + (detail * amount + (detail >= 0 ? 1152 : -1152)) / 2304);
-            }
-            out[mid + 3] = row[mid + 3];
-        }
-    }
+    const int n = width * 4;
+    for (int i = 0; i < n; ++i)
+        column[i] = up[i] + row[i] + down[i];
+    auto one = [&](int i, int left, int right) {
+        const int detail = 9 * row[i] - (column[left] + column[i] + column[right]);
+        out[i] = clampByte(row[i] + ((detail * k + 32768) >> 16));
+    };
+    for (int i = 0; i < 4 && i < n; ++i)
+        one(i, i, i + 4 < n ? i + 4 : i);
+    for (int i = 4; i < n - 4; ++i)
+        one(i, i - 4, i + 4);
+    for (int i = std::max(4, n - 4); i < n; ++i)
+        one(i, i - 4, i);
+    for (int i = 3; i < n; i += 4)
+        out[i] = row[i];
 }
 
 } // namespace
@@ -116,47 +120,102 @@ void applyAdjustments(const uint8_t *src, int srcStride, uint8_t *dst, int dstSt
     const Curves curves = makeCurves(a);
     const int saturation = int(std::lround((1.0 + std::clamp(a.saturation, -1.0, 1.0)) * 256.0));
     const int sharpen = int(std::lround(std::clamp(a.sharpness, 0.0, 1.0) * 2.0 * 256.0));
-    // With sharpening the colour pass goes to a buffer of its own first.
-    std::vector<uint8_t> toned;
-    uint8_t *toneOut = dst;
-    int toneStride = dstStride;
-    if (sharpen) {
-        toned.resize(size_t(width) * 4 * size_t(height));
-        toneOut = toned.data();
-        toneStride = width * 4;
-    }
-    const qint64 pixels = qint64(width) * height;
-    forRowBands(height, pixels, [&](int first, int end) {
-        for (int y = first; y < end; ++y) {
-            const uint8_t *in = src + qsizetype(y) * srcStride;
-            uint8_t *out = toneOut + qsizetype(y) * toneStride;
-            for (int x = 0; x < width; ++x, in += 4, out += 4) {
-                int r = curves.channel[0][in[0]], g = curves.channel[1][in[1]], b = curves.channel[2][in[2]];
-                if (saturation != 256) {
-                    const int l = luma(r, g, b);
-                    r = clampByte(l + (((r - l) * saturation) >> 8));
-                    g = clampByte(l + (((g - l) * saturation) >> 8));
-                    b = clampByte(l + (((b - l) * saturation) >> 8));
-                }
-                out[0] = uint8_t(r);
-                out[1] = uint8_t(g);
-                out[2] = uint8_t(b);
-                out[3] = in[3];
+    const auto toneRow = [&](int y, uint8_t *out) {
+        const uint8_t *in = src + qsizetype(y) * srcStride;
+        for (int x = 0; x < width; ++x, in += 4, out += 4) {
+            int r = curves.channel[0][in[0]], g = curves.channel[1][in[1]], b = curves.channel[2][in[2]];
+            if (saturation != 256) {
+                const int l = luma(r, g, b);
+                r = clampByte(l + (((r - l) * saturation) >> 8));
+                g = clampByte(l + (((g - l) * saturation) >> 8));
+                b = clampByte(l + (((b - l) * saturation) >> 8));
             }
+            out[0] = uint8_t(r);
+            out[1] = uint8_t(g);
+            out[2] = uint8_t(b);
+            out[3] = in[3];
+        }
+    };
+    const qint64 pixels = qint64(width) * height;
+    if (!sharpen) {
+        forRowBands(height, pixels, ToneCost, [&](int first, int end) {
+            for (int y = first; y < end; ++y)
+                toneRow(y, dst + qsizetype(y) * dstStride);
+        });
+        return;
+    }
+    // Sharpening reads the toned rows above and below: each band keeps the
+    // last three toned rows in a ring, so no toned copy of the whole picture
+    // is ever held.
+    const int k = int(std::lround(sharpen * 65536.0 / 2304.0));
+    const size_t rowBytes = size_t(width) * 4;
+    forRowBands(height, pixels, ToneCost + SharpenCost, [&](int first, int end) {
+        std::vector<uint8_t> ring(rowBytes * 3);
+        std::vector<int> column(rowBytes);
+        const auto slot = [&](int y) { return ring.data() + size_t(y % 3) * rowBytes; };
+        int toned = std::max(0, first - 1) - 1;   // the last row toned into the ring
+        for (int y = first; y < end; ++y) {
+            const int up = std::max(0, y - 1), down = std::min(height - 1, y + 1);
+            while (toned < down) {
+                ++toned;
+                toneRow(toned, slot(toned));
+            }
+            sharpenRow(slot(up), slot(y), slot(down), dst + qsizetype(y) * dstStride, width, k, column.data());
         }
     });
-    if (sharpen) {
-        forRowBands(height, pixels, [&](int first, int end) {
-            sharpenRows(toned.data(), width * 4, dst, dstStride, width, height, sharpen, first, end);
-        });
+}
+
+namespace {
+
+// One effect over rows first … end, the effect fixed at compile time so that
+// each loop is a plain pass over the pixels.
+template <Effect E>
+void effectRows(uint8_t *buffer, int stride, int width, int height, const float *dx2, int first, int end)
+{
+    static constexpr int blue[3] = {170, 205, 255};
+    static constexpr int green[3] = {185, 255, 190};
+    for (int y = first; y < end; ++y) {
+        uint8_t *p = buffer + qsizetype(y) * stride;
+        const float ny = (float(y) + 0.5f) / float(height) * 2.f - 1.f;
+        const float ny2 = ny * ny;
+        for (int x = 0; x < width; ++x, p += 4) {
+            const int r = p[0], g = p[1], b = p[2];
+            if constexpr (E == Effect::BlackAndWhite) {
+                const uint8_t l = uint8_t(luma(r, g, b));
+                p[0] = p[1] = p[2] = l;
+            } else if constexpr (E == Effect::Sepia) {
+                p[0] = clampByte((101 * r + 197 * g + 48 * b + 128) >> 8);
+                p[1] = clampByte((89 * r + 176 * g + 43 * b + 128) >> 8);
+                p[2] = clampByte((70 * r + 137 * g + 34 * b + 128) >> 8);
+            } else if constexpr (E == Effect::BlueTone || E == Effect::GreenTone) {
+                const int *tone = E == Effect::BlueTone ? blue : green;
+                const int l = luma(r, g, b);
+                p[0] = uint8_t((l * tone[0] + 127) / 255);
+                p[1] = uint8_t((l * tone[1] + 127) / 255);
+                p[2] = uint8_t((l * tone[2] + 127) / 255);
+            } else if constexpr (E == Effect::Invert) {
+                p[0] = uint8_t(255 - r);
+                p[1] = uint8_t(255 - g);
+                p[2] = uint8_t(255 - b);
+            } else if constexpr (E == Effect::Vignette) {
+                // 1 - 0.7 t^2, t rising from 0 at 0.45 of the half diagonal to 1 at the corners.
+                const float d = std::sqrt((dx2[x] + ny2) * 0.5f);
+                const float t = std::clamp((d - 0.45f) * (1.f / 0.55f), 0.f, 1.f);
+                const int f = int((1.f - 0.7f * t * t) * 256.f + 0.5f);
+                p[0] = uint8_t((r * f + 128) >> 8);
+                p[1] = uint8_t((g * f + 128) >> 8);
+                p[2] = uint8_t((b * f + 128) >> 8);
+            }
+        }
     }
 }
+
+} // namespace
 
 void applyEffect(uint8_t *buffer, int stride, int width, int height, Effect effect)
 {
     if (!buffer || width <= 0 || height <= 0 || effect == Effect::None)
         return;
-    // Vignette: a factor (1/256) per pixel from the distance to the centre.
     std::vector<float> dx2;
     if (effect == Effect::Vignette) {
         dx2.resize(size_t(width));
@@ -165,54 +224,17 @@ void applyEffect(uint8_t *buffer, int stride, int width, int height, Effect effe
             dx2[size_t(x)] = nx * nx;
         }
     }
-    forRowBands(height, qint64(width) * height, [&](int first, int end) {
-        for (int y = first; y < end; ++y) {
-            uint8_t *p = buffer + qsizetype(y) * stride;
-            const float ny = (float(y) + 0.5f) / float(height) * 2.f - 1.f;
-            for (int x = 0; x < width; ++x, p += 4) {
-                const int r = p[0], g = p[1], b = p[2];
-                switch (effect) {
-                case Effect::BlackAndWhite: {
-                    const uint8_t l = uint8_t(luma(r, g, b));
-                    p[0] = p[1] = p[2] = l;
-                    break;
-                }
-                case Effect::Sepia:
-                    p[0] = clampByte((101 * r + 197 * g + 48 * b + 128) >> 8);
-                    p[1] = clampByte((89 * r + 176 * g + 43 * b + 128) >> 8);
-                    p[2] = clampByte((70 * r + 137 * g + 34 * b + 128) >> 8);
-                    break;
-                case Effect::BlueTone:
-                case Effect::GreenTone: {
-                    static constexpr int blue[3] = {170, 205, 255};
-                    static constexpr int green[3] = {185, 255, 190};
-                    const int *tone = effect == Effect::BlueTone ? blue : green;
-                    const int l = luma(r, g, b);
-                    p[0] = uint8_t((l * tone[0] + 127) / 255);
-                    p[1] = uint8_t((l * tone[1] + 127) / 255);
-                    p[2] = uint8_t((l * tone[2] + 127) / 255);
-                    break;
-                }
-                case Effect::Invert:
-                    p[0] = uint8_t(255 - r);
-                    p[1] = uint8_t(255 - g);
-                    p[2] = uint8_t(255 - b);
-                    break;
-                case Effect::Vignette: {
-                    const float d = std::sqrt((dx2[size_t(x)] + ny * ny) * 0.5f);
-                    const float t = std::clamp((d - 0.45f) / 0.55f, 0.f, 1.f);
-                    const int f = int(std::lround((1.f - 0.7f * t * t) * 256.f));
-                    if (f < 256) {
-                        p[0] = uint8_t((r * f + 128) >> 8);
-                        p[1] = uint8_t((g * f + 128) >> 8);
-                        p[2] = uint8_t((b * f + 128) >> 8);
-                    }
-                    break;
-                }
-                case Effect::None:
-                    break;
-                }
-            }
+    const float *d = dx2.data();
+    forRowBands(height, qint64(width) * height, EffectCost, [&](int first, int end) {
+        switch (effect) {
+        case Effect::BlackAndWhite:
+            return effectRows<Effect::BlackAndWhite>(buffer, stride, width, height, d, first, end);
+        case Effect::Sepia: return effectRows<Effect::Sepia>(buffer, stride, width, height, d, first, end);
+        case Effect::BlueTone: return effectRows<Effect::BlueTone>(buffer, stride, width, height, d, first, end);
+        case Effect::GreenTone: return effectRows<Effect::GreenTone>(buffer, stride, width, height, d, first, end);
+        case Effect::Invert: return effectRows<Effect::Invert>(buffer, stride, width, height, d, first, end);
+        case Effect::Vignette: return effectRows<Effect::Vignette>(buffer, stride, width, height, d, first, end);
+        case Effect::None: return;
         }
     });
 }

@@ -227,7 +227,7 @@ TEST(ImageEditOps, LargeBuffersGiveTheSameResultAsSmallOnes)
     // Big enough to be cut into bands on several threads: every row must come
     // out as it does when its three rows are edited as a picture of their
     // own, also for the sharpening that reads across band borders.
-    const int w = 700, h = 600;
+    const int w = 1400, h = 1200;
     QImage base(w, h, QImage::Format_RGBA8888);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
