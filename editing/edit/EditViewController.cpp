@@ -115,7 +115,9 @@ void EditViewController::fitPreview()
 
 bool EditViewController::eventFilter(QObject *watched, QEvent *event)
 {
-    // A new frame of the view refits and recentres the preview.
+    // The view fills its container; a new frame refits and recentres the preview.
+    if (m_view && watched == m_view->parentWidget() && event->type() == QEvent::Resize)
+        m_view->setGeometry(m_view->parentWidget()->rect());
     if (watched == m_view && event->type() == QEvent::Resize) {
         if (m_imageClip)
             m_imageClip->resize(m_view->size());
@@ -168,7 +170,10 @@ void EditViewController::willChangeMainShowMode(const Notification &notification
     if (notification.userInfo.value(QStringLiteral("new")).toLongLong() != ShowModeEdit || !m_mainWndController)
         return;
     if (QWidget *container = m_mainWndController->containerViewByShowMode(ShowModeEdit)) {
-        m_view->setParent(container);
+        if (m_view->parentWidget() != container) {
+            m_view->setParent(container);
+            container->installEventFilter(this);
+        }
         m_view->setGeometry(container->rect());
         m_view->raise();
     }
@@ -204,6 +209,8 @@ void EditViewController::didChangeMainShowMode(const Notification &notification)
             m_currentImage = QImage();
             if (m_view) {
                 m_view->hide();
+                if (QWidget *container = m_view->parentWidget())
+                    container->removeEventFilter(this);
                 m_view->setParent(nullptr);
             }
         });

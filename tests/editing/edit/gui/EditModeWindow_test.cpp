@@ -28,6 +28,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTransform>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 namespace {
@@ -228,6 +229,16 @@ TEST(EditModeWindow, EscInTheMainWindowAndClosingThePanelLeaveTheModeAndDropTheE
     w.panel()->setAdjustments(a);
     w.panel()->commitEdits();
     ASSERT_GT(channelDistance(edit->currentImage().pixelColor(10, 10), before.pixelColor(10, 10)), 20);
+
+    // The wheel over the preview does nothing.
+    const quint64 index = w.nav->curFileIndex();
+    const QPoint over = edit->imageClip()->mapTo(w.ui.window(), edit->imageClip()->rect().center());
+    QWheelEvent wheel(QPointF(over), QPointF(w.ui.window()->mapToGlobal(over)), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(w.ui.window()->windowHandle(), &wheel);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.main->showMode(), ShowModeEdit);
+    EXPECT_EQ(w.nav->curFileIndex(), index);
 
     // Esc while the panel is key is left to the panel; in the main window it leaves.
     w.panel()->activateWindow();
