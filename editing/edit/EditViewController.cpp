@@ -134,6 +134,9 @@ void EditViewController::loadImage()
     fitPreview();
     ImageEditPanel *panel = ImageEditPanel::sharedImageEditPanel();
     panel->setDataSource(this);
+    // The panel's reduced copy is drawn until the first edit: no full-size rescale per paint.
+    m_lastPreview = panel->previewBase();
+    m_imageView->setPreviewImage(m_lastPreview);
     panel->setHidesOnDeactivate(true);
     panel->adjustSize();
     QRectF screenFrame(0, 0, 1920, 1080);
@@ -153,12 +156,16 @@ void EditViewController::setImage(const QImage &image, const QVariantMap &imageP
 {
     (void)imageProperties;
     m_currentImage = image;
-    if (m_imageView)
+    if (m_imageView) {
         m_imageView->setImage(image, 0);
+        // The panel's preview shows the same edit at the screen's size.
+        m_imageView->setPreviewImage(m_lastPreview);
+    }
 }
 
 void EditViewController::setPreviewImage(const QImage &preview)
 {
+    m_lastPreview = preview;
     if (m_imageView)
         m_imageView->setPreviewImage(preview);
 }
@@ -207,6 +214,7 @@ void EditViewController::didChangeMainShowMode(const Notification &notification)
                 return;
             m_imageView->setImage(QImage(), 0);
             m_currentImage = QImage();
+            m_lastPreview = QImage();
             if (m_view) {
                 m_view->hide();
                 if (QWidget *container = m_view->parentWidget())
@@ -234,6 +242,7 @@ void EditViewController::backToViewMode()
     }
     m_imageView->setImage(QImage(), 0);
     m_currentImage = QImage();
+    m_lastPreview = QImage();
     if (m_mainWndController)
         m_mainWndController->setShowMode(ShowModeViewer);
 }

@@ -111,6 +111,7 @@ private:
     std::unique_ptr<ZBFadeShowProxy> m_editViewShowProxy;
     bool m_inSaving = false;
     QImage m_currentImage;
+    QImage m_lastPreview;   // the panel's latest preview, drawn in place of the image
     QPointer<QWidget> m_view;
     XQImageClip *m_imageClip = nullptr;
     std::unique_ptr<OperationQueue> m_operationQueueForSave;
