@@ -17,4 +17,11 @@ int run(qsizetype count, const std::function<int(qsizetype index)> &step,
         const std::function<void(qsizetype done)> &progress, const Operation *operation,
         QList<qsizetype> *failedIndexes);
 
+// The same with up to `width` files at a time (steps must be independent of
+// each other's order). Progress counts finished files; after a cancel no new
+// file starts and the loop returns -2 once the running steps ended.
+int runParallel(qsizetype count, int width, const std::function<int(qsizetype index)> &step,
+                const std::function<void(qsizetype done)> &progress, const Operation *operation,
+                QList<qsizetype> *failedIndexes);
+
 } // namespace BatchRunLoop
