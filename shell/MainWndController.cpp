@@ -349,6 +349,9 @@ bool MainWndController::viewerCommandBuilt(MainActionType t)
     case MainActionTypePageDown:
     case MainActionTypeFirstImage:
     case MainActionTypeLastImage:
+    case MainActionTypeBatchRename:
+    case MainActionTypeBatchResize:
+    case MainActionTypeBatchConvert:
         return true;
     default:
         return false;

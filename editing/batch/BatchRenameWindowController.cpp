@@ -9,6 +9,7 @@
 #include "shell/AppDelegate.h"
 
 #include <QFormLayout>
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 
@@ -62,6 +63,8 @@ BatchRenameWindowController *BatchRenameWindowController::beginSheetOnParentWind
     if (files.isEmpty())
         return nullptr;
     auto *c = new BatchRenameWindowController;
+    // Held by the application until the completion ran.
+    c->setParent(qApp);
     c->m_srcFilePaths = files;
     c->m_renamedFilePaths.clear();
     c->beginSheet(parentWindow, files.size(), [c, completeBlock] {

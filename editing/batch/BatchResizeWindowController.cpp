@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -160,6 +161,8 @@ BatchResizeWindowController *BatchResizeWindowController::beginSheetOnParentWind
     if (files.isEmpty())
         return nullptr;
     auto *c = new BatchResizeWindowController;
+    // Held by the application until the completion ran.
+    c->setParent(qApp);
     c->m_srcFileInfos = files;
     c->beginSheet(parentWindow, files.size(), [c, completeBlock] {
         if (completeBlock)
