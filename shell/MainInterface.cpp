@@ -1,5 +1,7 @@
 #include "shell/MainInterface.h"
 
+#include "browser/thumbnails/ThumbViewEntryButton.h"
+#include "browser/thumbnails/ThumbnailViewController.h"
 #include "kit/ZBNineSliceImageView.h"
 #include "foundation/MainConfig.h"
 #include "shell/AppDelegate.h"
@@ -7,7 +9,6 @@
 #include "shell/MainWndController.h"
 #include "shell/ZBMainWindow.h"
 #include "shell/ZBMainWndContentView.h"
-#include "shell/ZBStartPageView.h"
 #include "viewer/navigate/NavigateController.h"
 #include "viewer/navigate/ZBOpenGLViewNavAdapter.h"
 #include "viewer/render/ZBOpenGLView.h"
@@ -42,8 +43,9 @@ MainInterface::MainInterface()
     m_adapter = std::make_unique<ZBOpenGLViewNavAdapter>(m_glView);
 
     ZBNineSliceImageView *background = m_contentView->nineSliceImageViewBkgrd();
-    m_startPage = new ZBStartPageView(m_controller.get(), m_contentView);
-    m_startPage->setProperty("fillsContentView", true);
+    // The thumbnail browser is the view of modes 2 (start screen) and 64.
+    ThumbnailViewController::registerModeController();
+    new ThumbViewEntryButton(m_controller.get(), m_contentView);
 
     m_controller->setWindow(m_window.get());
     m_controller->setContentView(m_contentView);

@@ -12,7 +12,6 @@ class ZBMainWindow;
 class ZBMainWndContentView;
 class ZBOpenGLView;
 class ZBOpenGLViewNavAdapter;
-class ZBStartPageView;
 
 class MainInterface {
 public:
@@ -30,7 +29,6 @@ public:
     ZBMainWindow *window() const { return m_window.get(); }
     ZBMainWndContentView *contentView() const { return m_contentView; }
     ZBOpenGLView *openGLView() const { return m_glView; }
-    ZBStartPageView *startPage() const { return m_startPage; }
 
 private:
     std::unique_ptr<AppDelegate> m_ownDelegate;
@@ -41,5 +39,4 @@ private:
     std::unique_ptr<ZBMainWindow> m_window;
     ZBMainWndContentView *m_contentView = nullptr;
     ZBOpenGLView *m_glView = nullptr;
-    ZBStartPageView *m_startPage = nullptr;
 };

@@ -332,6 +332,7 @@ bool MainWndController::viewerCommandBuilt(MainActionType t)
     case MainActionTypeSortByDateModified:
     case MainActionTypeSortAscending:
     case MainActionTypeSortDescending:
+    case MainActionTypeThumbView:
     case MainActionTypeSlideshow:
     case MainActionTypePrevious:
     case MainActionTypeNext:

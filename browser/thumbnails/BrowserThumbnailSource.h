@@ -1,0 +1,32 @@
+#pragma once
+// The grids' cell images: each request is one operation on the shared
+// operation queue that asks the photo loader for the file's small thumbnail
+// (the embedded EXIF thumbnail when there is one, else a reduced decode).
+// Visible cells go at normal priority, the cells around them at low priority.
+// A request called off by the grid delivers nothing; one called off by
+// someone else (the queue is cancelled on every mode change) tells the grid
+// to ask again.
+#include "platform/ImageBrowserView.h"
+
+#include <functional>
+
+class OperationQueue;
+class ZBPhotoLoader;
+
+class BrowserThumbnailSource : public ImageBrowserThumbnailSource {
+public:
+    // Both are looked up at each request: the application's shared queue and
+    // loader unless a test gives its own.
+    using QueueProvider = std::function<OperationQueue *()>;
+    using LoaderProvider = std::function<ZBPhotoLoader *()>;
+    BrowserThumbnailSource(QueueProvider queue = {}, LoaderProvider loader = {});
+
+    std::shared_ptr<ImageBrowserThumbnailRequest> requestThumbnail(const QString &path, bool soon,
+                                                                   Deliver deliver) override;
+    // The images handed over are at most this many pixels on their longer side.
+    static constexpr int kMaxSide = 320;
+
+private:
+    QueueProvider m_queue;
+    LoaderProvider m_loader;
+};
