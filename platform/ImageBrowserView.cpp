@@ -35,8 +35,10 @@ ImageBrowserView::ImageBrowserView(QWidget *parent) : QAbstractScrollArea(parent
 ImageBrowserView::~ImageBrowserView()
 {
     *m_alive = false;
-    for (const auto &request : std::as_const(m_requests))
-        request->cancel();
+    for (const auto &request : std::as_const(m_requests)) {
+        if (request)
+            request->cancel();
+    }
 }
 
 void ImageBrowserView::setDataSource(ImageBrowserDataSource *dataSource)
@@ -47,8 +49,10 @@ void ImageBrowserView::setDataSource(ImageBrowserDataSource *dataSource)
 
 void ImageBrowserView::setThumbnailSource(ImageBrowserThumbnailSource *source)
 {
-    for (const auto &request : std::as_const(m_requests))
-        request->cancel();
+    for (const auto &request : std::as_const(m_requests)) {
+        if (request)
+            request->cancel();
+    }
     m_requests.clear();
     m_thumbnailSource = source;
     viewport()->update();
@@ -284,19 +288,24 @@ void ImageBrowserView::requestVisibleThumbnails()
             const QString key = *uid;
             std::weak_ptr<bool> alive = m_alive;
             QPointer<ImageBrowserView> self(this);
-            m_requests.insert(key, m_thumbnailSource->requestThumbnail(
-                                       item->imageRepresentation(), soon, [self, alive, key](const std::optional<QImage> &image) {
-                                           if (alive.expired() || !self)
-                                               return;
-                                           self->m_requests.remove(key);
-                                           if (image) {
-                                               self->m_cache.insert(key, *image);
-                                               self->viewport()->update();
-                                           } else {
-                                               // Called off from outside: ask again shortly.
-                                               QTimer::singleShot(50, self, [self] { if (self) self->viewport()->update(); });
-                                           }
-                                       }));
+            auto deliver = [self, alive, key](const std::optional<QImage> &image) {
+                if (alive.expired() || !self)
+                    return;
+                self->m_requests.remove(key);
+                if (image) {
+                    self->m_cache.insert(key, *image);
+                    self->viewport()->update();
+                } else {
+                    // Called off from outside: ask again shortly.
+                    QTimer::singleShot(50, self, [self] {
+                        if (self)
+                            self->viewport()->update();
+                    });
+                }
+            };
+            auto request = m_thumbnailSource->requestThumbnail(item->imageRepresentation(), soon, deliver);
+            if (request && !m_cache.contains(key))
+                m_requests.insert(key, request);
         }
     };
     want(first, end, true);
@@ -309,7 +318,8 @@ void ImageBrowserView::cancelRequestsOutside(const QSet<QString> &wanted)
 {
     for (auto it = m_requests.begin(); it != m_requests.end();) {
         if (!wanted.contains(it.key())) {
-            it.value()->cancel();
+            if (it.value())
+                it.value()->cancel();
             it = m_requests.erase(it);
         } else {
             ++it;

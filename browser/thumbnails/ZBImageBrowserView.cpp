@@ -83,14 +83,38 @@ void ZBImageBrowserView::updateItemUI()
     QHash<QString, ZBImageBrowserOverlayPtr> old;
     old.swap(m_extraItemViewReps);
 
+    // The visible items up to the first one without identifier.
+    QList<std::pair<qsizetype, QString>> shown;
+    QSet<QString> keys;
     for (qsizetype index : visible) {
         const ImageBrowserItemPtr item = itemAtIndex(index);
         const std::optional<QString> uid = item ? item->imageUID() : std::nullopt;
         if (!uid)
-            break;   // an item without identifier ends the walk
+            break;
+        if (keys.contains(*uid))
+            continue;   // one overlay per identifier
+        keys.insert(*uid);
+        shown.append({index, *uid});
+    }
+    // Overlays of items no longer shown go back to the pool first, in the
+    // order they were shown, so the items coming in reuse them and the grid
+    // never holds more overlays than it ever showed at once.
+    for (const QString &key : std::as_const(m_shownOrder)) {
+        if (keys.contains(key))
+            continue;
+        const ZBImageBrowserOverlayPtr overlay = old.take(key);
+        if (!overlay)
+            continue;
+        if (QWidget *view = itemExtraViewByItemExtraViewRep(overlay))
+            view->hide();
+        m_extraItemViewRepPool.append(overlay);
+    }
+    m_shownOrder.clear();
+
+    for (const auto &[index, uid] : shown) {
         ZBImageBrowserOverlayPtr overlay;
         QWidget *view = nullptr;
-        if (auto it = old.find(*uid); it != old.end()) {
+        if (auto it = old.find(uid); it != old.end()) {
             overlay = it.value();
             old.erase(it);
             view = itemExtraViewByItemExtraViewRep(overlay);
@@ -115,28 +139,11 @@ void ZBImageBrowserView::updateItemUI()
         if (view->geometry() != frame)
             view->setGeometry(frame);
         if (ZBImageBrowserExtraItemViewController *c = convertItemExtraViewRepToExtraItemViewController(overlay)) {
-            c->setItemImageUID(*uid);
+            c->setItemImageUID(uid);
             c->updateUIWithCellFrame(cellFrame, imageFrame, selectedSet.contains(index));
         }
-        m_extraItemViewReps.insert(*uid, overlay);
-    }
-    // Overlays of items no longer visible go back to the pool, oldest first.
-    for (const QString &key : std::as_const(m_shownOrder)) {
-        const ZBImageBrowserOverlayPtr overlay = old.take(key);
-        if (!overlay)
-            continue;
-        if (QWidget *view = itemExtraViewByItemExtraViewRep(overlay))
-            view->hide();
-        m_extraItemViewRepPool.append(overlay);
-    }
-    m_shownOrder.clear();
-    for (qsizetype index : visible) {
-        const ImageBrowserItemPtr item = itemAtIndex(index);
-        const std::optional<QString> uid = item ? item->imageUID() : std::nullopt;
-        if (!uid)
-            break;
-        if (m_extraItemViewReps.contains(*uid))
-            m_shownOrder.append(*uid);
+        m_extraItemViewReps.insert(uid, overlay);
+        m_shownOrder.append(uid);
     }
     m_updating = false;
 }
