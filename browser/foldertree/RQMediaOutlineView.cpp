@@ -118,9 +118,10 @@ void RQMediaOutlineView::populateSourceViewContents()
     m_building = true;
     hide();
     addPlaceSection();
-    m_building = false;
+    // No folder is chosen when the tree appears.
     clearSelection();
     setCurrentIndex(QModelIndex());
+    m_building = false;
     show();
     m_built = true;
 }
@@ -190,10 +191,14 @@ void RQMediaOutlineView::postSelection()
     const QModelIndexList rows = selectionModel() ? selectionModel()->selectedIndexes() : QModelIndexList();
     if (rows.size() > 1)
         return;
+    BaseNode *chosen = rows.isEmpty() ? nullptr : m_model->nodeForIndex(rows.first());
+    if (chosen == m_announced)
+        return;   // only changes are announced
+    m_announced = chosen;
     Notification n;
     n.name = QStringLiteral("OSOutlineViewSelectionChanged");
-    if (!rows.isEmpty()) {
-        if (BaseNode *node = m_model->nodeForIndex(rows.first())) {
+    if (chosen) {
+        if (BaseNode *node = chosen) {
             n.objectValue = QVariantMap{{QStringLiteral("container"), node->urlString()},
                                         {QStringLiteral("containerType"), node->nodeType()}};
         }

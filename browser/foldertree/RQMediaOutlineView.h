@@ -59,4 +59,5 @@ private:
     QPointer<FolderTreeModel> m_model;
     bool m_building = false;
     bool m_built = false;
+    const BaseNode *m_announced = nullptr;   // the folder last announced (none: nothing chosen)
 };
