@@ -2,10 +2,12 @@
 
 #include "foundation/PublicObject.h"
 #include "foundation/ZBBlockOperation.h"
+#include "foundation/ZBImageTools.h"
 #include "foundation/ZBPhotoLoader.h"
 #include "platform/MainThread.h"
 #include "shell/AppDelegate.h"
 
+#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -49,10 +51,22 @@ std::shared_ptr<ImageBrowserThumbnailRequest> BrowserThumbnailSource::requestThu
     auto calledOff = request->calledOff;
     auto delivered = std::make_shared<std::atomic<bool>>(false);
     auto op = ZBBlockOperation::blockOperationWithBlock([path, loader, deliver, calledOff, delivered](ZBBlockOperation *op) {
-        const ZBImagePtr image = loader->loadImage(ZBPathString(path), ImageScaleTypeSmallThumb, nullptr, op, nullptr);
+        const ZBPathString file(path, false);
+        ZBImagePtr image = loader->loadImage(file, ImageScaleTypeSmallThumb, nullptr, op, nullptr);
+        // An embedded thumbnail too small for a cell gives way to a reduced decode.
+        QImage out = image ? image->convertToImage() : QImage();
+        if (!out.isNull() && std::max(out.width(), out.height()) < kMinEmbeddedSide && !op->isCancelled()) {
+            image = loader->loadImage(file, ImageScaleTypeFit256, image->originalImgBaseInfo(), op, nullptr);
+            out = image ? image->convertToImage() : QImage();
+        }
         if (op->isCancelled())
             return;
-        QImage out = image ? image->convertToImage() : QImage();
+        // Cells show pictures upright, as the viewer does.
+        if (!out.isNull() && image->originalImgBaseInfo()) {
+            const qint64 angle = ZBFileImgBaseInfo::angleByOrientation(image->originalImgBaseInfo()->rawOrientation());
+            if (angle != 0)
+                out = ZBImageTools::imageRotatedByAngle(out, angle);
+        }
         if (!out.isNull() && (out.width() > kMaxSide || out.height() > kMaxSide))
             out = out.scaled(kMaxSide, kMaxSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         delivered->store(true);

@@ -1,7 +1,8 @@
 #pragma once
 // The grids' cell images: each request is one operation on the shared
 // operation queue that asks the photo loader for the file's small thumbnail
-// (the embedded EXIF thumbnail when there is one, else a reduced decode).
+// (the embedded EXIF thumbnail when it is large enough, else a reduced
+// decode fitted into 256 x 256).
 // Visible cells go at normal priority, the cells around them at low priority.
 // A request called off by the grid delivers nothing; one called off by
 // someone else (the queue is cancelled on every mode change) tells the grid
@@ -25,6 +26,8 @@ public:
                                                                    Deliver deliver) override;
     // The images handed over are at most this many pixels on their longer side.
     static constexpr int kMaxSide = 320;
+    // An embedded thumbnail is taken when its longer side has at least this many pixels.
+    static constexpr int kMinEmbeddedSide = 120;
 
 private:
     QueueProvider m_queue;
