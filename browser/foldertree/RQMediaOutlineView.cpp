@@ -77,6 +77,35 @@ RQMediaOutlineView::RQMediaOutlineView(QWidget *parent) : QTreeView(parent)
             m_model->refreshChildren(index);
     });
     verticalScrollBar()->setValue(0);
+    updateHighlight();
+}
+
+void RQMediaOutlineView::updateHighlight()
+{
+    const int g = RQImageAndTextCell::selectionGrey(hasFocus() && window()->isActiveWindow());
+    QPalette p = palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        p.setColor(group, QPalette::Highlight, QColor(g, g, g));
+    setPalette(p);
+}
+
+void RQMediaOutlineView::focusInEvent(QFocusEvent *event)
+{
+    QTreeView::focusInEvent(event);
+    updateHighlight();
+}
+
+void RQMediaOutlineView::focusOutEvent(QFocusEvent *event)
+{
+    QTreeView::focusOutEvent(event);
+    updateHighlight();
+}
+
+void RQMediaOutlineView::changeEvent(QEvent *event)
+{
+    QTreeView::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange)
+        updateHighlight();
 }
 
 void RQMediaOutlineView::initWithNSTreeController(FolderTreeModel *model)

@@ -50,10 +50,15 @@ public:
     static QStringList placePaths();
 
 protected:
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void selectionChanged(const QItemSelection &selected, const QItemSelection &deselected) override;
 
 private:
     void postSelection();
+    // The selection grey, also behind the expander of a selected row.
+    void updateHighlight();
     BaseNodePtr makeFolderNode(const QString &path, FolderNodeType type) const;
 
     QPointer<FolderTreeModel> m_model;

@@ -212,7 +212,7 @@ void ThumbnailViewController::loadView()
     m_grid->installEventFilter(this);
     gridLayout->addWidget(m_grid, 1);
     auto *bar = new QWidget(gridPane);
-    bar->setFixedHeight(40);
+    bar->setFixedHeight(52);
     auto *barLayout = new QHBoxLayout(bar);
     barLayout->setContentsMargins(10, 2, 14, 2);
     m_btnExit = makeButton(bar, QStringLiteral("e_thumbbin"), QStringLiteral("IDS_ExitThumbView"), "btnExitThumbView");
