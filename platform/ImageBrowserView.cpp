@@ -224,13 +224,15 @@ void ImageBrowserView::paintEvent(QPaintEvent *event)
         if (!item)
             continue;
         const std::optional<QString> uid = item->imageUID();
-        QImage image;
+        QPixmap picture;
         bool failed = false;
         if (uid) {
-            image = m_cache.image(*uid);
+            const QImage image = m_cache.image(*uid);
             failed = m_cache.failed(*uid);
+            if (!image.isNull())
+                picture = scaledPicture(*uid, image, m_layout.imageFrame(i, image.size()).size());
         }
-        drawCell(painter, i, item.get(), image, failed);
+        drawCell(painter, i, item.get(), picture, failed);
     }
     if (m_banding && !m_band.isEmpty()) {
         painter.setPen(QPen(QColor(255, 255, 255, 160), 1));
@@ -244,11 +246,32 @@ void ImageBrowserView::paintEvent(QPaintEvent *event)
         m_didDrawObserver();
 }
 
-void ImageBrowserView::drawCell(QPainter &painter, qsizetype index, const ImageBrowserItem *item, const QImage &image,
+QPixmap ImageBrowserView::scaledPicture(const QString &uid, const QImage &image, const QSizeF &frameSize)
+{
+    const qreal ratio = devicePixelRatioF();
+    if (ratio != m_scaledRatio) {
+        m_scaled.clear();
+        m_scaledRatio = ratio;
+    }
+    const QSize pixels = (frameSize * ratio).toSize();
+    auto it = m_scaled.find(uid);
+    if (it != m_scaled.end() && it->size() == pixels)
+        return *it;
+    if (m_scaled.size() > m_cache.capacity())
+        m_scaled.clear();
+    QPixmap pm = QPixmap::fromImage(image.size() == pixels
+                                        ? image
+                                        : image.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    pm.setDevicePixelRatio(ratio);
+    m_scaled.insert(uid, pm);
+    return pm;
+}
+
+void ImageBrowserView::drawCell(QPainter &painter, qsizetype index, const ImageBrowserItem *item, const QPixmap &picture,
                                 bool failed)
 {
-    if (!image.isNull()) {
-        painter.drawImage(m_layout.imageFrame(index, image.size()), image);
+    if (!picture.isNull()) {
+        painter.drawPixmap(m_layout.imageFrame(index, picture.deviceIndependentSize()).topLeft(), picture);
     } else {
         const QRectF box = m_layout.imageBoxFrame(index).adjusted(6, 6, -6, -6);
         painter.setPen(Qt::NoPen);

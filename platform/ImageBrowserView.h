@@ -136,8 +136,10 @@ protected:
     // fixes the offer for the whole drag, so the outside offer is the one made.
     virtual Qt::DropActions sourceOperationMask(bool outsideApplication) const;
     virtual void draggingEnded(Qt::DropAction operation) { (void)operation; }
-    // Draws the picture (or the placeholder) and the title of one cell.
-    virtual void drawCell(QPainter &painter, qsizetype index, const ImageBrowserItem *item, const QImage &image,
+    // Draws the picture (or the placeholder when it is null) and the title of
+    // one cell. The picture comes scaled to the cell's image frame, at the
+    // screen's pixel ratio.
+    virtual void drawCell(QPainter &painter, qsizetype index, const ImageBrowserItem *item, const QPixmap &picture,
                           bool failed);
 
     bool event(QEvent *event) override;
@@ -162,6 +164,8 @@ private:
     void requestVisibleThumbnails();
     void cancelRequestsOutside(const QSet<QString> &wanted);
     void startDrag();
+    // The cell image scaled to its frame, kept until the zoom or the ratio changes.
+    QPixmap scaledPicture(const QString &uid, const QImage &image, const QSizeF &frameSize);
     static int selectionModifiers(Qt::KeyboardModifiers modifiers);
 
     ImageBrowserDataSource *m_dataSource = nullptr;
@@ -175,6 +179,8 @@ private:
     ImageBrowserSelection m_selection;
     ImageBrowserThumbnailCache m_cache;
     QHash<QString, std::shared_ptr<ImageBrowserThumbnailRequest>> m_requests;
+    QHash<QString, QPixmap> m_scaled;
+    qreal m_scaledRatio = 0;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     std::function<void()> m_didDrawObserver;
 

@@ -5,11 +5,11 @@
 #include <QPainter>
 
 void FavImageBrowserCell::draw(QPainter &painter, const ImageBrowserLayout &layout, qsizetype index,
-                               const QString &title, const QImage &image, bool failed, bool titled,
+                               const QString &title, const QPixmap &picture, bool failed, bool titled,
                                const QColor &titleColor)
 {
-    if (!image.isNull()) {
-        painter.drawImage(layout.imageFrame(index, image.size()), image);
+    if (!picture.isNull()) {
+        painter.drawPixmap(layout.imageFrame(index, picture.deviceIndependentSize()).topLeft(), picture);
     } else {
         const QRectF box = layout.imageBoxFrame(index).adjusted(10, 10, -10, -10);
         painter.setPen(Qt::NoPen);
@@ -73,9 +73,9 @@ void FavImageBrowserView::draggingEnded(Qt::DropAction operation)
 }
 
 void FavImageBrowserView::drawCell(QPainter &painter, qsizetype index, const ImageBrowserItem *item,
-                                   const QImage &image, bool failed)
+                                   const QPixmap &picture, bool failed)
 {
-    FavImageBrowserCell::draw(painter, gridLayout(), index, item->imageTitle(), image, failed,
+    FavImageBrowserCell::draw(painter, gridLayout(), index, item->imageTitle(), picture, failed,
                               cellsStyleMask() & CellsStyleTitled, titleColor());
 }
 

@@ -32,7 +32,7 @@ public:
 class FavImageBrowserCell {
 public:
     static void draw(QPainter &painter, const ImageBrowserLayout &layout, qsizetype index, const QString &title,
-                     const QImage &image, bool failed, bool titled, const QColor &titleColor);
+                     const QPixmap &picture, bool failed, bool titled, const QColor &titleColor);
 };
 
 class FavImageBrowserView : public ZBImageBrowserView {
@@ -53,7 +53,7 @@ public:
 protected:
     Qt::DropActions sourceOperationMask(bool outsideApplication) const override;
     void draggingEnded(Qt::DropAction operation) override;
-    void drawCell(QPainter &painter, qsizetype index, const ImageBrowserItem *item, const QImage &image,
+    void drawCell(QPainter &painter, qsizetype index, const ImageBrowserItem *item, const QPixmap &picture,
                   bool failed) override;
 
 private:

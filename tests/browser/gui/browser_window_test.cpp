@@ -146,7 +146,6 @@ TEST(BrowserWindow, TheStartScreenBrowsesAFolderAndOpensTheViewerAndModeSixtyFou
 
     // Esc asks for the viewer; the exit button does too.
     ui.window()->activateWindow();
-    (void)QTest::qWaitForWindowActive(ui.window());
     QTest::keyClick(ui.window()->windowHandle(), Qt::Key_Escape);
     ASSERT_TRUE(NavHarness::waitFor([&] { return main->showMode() == ShowModeViewer; }));
     entry->click();
