@@ -8,6 +8,9 @@
 class AppDelegate;
 class MainWndController;
 class NavigateController;
+class NavigateView;
+class QWidget;
+class PhotoBinHost;
 class ZBMainWindow;
 class ZBMainWndContentView;
 class ZBOpenGLView;
@@ -29,6 +32,9 @@ public:
     ZBMainWindow *window() const { return m_window.get(); }
     ZBMainWndContentView *contentView() const { return m_contentView; }
     ZBOpenGLView *openGLView() const { return m_glView; }
+    NavigateView *navigateView() const { return m_navigateView; }
+    QWidget *swipeContainer() const { return m_swipeContainer; }
+    PhotoBinHost *photoBinHost() const { return m_photoBinHost.get(); }
 
 private:
     std::unique_ptr<AppDelegate> m_ownDelegate;
@@ -39,4 +45,7 @@ private:
     std::unique_ptr<ZBMainWindow> m_window;
     ZBMainWndContentView *m_contentView = nullptr;
     ZBOpenGLView *m_glView = nullptr;
+    NavigateView *m_navigateView = nullptr;
+    QWidget *m_swipeContainer = nullptr;
+    std::unique_ptr<PhotoBinHost> m_photoBinHost;
 };
