@@ -40,7 +40,7 @@ constexpr int kSliderScale = 1000;
 
 ZBPathString pathFromVariant(const QVariant &v)
 {
-    if (v.canConvert<ZBPathString>() && v.userType() == qMetaTypeId<ZBPathString>())
+    if (v.userType() == qMetaTypeId<ZBPathString>())
         return v.value<ZBPathString>();
     return ZBPathString(v.toString(), false);
 }
@@ -50,12 +50,13 @@ QList<ZBPathString> pathListFromVariant(const QVariant &v)
     if (v.userType() == qMetaTypeId<QList<ZBPathString>>())
         return v.value<QList<ZBPathString>>();
     QList<ZBPathString> out;
+    if (v.userType() == QMetaType::QStringList) {
+        for (const QString &path : v.toStringList())
+            out.append(ZBPathString(path, false));
+        return out;
+    }
     for (const QVariant &e : v.toList())
         out.append(pathFromVariant(e));
-    for (const QString &s : v.toStringList()) {
-        if (v.userType() == QMetaType::QStringList)
-            out.append(ZBPathString(s, false));
-    }
     return out;
 }
 
