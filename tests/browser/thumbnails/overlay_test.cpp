@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QScrollBar>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -251,4 +252,33 @@ TEST(FavBrowserExtraItemViewController, TheFrameShowsTheSelection)
     EXPECT_NE(FavBrowserExtraItemViewController::shadowBackground(true),
               FavBrowserExtraItemViewController::shadowBackground(false));
     EXPECT_EQ(FavBrowserExtraItemViewController::shadowBackground(true)->nineSliceSizeRightBottom(), QPointF(19, 18));
+}
+
+TEST(ImageBrowserView, PointerClicksAndRubberBandsSelect)
+{
+    Grid g(30);
+    QWidget *vp = g.view.viewport();
+    auto center = [&](int i) { return g.view.itemFrameAtIndex(i).center().toPoint(); };
+    QTest::mouseClick(vp, Qt::LeftButton, Qt::NoModifier, center(0));
+    EXPECT_EQ(g.view.selectionIndexes(), QList<qsizetype>{0});
+    QTest::mouseClick(vp, Qt::LeftButton, Qt::ShiftModifier, center(2));
+    EXPECT_EQ(g.view.selectionIndexes(), (QList<qsizetype>{0, 1, 2}));
+    QTest::mouseClick(vp, Qt::LeftButton, Qt::ControlModifier, center(1));
+    EXPECT_EQ(g.view.selectionIndexes(), (QList<qsizetype>{0, 2}));
+    // A plain click on a selected cell keeps the selection until the release
+    // (a drag of all of it may start), then chooses that cell alone.
+    QTest::mousePress(vp, Qt::LeftButton, Qt::NoModifier, center(2));
+    EXPECT_EQ(g.view.selectionIndexes(), (QList<qsizetype>{0, 2}));
+    QTest::mouseRelease(vp, Qt::LeftButton, Qt::NoModifier, center(2));
+    EXPECT_EQ(g.view.selectionIndexes(), QList<qsizetype>{2});
+
+    // A band from the gap left of cell 5 across cells 5 and 6 (row 1).
+    const QRectF five = g.view.itemFrameAtIndex(5), six = g.view.itemFrameAtIndex(6);
+    const QPoint from(int(five.left()) - 4, int(five.top()) + 10);
+    const QPoint to(int(six.center().x()), int(six.center().y()));
+    QTest::mousePress(vp, Qt::LeftButton, Qt::NoModifier, from);
+    EXPECT_TRUE(g.view.selectionIndexes().isEmpty());   // the background press cleared it
+    QTest::mouseMove(vp, to);
+    QTest::mouseRelease(vp, Qt::LeftButton, Qt::NoModifier, to);
+    EXPECT_EQ(g.view.selectionIndexes(), (QList<qsizetype>{5, 6}));
 }
