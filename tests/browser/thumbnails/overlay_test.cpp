@@ -282,3 +282,79 @@ TEST(ImageBrowserView, PointerClicksAndRubberBandsSelect)
     QTest::mouseRelease(vp, Qt::LeftButton, Qt::NoModifier, to);
     EXPECT_EQ(g.view.selectionIndexes(), (QList<qsizetype>{5, 6}));
 }
+
+namespace {
+
+// Records requests; answers only when told.
+struct RecordingImages : ImageBrowserThumbnailSource {
+    struct Request : ImageBrowserThumbnailRequest {
+        bool cancelled = false;
+        void cancel() override { cancelled = true; }
+    };
+    struct Entry {
+        QString path;
+        bool soon;
+        std::shared_ptr<Request> request;
+        Deliver deliver;
+    };
+    QList<Entry> entries;
+    std::shared_ptr<ImageBrowserThumbnailRequest> requestThumbnail(const QString &path, bool soon, Deliver deliver) override
+    {
+        entries.append({path, soon, std::make_shared<Request>(), std::move(deliver)});
+        return entries.last().request;
+    }
+};
+
+struct PathItem : Item {
+    QString path;
+    QString imageRepresentation() const override { return path; }
+};
+
+}
+
+TEST(ImageBrowserView, VisibleCellsAreAskedFirstAndCellsScrolledAwayAreCalledOff)
+{
+    Owner owner;
+    for (int i = 0; i < 1000; ++i) {
+        auto item = std::make_shared<PathItem>();
+        item->uid = QStringLiteral("uid-%1").arg(i);
+        item->path = QStringLiteral("/p/%1.jpg").arg(i);
+        owner.items.append(item);
+    }
+    RecordingImages images;
+    ImageBrowserView view;
+    view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view.setThumbnailSource(&images);
+    view.setZoomValue(0);
+    view.setDataSource(&owner);
+    view.resize(400, 300);
+    view.show();
+    QApplication::processEvents();
+    view.viewport()->repaint();
+    // The 20 visible cells first and soon, then the next screen, later.
+    ASSERT_EQ(images.entries.size(), 35);   // 20 visible and the three rows below
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_EQ(images.entries[i].path, QStringLiteral("/p/%1.jpg").arg(i));
+        EXPECT_TRUE(images.entries[i].soon);
+    }
+    EXPECT_FALSE(images.entries[20].soon);
+    EXPECT_EQ(view.pendingThumbnailRequests(), images.entries.size());
+
+    // An answer fills the cache; the grid asks no more for that cell.
+    images.entries[0].deliver(QImage(16, 12, QImage::Format_ARGB32_Premultiplied));
+    EXPECT_TRUE(view.thumbnailCache().contains("uid-0"));
+
+    // Far down the grid: the first screen's open requests are called off.
+    view.verticalScrollBar()->setValue(92 * 100);
+    view.viewport()->repaint();
+    for (int i = 1; i < 20; ++i)
+        EXPECT_TRUE(images.entries[i].request->cancelled) << i;
+    EXPECT_FALSE(images.entries.last().request->cancelled);
+    EXPECT_LE(view.pendingThumbnailRequests(), 60);
+    // A request called off by someone else is asked again at the next drawing.
+    const qsizetype before = images.entries.size();
+    images.entries.last().deliver(std::nullopt);
+    view.viewport()->repaint();
+    EXPECT_EQ(images.entries.size(), before + 1);
+    EXPECT_EQ(images.entries.last().path, images.entries[before - 1].path);
+}
