@@ -125,3 +125,12 @@ bool ImageBrowserSelection::clampToCount(qsizetype count)
     std::set<qsizetype> next(m_indexes.begin(), m_indexes.lower_bound(std::max<qsizetype>(0, count)));
     return assign(std::move(next));
 }
+
+QList<qsizetype> ImageBrowserSelection::indexesAfterMove(const QList<qsizetype> &moved, qsizetype destination)
+{
+    const qsizetype before = std::count_if(moved.begin(), moved.end(), [&](qsizetype i) { return i < destination; });
+    QList<qsizetype> out;
+    for (qsizetype k = 0; k < moved.size(); ++k)
+        out.append(destination - before + k);
+    return out;
+}

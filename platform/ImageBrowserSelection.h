@@ -37,6 +37,9 @@ public:
     bool moveTo(qsizetype index, bool extend);
     // The grid now holds count items: indexes at or past it leave.
     bool clampToCount(qsizetype count);
+    // Where items stand after the ones at moved (ascending) were moved to
+    // stand, in their order, before destination (an index before the move).
+    static QList<qsizetype> indexesAfterMove(const QList<qsizetype> &moved, qsizetype destination);
 
 private:
     bool assign(std::set<qsizetype> next);

@@ -593,10 +593,6 @@ void ImageBrowserView::dropEvent(QDropEvent *event)
     if (!m_dataSource->imageBrowserMoveItems(this, moved, destination))
         return;
     // The moved items stay selected at their new places.
-    const qsizetype before = std::count_if(moved.begin(), moved.end(), [&](qsizetype i) { return i < destination; });
-    QList<qsizetype> now;
-    for (qsizetype k = 0; k < moved.size(); ++k)
-        now.append(destination - before + k);
     reloadData();
-    setSelectionIndexes(now);
+    setSelectionIndexes(ImageBrowserSelection::indexesAfterMove(moved, destination));
 }

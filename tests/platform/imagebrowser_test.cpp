@@ -189,6 +189,23 @@ TEST(ImageBrowserSelection, ClicksBandsAndKeysFollowTheRules)
     EXPECT_FALSE(single.selectAll(5));
 }
 
+TEST(ImageBrowserSelection, MovedItemsAreFoundAtTheirNewPlaces)
+{
+    struct Case {
+        QList<qsizetype> moved;
+        qsizetype destination;
+        QList<qsizetype> after;
+    } cases[] = {
+        {{1, 2}, 5, {3, 4}},       // forward: two items leave before the destination
+        {{4, 5}, 1, {1, 2}},       // backward
+        {{0, 6}, 3, {2, 3}},       // from both sides
+        {{2}, 2, {2}},             // onto itself
+        {{3}, 10, {9}},            // to the end of ten items
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ImageBrowserSelection::indexesAfterMove(c.moved, c.destination), c.after) << c.destination;
+}
+
 TEST(ImageBrowserThumbnailCache, KeepsTheMostRecentlyUsedWithinItsCapacity)
 {
     ImageBrowserThumbnailCache cache(3);
