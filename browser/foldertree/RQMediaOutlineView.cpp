@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileIconProvider>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QPainter>
@@ -32,9 +33,12 @@ void RQImageAndTextCell::paint(QPainter *painter, const QStyleOptionViewItem &op
     }
     QRect r = option.rect;
     const bool heading = node->nodeType() == FolderNodeTypeGroupHeading;
-    if (!heading && !node->nodeIcon().isNull()) {
+    if (!heading && !node->urlString().isEmpty()) {
+        // Folders listed below a place get the plain folder icon.
+        static const QIcon folder = QFileIconProvider().icon(QFileIconProvider::Folder);
+        const QIcon icon = node->nodeIcon().isNull() ? folder : node->nodeIcon();
         const QRect iconRect(r.left() + 3, r.top() + (r.height() - 16) / 2, 16, 16);
-        node->nodeIcon().paint(painter, iconRect);
+        icon.paint(painter, iconRect);
         r.setLeft(iconRect.right() + 4);
     } else {
         r.setLeft(r.left() + 3);
@@ -134,8 +138,10 @@ BaseNodePtr RQMediaOutlineView::makeFolderNode(const QString &path, FolderNodeTy
     node->setNodeType(type);
     if (!path.isEmpty()) {
         node->setNodeTitle(ChildNode::displayNameAtPath(path));
+        // The desktop's icon of the folder (a themed Pictures or Downloads icon).
         static QFileIconProvider icons;
-        node->setNodeIcon(icons.icon(QFileIconProvider::Folder));
+        const QFileInfo info(path);
+        node->setNodeIcon(info.isDir() ? icons.icon(info) : icons.icon(QFileIconProvider::Folder));
     }
     return node;
 }
