@@ -340,6 +340,7 @@ bool MainWndController::viewerCommandBuilt(MainActionType t)
     case MainActionTypeSortByDateModified:
     case MainActionTypeSortAscending:
     case MainActionTypeSortDescending:
+    case MainActionTypeThumbView:
     case MainActionTypeSlideshow:
     case MainActionTypeILoveIt:
     case MainActionTypePhotoBin:
