@@ -8,6 +8,7 @@
 #include "shell/ZBMainWindow.h"
 #include "shell/ZBMainWndContentView.h"
 #include "shell/ZBStartPageView.h"
+#include "viewer/navigate/NavViewerOverlays.h"
 #include "viewer/navigate/NavigateController.h"
 #include "viewer/navigate/ZBOpenGLViewNavAdapter.h"
 #include "viewer/render/ZBOpenGLView.h"
@@ -57,6 +58,9 @@ MainInterface::MainInterface()
     m_contentView->awakeFromNib();
     m_navigate->setOpenGLView(m_adapter.get());
     m_navigate->awakeFromNib();
+    m_glView->setDelegate(m_navigate.get());
+    m_overlays = new NavViewerOverlays(m_contentView);
+    m_overlays->install(m_navigate.get());
     m_controller->awakeFromNib();
 }
 

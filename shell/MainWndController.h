@@ -152,6 +152,10 @@ public:
     void windowWillEnterFullScreen();
     void windowWillExitFullScreen();
     void windowDidExitFullScreen();
+    // The main window's state changed (by a command or by the window manager).
+    void windowStateDidChange(Qt::WindowStates oldState);
+    // Whether the window system keeps a window above the others (the on-top command).
+    static bool windowSystemKeepsWindowsOnTop();
     // 0 normal, 3 on top.
     int windowLevel() const { return m_windowLevel; }
     void setWindowLevel(int level);
@@ -181,6 +185,7 @@ protected:
 private:
     MainActionState actionState() const;
     bool askController(qint64 controller, MainActionType type);
+    void setMenuBarHiddenForFullScreen(bool hidden);
     static bool viewerCommandBuilt(MainActionType type);
 
     QPointer<QWidget> m_window;
@@ -200,6 +205,9 @@ private:
     int m_windowLevelBeforeEnterFullScreen = 0;
     int m_windowLevelBeforeMiniaturize = 0;
     int m_windowLevel = 0;
+    bool m_fullScreenEntered = false;
+    bool m_togglingFullScreen = false;
+    bool m_miniaturized = false;
     std::unique_ptr<ZBBlockRepeatTimer> m_cursorAutoHideTimer;
     bool m_cursorHidden = false;
     double m_lastMouseMoveTime = 0;

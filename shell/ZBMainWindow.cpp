@@ -41,8 +41,7 @@ void ZBMainWindow::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::WindowStateChange && m_controller) {
         const auto *change = static_cast<QWindowStateChangeEvent *>(event);
-        if ((change->oldState() & Qt::WindowMinimized) && !(windowState() & Qt::WindowMinimized))
-            m_controller->windowDidDeminiaturize();
+        m_controller->windowStateDidChange(change->oldState());
     }
     QMainWindow::changeEvent(event);
 }

@@ -787,6 +787,19 @@ QRectF ZBOpenGLView::imageVisibleViewRectByOriginalImageRect(const QRectF &rawRe
     return ZBMatrixApplyToRect(imageToViewMatrix(m_imageNormal.get(), scale(), m_angleRotate, m_offset), rawRect);
 }
 
+QRectF ZBOpenGLView::calcVisibleViewRectForImageWithoutModified(const ZBImage *image, double scale) const
+{
+    if (!image)
+        return QRectF();
+    return ZBMatrixApplyToRect(imageToViewMatrix(image, scale, ZBImageRotateAngle(), QPointF()),
+                               rawFrameRectForImage(image));
+}
+
+QRectF ZBOpenGLView::calcFitinVisibleViewRectForImageWithoutModified(const ZBImage *image) const
+{
+    return calcVisibleViewRectForImageWithoutModified(image, fitinScaleForImage(image, ZBImageRotateAngle()));
+}
+
 QRectF ZBOpenGLView::imageVisibleViewRect() const
 {
     if (!m_imageNormal)

@@ -214,6 +214,10 @@ public:
     QPointF convertToOriginalImagePointForPoint(const QPointF &viewPoint) const;
     QRectF imageVisibleViewRect() const;
     QRectF imageVisibleViewRectByOriginalImageRect(const QRectF &rawRect) const;
+    // The view rectangle an image would take at a scale (or at its fit-in
+    // scale) with the zero angle and no pan, whatever the view shows now.
+    QRectF calcVisibleViewRectForImageWithoutModified(const ZBImage *image, double scale) const;
+    QRectF calcFitinVisibleViewRectForImageWithoutModified(const ZBImage *image) const;
 
     // ---- Crop mode
     static ZBMatrix matrixFromRawImageCropRectToVisualCropRect(const ZBImage *image, const ZBImageRotateAngle &angle);
