@@ -242,7 +242,8 @@ TEST(MainWndControllerResponders, TheWindowsInputGoesToTheRespondersAndATakenKey
     QCoreApplication::sendEvent(handle, &override);
     EXPECT_TRUE(override.isAccepted());
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
-    EXPECT_TRUE(QCoreApplication::sendEvent(handle, &press) || true);
+    // Swallowed by its verdict: the press stops here and is not offered again.
+    EXPECT_TRUE(QCoreApplication::sendEvent(handle, &press));
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_Right, Qt::NoModifier);
     QCoreApplication::sendEvent(handle, &release);
     QMouseEvent move(QEvent::MouseMove, QPointF(10, 10), QPointF(10, 10), Qt::NoButton, Qt::NoButton, Qt::NoModifier);

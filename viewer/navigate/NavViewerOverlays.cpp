@@ -47,6 +47,9 @@ NavViewerOverlays::NavViewerOverlays(QWidget *host) : QObject(host), m_host(host
     m_prev->setObjectName(QStringLiteral("btnPrev"));
     m_next = new ZBButton(m_nextPrevContainer);
     m_next->setObjectName(QStringLiteral("btnNext"));
+    // Pressed and held, an arrow repeats.
+    m_prev->setContinuous(true);
+    m_next->setContinuous(true);
 
     for (QWidget *w : {m_prevHover, m_nextHover, m_hitTestNavToolbar, m_navInfoContainer, m_nextPrevContainer})
         w->raise();

@@ -1129,6 +1129,10 @@ bool NavigateController::performKeyDownEquivalent(const Event &event)
     const bool shiftControlOption = flags & (Event::ShiftFlag | Event::ControlFlag | Event::OptionFlag);
 
     if ((ch == Event::LeftArrowChar || ch == Event::RightArrowChar) && numericPad && !shiftControlOption) {
+        // A new press (not the system's key repeat) always steps once: it ends
+        // the auto-repeat that an earlier press started.
+        if (!event.isARepeat() && m_autoNavStarted)
+            endAutoNav();
         beginAutoNav(ch == Event::RightArrowChar, true);
         return true;
     }
