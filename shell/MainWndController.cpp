@@ -9,6 +9,7 @@
 #include "platform/OperationQueue.h"
 #include "platform/Resources.h"
 #include "shell/AppDelegate.h"
+#include "shell/HelpPages.h"
 #include "shell/MainDocumentController.h"
 #include "shell/MainWindowFrame.h"
 #include "shell/ZBMainWndContentView.h"
@@ -610,10 +611,9 @@ void MainWndController::performMenuAction(const QString &action, QAction *sender
     case MainActionTypeOnlineHelp:
     case MainActionTypeFAQ:
     case MainActionTypeSupport: {
-        static const char *const pages[] = {"https://vitrine.example.org/guide", "https://vitrine.example.org/faq",
-                                            "https://vitrine.example.org/support"};
-        const QUrl url(QString::fromLatin1(pages[row->type - MainActionTypeOnlineHelp]));
-        if (url.scheme() == QLatin1String("https"))
+        // The program's own help page, in the browser.
+        const QUrl url = HelpPages::localHelpUrl(HelpPages::Page(row->type - MainActionTypeOnlineHelp));
+        if (url.isLocalFile())
             QDesktopServices::openUrl(url);
         break;
     }

@@ -489,7 +489,7 @@ TEST(MainWndControllerCommands, ASheetOnTheWindowDisablesCommandsButNotWindowOnT
     QWidget window;
     h.main->setWindow(&window);
     h.main->awakeFromNib();
-    h.main->openFiles({files[0]}, false);
+    h.main->openFiles(files, false);
     h.main->applicationDidFinishLaunching();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     ASSERT_EQ(h.main->showMode(), ShowModeViewer);
@@ -507,6 +507,31 @@ TEST(MainWndControllerCommands, ASheetOnTheWindowDisablesCommandsButNotWindowOnT
     sheet.hide();
     EXPECT_TRUE(h.main->canDoAction(MainActionTypeNext));
     h.main->setWindow(nullptr);
+    h.drain();
+}
+
+TEST(MainWndControllerCommands, TheSortCommandsChangeOneHalfOfTheSortTypeAndKeepTheOther)
+{
+    QTemporaryDir dir;
+    const QStringList files = navMakeJpegFolder(dir.path(), 3);
+    NavHarness h;
+    MainConfig *config = AppDelegate::sharedDelegate()->mainConfig();
+    const int saved = config->sortByType();
+    h.main->openFiles({files[0]}, false);
+    struct Case { int before; const char *action; int after; };
+    const Case cases[] = {
+        {1 | 0x1000, "sortByDateModifiedMenuItemClicked:", 2 | 0x1000},
+        {2 | 0x1000, "sortByNameMenuItemClicked:", 1 | 0x1000},
+        {2, "sortByDescendingMenuItemClicked:", 2 | 0x1000},
+        {1 | 0x1000, "sortByAscendingMenuItemClicked:", 1},
+        {2, "sortByNameMenuItemClicked:", 1},
+    };
+    for (const Case &c : cases) {
+        config->setSortByType(c.before);
+        h.main->performMenuAction(QString::fromLatin1(c.action));
+        EXPECT_EQ(config->sortByType(), c.after) << c.action << " from " << c.before;
+    }
+    config->setSortByType(saved);
     h.drain();
 }
 
