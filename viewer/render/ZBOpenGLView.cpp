@@ -1075,10 +1075,11 @@ void ZBOpenGLView::updateFrameSwitchTimer()
         stopFrameSwitchTimer();
         return;
     }
-    const double delay = m_imageNormal->originalImgBaseInfo() ? m_imageNormal->originalImgBaseInfo()->delayTime() : 0;
+    // Each frame shows for its own delay.
+    m_frameInterval = frameIntervalForDelay(m_imageNormal->delayTimeOfFrame(m_curFrameIdx));
     if (!m_frameSwitchTimer)
         m_frameSwitchTimer = std::make_unique<ZBBlockRepeatTimer>();
-    m_frameSwitchTimer->start(frameIntervalForDelay(delay), {}, [this](bool *) { frameSwitchTimerHandler(); }, {});
+    m_frameSwitchTimer->start(m_frameInterval, {}, [this](bool *) { frameSwitchTimerHandler(); }, {});
 }
 
 void ZBOpenGLView::stopFrameSwitchTimer()
@@ -1094,6 +1095,8 @@ void ZBOpenGLView::frameSwitchTimerHandler()
     const qint64 count = m_imageNormal->frameCount();
     m_curFrameIdx = count > 0 ? (m_curFrameIdx + 1) % count : 0;
     setNeedsUpdateDrawContent();
+    if (frameIntervalForDelay(m_imageNormal->delayTimeOfFrame(m_curFrameIdx)) != m_frameInterval)
+        updateFrameSwitchTimer();
 }
 
 // ---------------------------------------------------------------- input
