@@ -99,6 +99,21 @@ void MainWndController::restoreWindowFrame()
         m_window->setGeometry(frame.toRect());
 }
 
+void MainWndController::fitWindowFrameToScreen()
+{
+    if (!m_window || m_frameFitted || !m_window->isVisible() || m_window->isMaximized() || isFullScreen())
+        return;
+    QWindow *handle = m_window->windowHandle();
+    const QMargins margins = handle ? handle->frameMargins() : QMargins();
+    if (margins.isNull())
+        return;   // not decorated (yet)
+    m_frameFitted = true;
+    const QRectF inner(m_window->geometry());
+    const QRectF fitted = MainWindowFrame::innerFrameFittingScreen(inner, QMarginsF(margins), visibleScreenFrame());
+    if (fitted != inner)
+        m_window->setGeometry(fitted.toRect());
+}
+
 void MainWndController::watchWindowInput()
 {
     if (!m_window)

@@ -66,6 +66,9 @@ public:
     // places the window, titles the menus and starts watching the window's input.
     void awakeFromNib();
     void restoreWindowFrame();
+    // Once the window manager has decorated the window: the whole window,
+    // title bar included, is moved and shrunk into the visible frame.
+    void fitWindowFrameToScreen();
     // The visible frame of the window's screen (tests may set one).
     QRectF visibleScreenFrame() const;
     void setVisibleScreenFrameForTesting(const std::optional<QRectF> &frame) { m_testVisibleFrame = frame; }
@@ -208,6 +211,7 @@ private:
     bool m_fullScreenEntered = false;
     bool m_togglingFullScreen = false;
     bool m_miniaturized = false;
+    bool m_frameFitted = false;
     std::unique_ptr<ZBBlockRepeatTimer> m_cursorAutoHideTimer;
     bool m_cursorHidden = false;
     double m_lastMouseMoveTime = 0;

@@ -49,6 +49,8 @@ void ZBMainWindow::changeEvent(QEvent *event)
 bool ZBMainWindow::event(QEvent *event)
 {
     const bool handled = QMainWindow::event(event);
+    if ((event->type() == QEvent::Move || event->type() == QEvent::Show) && m_controller)
+        m_controller->fitWindowFrameToScreen();
     if ((event->type() == QEvent::WinIdChange || event->type() == QEvent::Show) && m_controller)
         m_controller->watchWindowInput();
     return handled;
