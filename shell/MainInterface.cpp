@@ -13,6 +13,7 @@
 #include "viewer/navigate/ZBOpenGLViewNavAdapter.h"
 #include "viewer/render/ZBOpenGLView.h"
 
+#include <QApplication>
 #include <QMenuBar>
 
 MainInterface::MainInterface()
@@ -28,6 +29,8 @@ MainInterface::MainInterface()
     m_window->setMainWndController(m_controller.get());
     m_window->awakeFromNib();
     m_window->setWindowTitle(m_delegate->appName());
+    // Dialogs (the Open panel, alerts, About) take the main window's dark look.
+    QApplication::setPalette(m_window->palette());
 
     m_contentView = new ZBMainWndContentView(m_window.get());
     m_contentView->setMainWndController(m_controller.get());

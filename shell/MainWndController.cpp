@@ -268,7 +268,11 @@ bool MainWndController::doOpenFile(const QUrl &directory, bool fromSandboxAccess
         return false;
     auto panel = ZBIncludeSubDirOpenPanelController::includeSubDirOpenPanelController();
     const bool offerChoice = !fromSandboxAccessTips;
-    if (panel->runModalOpenPanelWithDirectory(directory, offerChoice, offerChoice) != 1)
+    // Without a folder asked for, the panel starts in the current file's folder.
+    QUrl start = directory;
+    if (!start.isValid() && m_navigateController && m_navigateController->curFilePath())
+        start = QUrl::fromLocalFile(QFileInfo(m_navigateController->curFilePath()->path()).absolutePath());
+    if (panel->runModalOpenPanelWithDirectory(start, offerChoice, offerChoice) != 1)
         return false;
     QStringList paths;
     for (const QUrl &url : panel->openFileURLs())

@@ -6,6 +6,7 @@
 #include "foundation/MainConfig.h"
 #include "foundation/ZBBlockRepeatTimer.h"
 #include "foundation/ZBEventMonitorCenter.h"
+#include "platform/Resources.h"
 #include "platform/NotificationCenter.h"
 #include "platform/OperationQueue.h"
 #include "platform/UserDefaults.h"
@@ -425,6 +426,29 @@ TEST(OpenPanel, ConfirmingWithAFolderSelectedTakesTheFolder)
     ASSERT_EQ(panel->openFileURLs().size(), 1);
     EXPECT_EQ(QDir(panel->openFileURLs()[0].toLocalFile()).canonicalPath(), QDir(dir.path() + "/photos").canonicalPath());
     ZBOpenPanelWrapper::setModalRunnerForTesting(nullptr);
+}
+
+TEST(OpenPanel, TheOpenCommandStartsInTheCurrentFilesFolderWithNamedFilters)
+{
+    QTemporaryDir dir;
+    const QStringList files = navMakeJpegFolder(dir.path() + "/photos", 2);
+    NavHarness h;
+    h.main->openFiles({files[0]}, false);
+    QString shown;
+    QStringList filters;
+    ZBOpenPanelWrapper::setModalRunnerForTesting([&](QFileDialog &panel) {
+        shown = panel.directory().canonicalPath();
+        filters = panel.nameFilters();
+        return int(QDialog::Rejected);
+    });
+    EXPECT_FALSE(h.main->doOpenFile(QUrl(), false));
+    ZBOpenPanelWrapper::setModalRunnerForTesting(nullptr);
+    EXPECT_EQ(shown, QDir(dir.path() + "/photos").canonicalPath());
+    ASSERT_EQ(filters.size(), 2);
+    EXPECT_TRUE(filters[0].startsWith(Resources::string("IDS_OpenPanelImages") + " (")) << filters[0].toStdString();
+    EXPECT_TRUE(filters[0].contains("*.jpg"));
+    EXPECT_EQ(filters[1], Resources::string("IDS_OpenPanelAllFiles") + " (*)");
+    h.drain();
 }
 
 TEST(OpenPanel, TheSubfolderChoiceIsShownStoredOnConfirmAndLeftOnCancel)
