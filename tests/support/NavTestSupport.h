@@ -47,7 +47,7 @@ public:
     void abortZoom() override {}
     void endRotate() override {}
     void resetRotateAngle() override { angle = ZBImageRotateAngle(); calls << "resetRotateAngle"; }
-    bool canDragImageWithoutCheckCursorPosition() const override { return false; }
+    bool canDragImageWithoutCheckCursorPosition() const override { return larger; }
 
     ZBImagePtr slot[3];
     QStringList calls;
@@ -55,6 +55,7 @@ public:
     int resetCount = 0;
     bool enabled = true;
     bool animated = false;
+    bool larger = false;   // the image is larger than the view
     int mouseWheelAction = -1;
     double viewScale = 0.2;
     ZBImageRotateAngle angle;

@@ -437,6 +437,70 @@ TEST_F(NavigateControllerTest, ALargeThumbnailLoadPostsASmallThumbnailOfAtMost16
     EXPECT_TRUE(thumb->originalImgBaseInfo()->isEqual(nav().curFileInfo()->imgBaseInfo()));
 }
 
+// A properties window as its own part will give it to the viewer.
+class FakePropertiesWindow : public NavPropertiesWindow {
+public:
+    explicit FakePropertiesWindow(int *made) { ++*made; w.resize(200, 150); }
+    QWidget *window() const override { return const_cast<QWidget *>(&w); }
+    bool showStatus() const override { return shown; }
+    void show() override { shown = true; }
+    void hide() override { shown = false; }
+    QWidget w;
+    bool shown = false;
+};
+
+TEST_F(NavigateControllerTest, ThePropertiesWindowIsMadeOnceToggledAndItsPlaceKept)
+{
+    const QStringList files = navMakeJpegFolder(dir.path(), 2, 8, 8);
+    // Without the properties part nothing happens.
+    openAll(files);
+    nav().switchPropertiesWindow();
+    EXPECT_FALSE(nav().curPropertiesWindowShowStatus());
+
+    int made = 0;
+    nav().panelHooks().makePropertiesWindow = [&] { return std::make_unique<FakePropertiesWindow>(&made); };
+    // Only in the viewer.
+    h.main->setShowMode(ShowModeStartBrowser);
+    nav().switchPropertiesWindow();
+    EXPECT_EQ(made, 0);
+    h.main->setShowMode(ShowModeViewer);
+    // A stored origin far off screen is pulled back inside the screen.
+    config()->setInfoWindowOrigin(QPointF(5000, 5000));
+    nav().switchPropertiesWindow();
+    ASSERT_EQ(made, 1);
+    EXPECT_TRUE(nav().curPropertiesWindowShowStatus());
+    nav().showPropertiesWindow();
+    EXPECT_TRUE(nav().curPropertiesWindowShowStatus());
+    nav().switchPropertiesWindow();
+    EXPECT_FALSE(nav().curPropertiesWindowShowStatus());
+    nav().showPropertiesWindow();
+    EXPECT_TRUE(nav().curPropertiesWindowShowStatus());
+    EXPECT_EQ(made, 1);
+
+    nav().savePopWindowsPostionInfo();
+    const std::optional<QPointF> stored = config()->infoWindowOrigin();
+    ASSERT_TRUE(stored);
+    EXPECT_LT(stored->x(), 5000);
+    EXPECT_LT(stored->y(), 5000);
+    config()->setInfoWindowOrigin(std::nullopt);
+}
+
+TEST_F(NavigateControllerTest, TheNavigatorShowsOnlyWhileTheImageIsLargerThanTheView)
+{
+    const QStringList files = navMakeJpegFolder(dir.path(), 2, 8, 8);
+    QList<bool> shown;
+    nav().panelHooks().showNavigationWindow = [&](bool show) { shown << show; };
+    int flights = 0;
+    nav().panelHooks().stopFavorFileAnimationTimer = [&] { ++flights; };
+    openAll(files);
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_FALSE(shown.last());
+    EXPECT_GE(flights, 1);
+    h.view.larger = true;
+    nav().doChangeScale();
+    EXPECT_TRUE(shown.last());
+}
+
 TEST_F(NavigateControllerTest, CacheKeepsTheWindowAndReplacesCoarserImages)
 {
     const QStringList files = navMakeJpegFolder(dir.path(), 40, 1600, 1200);
