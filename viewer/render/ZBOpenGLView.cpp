@@ -9,6 +9,7 @@
 
 #include <QNativeGestureEvent>
 #include <QOpenGLContext>
+#include <QSurfaceFormat>
 #include <QWheelEvent>
 #include <QOpenGLFunctions_2_1>
 #include <QResizeEvent>
@@ -39,6 +40,11 @@ bool samePoint(const QPointF &a, const QPointF &b)
 ZBOpenGLView::ZBOpenGLView(QWidget *parent)
     : QOpenGLWidget(parent)
 {
+    // The view's own framebuffer keeps an alpha channel (a cleared view is
+    // transparent); the windows around it are opaque.
+    QSurfaceFormat f = format();
+    f.setAlphaBufferSize(8);
+    setFormat(f);
 }
 
 ZBOpenGLView::~ZBOpenGLView()

@@ -102,6 +102,8 @@ TEST_F(ViewerWindowTest, WheelPhasedScrollAndDoubleClickReachTheImageViewFirst)
     start({files[0]});
     ASSERT_TRUE(NavHarness::waitFor([&] { return ready(); }));
     ASSERT_TRUE(view()->fitinMode());
+    // The window asks for an opaque surface; only the image view's own framebuffer has alpha.
+    EXPECT_LE(handle()->requestedFormat().alphaBufferSize(), 0);
     ASSERT_LT(view()->scale(), 1.0);
 
     // Ctrl+wheel zooms about the pointer and keeps the file.
@@ -218,6 +220,25 @@ TEST_F(ViewerWindowTest, FullScreenHidesTheMenuBarAndTheWindowLevelSurvivesMinim
     EXPECT_TRUE(ui->window()->windowFlags() & Qt::WindowStaysOnTopHint);
     main->windowAlwaysOnTopMenuItemClicked();
     EXPECT_EQ(main->windowLevel(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ViewerWindowTest, ADoubleClickOnTheStartScreenTogglesFullScreen)
+{
+    ui = std::make_unique<MainInterface>();
+    ui->launch({});
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(ui->window()));
+    ASSERT_EQ(ui->mainWndController()->showMode(), ShowModeStartBrowser);
+    MainWndController *main = ui->mainWndController();
+    const QPoint away(60, ui->window()->height() / 3);
+    QTest::mouseDClick(handle(), Qt::LeftButton, Qt::NoModifier, away);
+    EXPECT_TRUE(NavHarness::waitFor([&] { return main->isFullScreen(); }, 5));
+    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+    QTest::mouseDClick(handle(), Qt::LeftButton, Qt::NoModifier, away);
+    EXPECT_TRUE(NavHarness::waitFor([&] { return !main->isFullScreen(); }, 5));
 }
 
 } // namespace

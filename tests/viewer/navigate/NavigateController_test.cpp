@@ -328,9 +328,11 @@ TEST_F(NavigateControllerTest, EveryDistinctKeyPressStepsOneFileHoweverQuick)
 
 TEST_F(NavigateControllerTest, CommandChecksFollowTheListTheIndexAndTheScale)
 {
+    const QStringList one = navMakeJpegFolder(dir.path() + "/one", 1, 8, 8);
     const QStringList files = navMakeJpegFolder(dir.path(), 3, 8, 8);
-    openAll({files[0]});
+    openAll(one);
     h.drain();
+    ASSERT_EQ(nav().filePaths().size(), 1);
     ASSERT_EQ(nav().curFileState(), 1);
     // One file: no stepping; the slideshow still runs.
     for (int t : {44, 45, 46, 47, 48, 49})
