@@ -1,6 +1,7 @@
 #include "platform/OperationQueue.h"
 #include "shell/AppDelegate.h"
 #include "shell/CommandLine.h"
+#include "shell/LaunchArguments.h"
 #include "shell/MainInterface.h"
 #include "shell/SingleInstance.h"
 #include "viewer/render/ZBGLSurfaceFormat.h"
@@ -64,11 +65,15 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("vitrine"));
     QApplication::setApplicationDisplayName(QStringLiteral("Vitrine"));
     QApplication::setDesktopFileName(QStringLiteral("vitrine"));
+    QApplication::setWindowIcon(LaunchArguments::applicationIcon());
     // Without a dock there is no way back to a closed main window: closing it
     // quits, after the window's own closing steps have stored its frame.
     QApplication::setQuitOnLastWindowClosed(true);
 
-    const QStringList files = request.files;
+    QStringList refused;
+    const QStringList files = LaunchArguments::filePaths(request.files, &refused);
+    for (const QString &uri : refused)
+        std::fprintf(stderr, "vitrine: cannot open %s: only local files can be opened\n", qPrintable(uri));
 
     // A second launch hands its files to the running process and ends.
     SingleInstance instance;

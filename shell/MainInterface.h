@@ -9,6 +9,9 @@ class AppDelegate;
 class MainWndController;
 class NavigateController;
 class NavViewerOverlays;
+class NavigateView;
+class QWidget;
+class PhotoBinHost;
 class ZBMainWindow;
 class ZBMainWndContentView;
 class ZBOpenGLView;
@@ -33,6 +36,9 @@ public:
     ZBOpenGLView *openGLView() const { return m_glView; }
     ZBStartPageView *startPage() const { return m_startPage; }
     NavViewerOverlays *overlays() const { return m_overlays; }
+    NavigateView *navigateView() const { return m_navigateView; }
+    QWidget *swipeContainer() const { return m_swipeContainer; }
+    PhotoBinHost *photoBinHost() const { return m_photoBinHost.get(); }
 
 private:
     std::unique_ptr<AppDelegate> m_ownDelegate;
@@ -45,4 +51,7 @@ private:
     ZBOpenGLView *m_glView = nullptr;
     ZBStartPageView *m_startPage = nullptr;
     NavViewerOverlays *m_overlays = nullptr;
+    NavigateView *m_navigateView = nullptr;
+    QWidget *m_swipeContainer = nullptr;
+    std::unique_ptr<PhotoBinHost> m_photoBinHost;
 };

@@ -15,6 +15,7 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QShowEvent>
+#include <QApplication>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
@@ -346,6 +347,15 @@ void ZBOpenGLView::setImageNotDraw(bool notDraw)
     update();
 }
 
+void ZBOpenGLView::setOpacity(double opacity)
+{
+    const double o = std::isfinite(opacity) ? std::clamp(opacity, 0.0, 1.0) : 1.0;
+    if (o == m_opacity)
+        return;
+    m_opacity = o;
+    update();
+}
+
 void ZBOpenGLView::setViewPortMargin(int margin)
 {
     m_viewPortMargin = margin;
@@ -438,6 +448,10 @@ void ZBOpenGLView::paintGL()
     f->glColor4f(1, 1, 1, 1);
 
     drawShadow(o);
+    // The tiles hold premultiplied pixels: modulating all four channels fades
+    // the image towards the clear background.
+    const GLfloat a = GLfloat(m_opacity);
+    f->glColor4f(a, a, a, a);
 
     f->glTranslated(fitinShift.x() * o, fitinShift.y() * o, 0);
     f->glRotated(-m_angleRotate.angleVerticalFlip(), 1, 0, 0);
@@ -793,24 +807,27 @@ QRectF ZBOpenGLView::imageVisibleViewRectByOriginalImageRect(const QRectF &rawRe
     return ZBMatrixApplyToRect(imageToViewMatrix(m_imageNormal.get(), scale(), m_angleRotate, m_offset), rawRect);
 }
 
-QRectF ZBOpenGLView::calcVisibleViewRectForImageWithoutModified(const ZBImage *image, double scale) const
-{
-    if (!image)
-        return QRectF();
-    return ZBMatrixApplyToRect(imageToViewMatrix(image, scale, ZBImageRotateAngle(), QPointF()),
-                               rawFrameRectForImage(image));
-}
-
-QRectF ZBOpenGLView::calcFitinVisibleViewRectForImageWithoutModified(const ZBImage *image) const
-{
-    return calcVisibleViewRectForImageWithoutModified(image, fitinScaleForImage(image, ZBImageRotateAngle()));
-}
-
 QRectF ZBOpenGLView::imageVisibleViewRect() const
 {
     if (!m_imageNormal)
         return QRectF();
     return imageVisibleViewRectByOriginalImageRect(rawFrameRectForImage(m_imageNormal.get()));
+}
+
+QRectF ZBOpenGLView::calcVisibleViewRectForImageWithoutModified(const ZBImagePtr &image, double scale) const
+{
+    if (!image)
+        return QRectF();
+    return ZBMatrixApplyToRect(imageToViewMatrix(image.get(), scale, ZBImageRotateAngle::zeroAngle(), QPointF()),
+                               rawFrameRectForImage(image.get()));
+}
+
+QRectF ZBOpenGLView::calcFitinVisibleViewRectForImageWithoutModified(const ZBImagePtr &image) const
+{
+    if (!image)
+        return QRectF();
+    return calcVisibleViewRectForImageWithoutModified(image,
+                                                      fitinScaleForImage(image.get(), ZBImageRotateAngle::zeroAngle()));
 }
 
 // ---------------------------------------------------------------- zoom
@@ -1219,7 +1236,9 @@ void ZBOpenGLView::wheelEvent(QWheelEvent *event)
     event->ignore();
     if (!m_enable)
         return;
-    const bool touchpad = event->device() && event->device()->type() == QInputDevice::DeviceType::TouchPad;
+    // Pixel deltas without phases are touchpad scrolling too (X11), as the viewer controller takes them.
+    const bool touchpad = (event->device() && event->device()->type() == QInputDevice::DeviceType::TouchPad)
+        || !event->pixelDelta().isNull();
     const bool hasPhase = event->phase() != Qt::NoScrollPhase;
     if (touchpad || hasPhase) {
         // Trackpad scrolling pans a larger image in both axes.
@@ -1273,6 +1292,7 @@ void ZBOpenGLView::mousePressEvent(QMouseEvent *event)
     m_tracking = true;
     m_trackingPan = canDragImage(p);
     m_lastDragPos = event->position();
+    m_pressPos = event->position();
     updateCursor();
     event->accept();
 }
@@ -1290,7 +1310,9 @@ void ZBOpenGLView::mouseMoveEvent(QMouseEvent *event)
     m_lastDragPos = event->position();
     if (m_trackingPan) {
         moveImageByDeltaPoint(QPointF(d.x(), -d.y()));
-    } else if (m_delegate && m_delegate->openGLView(this, event)) {
+    } else if (m_delegate
+               && (event->position() - m_pressPos).manhattanLength() >= QApplication::startDragDistance()
+               && m_delegate->openGLView(this, event)) {
         m_tracking = false;   // the delegate's drag session took over
         updateCursor();
     }

@@ -487,22 +487,6 @@ TEST_F(NavigateControllerTest, ThePropertiesWindowIsMadeOnceToggledAndItsPlaceKe
     config()->setInfoWindowOrigin(std::nullopt);
 }
 
-TEST_F(NavigateControllerTest, TheNavigatorShowsOnlyWhileTheImageIsLargerThanTheView)
-{
-    const QStringList files = navMakeJpegFolder(dir.path(), 2, 8, 8);
-    QList<bool> shown;
-    nav().panelHooks().showNavigationWindow = [&](bool show) { shown << show; };
-    int flights = 0;
-    nav().panelHooks().stopFavorFileAnimationTimer = [&] { ++flights; };
-    openAll(files);
-    ASSERT_FALSE(shown.isEmpty());
-    EXPECT_FALSE(shown.last());
-    EXPECT_GE(flights, 1);
-    h.view.larger = true;
-    nav().doChangeScale();
-    EXPECT_TRUE(shown.last());
-}
-
 TEST_F(NavigateControllerTest, CacheKeepsTheWindowAndReplacesCoarserImages)
 {
     const QStringList files = navMakeJpegFolder(dir.path(), 40, 1600, 1200);

@@ -41,7 +41,7 @@ TEST(ViewWithoutOpenGL, RectanglesOfAnotherImageIgnoreTheCurrentZoomAndPan)
     auto otherHeader = ZBFileImgBaseInfo::createMemoryFileImgBaseInfoWithRawFrameSize(QSizeF(200, 400), {});
     const auto image = std::make_shared<ZBImage>(other, otherHeader);
     // Centred in the fit-in area at the given scale, whatever the view shows.
-    EXPECT_EQ(view.calcVisibleViewRectForImageWithoutModified(image.get(), 0.5), QRectF(150, 50, 100, 200));
-    EXPECT_EQ(view.calcFitinVisibleViewRectForImageWithoutModified(image.get()), QRectF(125, 0, 150, 300));
+    EXPECT_EQ(view.calcVisibleViewRectForImageWithoutModified(image, 0.5), QRectF(150, 50, 100, 200));
+    EXPECT_EQ(view.calcFitinVisibleViewRectForImageWithoutModified(image), QRectF(125, 0, 150, 300));
     EXPECT_EQ(view.calcVisibleViewRectForImageWithoutModified(nullptr, 1.0), QRectF());
 }
