@@ -85,6 +85,10 @@ MainInterface::MainInterface()
     MainWndController::setModeControllerFactory(ShowModeFavorites, &FavoriteViewController::create);
     m_controller->favoriteViewController();
     m_photoBinHost = std::make_unique<PhotoBinHost>(m_navigate.get(), m_glView, m_contentView);
+    // Until the toolbar holds the photo bin, the bin's place is the toolbar's:
+    // the loading bubble sits above the bin while it shows.
+    m_navigate->setToolbarPlaces(m_contentView, m_photoBinHost->container(), m_photoBinHost->container(), nullptr,
+                                 m_overlays->hitTestNavToolbar());
 }
 
 MainInterface::~MainInterface()

@@ -16,6 +16,7 @@
 #include "support/NavTestSupport.h"
 #include "viewer/navigate/NavViewerOverlays.h"
 #include "viewer/navigate/NavigateController.h"
+#include "viewer/photobin/PhotoBinHost.h"
 #include "viewer/render/ZBOpenGLView.h"
 
 #include <QCoreApplication>
@@ -43,6 +44,7 @@ protected:
         if (config) {
             savedWheel = config->mouseWheelEnabled();
             savedZoomWheel = config->zoomWhileMouseWheel();
+            savedBin = config->photoBinVisible();
         }
     }
     void TearDown() override
@@ -53,6 +55,7 @@ protected:
             if (MainConfig *config = ui->delegate()->mainConfig()) {
                 config->setMouseWheelEnabled(savedWheel);
                 config->setZoomWhileMouseWheel(savedZoomWheel);
+                config->setPhotoBinVisible(savedBin);
             }
         }
     }
@@ -94,6 +97,7 @@ protected:
     std::unique_ptr<MainInterface> ui;
     bool savedWheel = true;
     bool savedZoomWheel = false;
+    bool savedBin = true;
 };
 
 TEST_F(ViewerWindowTest, WheelPhasedScrollAndDoubleClickReachTheImageViewFirst)
@@ -162,12 +166,18 @@ TEST_F(ViewerWindowTest, AnUnreadableFileShowsTheBadImageBubbleAndTheArrowsShowO
         ui->window()->grab().save(out + "/viewer-bad-image.png");
     }
 
-    // While loading, the bubble sits just above the toolbar's place.
-    nav()->updateStatusInfo(Resources::string("IDS_LOADING"), true, true);
-    QWidget *strip = ui->overlays()->hitTestNavToolbar();
-    const QPoint stripTop = strip->mapTo(ui->window(), QPoint(0, 0));
-    const QPoint bubbleBottom = bubble->mapTo(ui->window(), QPoint(0, bubble->height()));
-    EXPECT_EQ(bubbleBottom.y(), stripTop.y());
+    // While loading, the bubble sits just above the toolbar's place: the
+    // photo bin while it shows, else the toolbar's hover strip.
+    for (bool binShown : {true, false}) {
+        ui->delegate()->mainConfig()->setPhotoBinVisible(binShown);
+        ui->photoBinHost()->updateVisibility();
+        ASSERT_EQ(ui->photoBinHost()->container()->isVisible(), binShown);
+        nav()->updateStatusInfo(Resources::string("IDS_LOADING"), true, true);
+        QWidget *anchor = binShown ? ui->photoBinHost()->container() : ui->overlays()->hitTestNavToolbar();
+        const QPoint anchorTop = anchor->mapTo(ui->window(), QPoint(0, 0));
+        const QPoint bubbleBottom = bubble->mapTo(ui->window(), QPoint(0, bubble->height()));
+        EXPECT_EQ(bubbleBottom.y(), anchorTop.y()) << "photo bin shown: " << binShown;
+    }
 
     // The arrows show while the pointer is over their hover strip.
     QWidget *arrows = ui->overlays()->nextPrevContainer();
