@@ -104,7 +104,7 @@ TEST_F(ViewerWindowTest, WheelPhasedScrollAndDoubleClickReachTheImageViewFirst)
 {
     const QStringList files = navMakeJpegFolder(dir.path(), 3, 2400, 1800);
     start({files[0]});
-    ASSERT_TRUE(NavHarness::waitFor([&] { return ready(); }));
+    ASSERT_TRUE(NavHarness::waitFor([&] { return ready() && nav()->filePaths().size() == 3; }));
     ASSERT_TRUE(view()->fitinMode());
     // The window asks for an opaque surface; only the image view's own framebuffer has alpha.
     EXPECT_LE(handle()->requestedFormat().alphaBufferSize(), 0);
