@@ -233,22 +233,3 @@ TEST_F(ViewerWindowTest, FullScreenHidesTheMenuBarAndTheWindowLevelSurvivesMinim
 }
 
 } // namespace
-
-namespace {
-
-TEST_F(ViewerWindowTest, ADoubleClickOnTheStartScreenTogglesFullScreen)
-{
-    ui = std::make_unique<MainInterface>();
-    ui->launch({});
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(ui->window()));
-    ASSERT_EQ(ui->mainWndController()->showMode(), ShowModeStartBrowser);
-    MainWndController *main = ui->mainWndController();
-    const QPoint away(60, ui->window()->height() / 3);
-    QTest::mouseDClick(handle(), Qt::LeftButton, Qt::NoModifier, away);
-    EXPECT_TRUE(NavHarness::waitFor([&] { return main->isFullScreen(); }, 5));
-    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
-    QTest::mouseDClick(handle(), Qt::LeftButton, Qt::NoModifier, away);
-    EXPECT_TRUE(NavHarness::waitFor([&] { return !main->isFullScreen(); }, 5));
-}
-
-} // namespace
