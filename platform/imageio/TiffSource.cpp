@@ -309,9 +309,14 @@ bool directoryDecodable(TIFF *tif)
 // pixel together, each at most 16 bits.
 class SampleBand {
 public:
-    SampleBand(const Layout &l, uint32_t rows) : m_l(l), m_rows(rows), m_values(size_t(l.width) * rows * l.samples) {}
+    SampleBand(const Layout &l, uint32_t rows)
+        : m_l(l), m_rows(rows), m_memory(allocateZeroedBlock(size_t(l.width) * rows * l.samples * sizeof(uint16_t))),
+          m_values(reinterpret_cast<uint16_t *>(m_memory.get()))
+    {
+    }
 
-    uint16_t *row(uint32_t r) { return m_values.data() + size_t(r) * m_l.width * m_l.samples; }
+    bool isNull() const { return !m_values; }
+    uint16_t *row(uint32_t r) { return m_values + size_t(r) * m_l.width * m_l.samples; }
 
     // Unpacks a block of rows of the given width (a strip: the image width;
     // a tile: the tile width) placed at column x0. plane -1: contiguous.
@@ -406,7 +411,8 @@ private:
 
     const Layout &m_l;
     uint32_t m_rows;
-    std::vector<uint16_t> m_values;
+    std::shared_ptr<uint8_t[]> m_memory;   // lazily zeroed
+    uint16_t *m_values;
 };
 
 // One band of samples to straight RGBA rows of out, starting at row y.
@@ -476,6 +482,32 @@ bool streamsStrips(TIFF *tif, const Layout &l)
     return !TIFFIsTiled(tif) && (l.planar != PLANARCONFIG_SEPARATE || l.samples == 1);
 }
 
+// Whether the data of one strip or tile lies within the file. Old-style JPEG
+// may keep its data elsewhere and always counts as present.
+bool blockPresent(TIFF *tif, uint32_t block)
+{
+    uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    if (compression == COMPRESSION_OJPEG)
+        return true;
+    const toff_t fileSize = static_cast<MemoryStream *>(TIFFClientdata(tif))->size;
+    int err = 0;
+    const uint64_t offset = TIFFGetStrileOffsetWithErr(tif, block, &err);
+    if (err)
+        return false;
+    const uint64_t count = TIFFGetStrileByteCountWithErr(tif, block, &err);
+    return !err && count > 0 && offset < fileSize && count <= fileSize - offset;
+}
+
+bool anyBlockPresent(TIFF *tif)
+{
+    const uint32_t blocks = TIFFIsTiled(tif) ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+    for (uint32_t b = 0; b < blocks; ++b)
+        if (blockPresent(tif, b))
+            return true;
+    return false;
+}
+
 // Decodes the selected directory through the sample reader. With a target
 // size smaller than the image (and a layout streamsStrips() accepts), each
 // strip is converted, premultiplied and fed to an area reducer as it is
@@ -505,7 +537,17 @@ std::optional<PixelBuffer> decodeSamples(TIFF *tif, const Layout &l, const QByte
     const tmsize_t blockSize = tiled ? TIFFTileSize(tif) : TIFFStripSize(tif);
     if (blockSize <= 0 || blockSize > kMaxLibraryAllocation)
         return std::nullopt;
-    std::vector<uint8_t> block(static_cast<size_t>(blockSize));
+    // Lazily zeroed, and cleared again only after a read wrote into it.
+    const std::shared_ptr<uint8_t[]> blockMemory = allocateZeroedBlock(size_t(blockSize));
+    if (!blockMemory)
+        return std::nullopt;
+    uint8_t *const block = blockMemory.get();
+    bool blockWritten = false;
+    auto clearBlock = [&] {
+        if (blockWritten)
+            std::memset(block, 0, size_t(blockSize));
+        blockWritten = false;
+    };
     uint32_t bandRows = 0;
     uint32_t tileWidth = 0;
     if (tiled) {
@@ -520,6 +562,8 @@ std::optional<PixelBuffer> decodeSamples(TIFF *tif, const Layout &l, const QByte
     if (uint64_t(l.width) * bandRows * l.samples > uint64_t(kMaxFramePixels) * 4)
         return std::nullopt;
     SampleBand band(l, bandRows);
+    if (band.isNull())
+        return std::nullopt;
     // Associated alpha arrives premultiplied; a profile converts straight colours only.
     const bool premultiplied = l.alpha >= 0 && l.associated && l.colors != 4;
     std::unique_ptr<ColorTransform> profileTransform;
@@ -544,29 +588,48 @@ std::optional<PixelBuffer> decodeSamples(TIFF *tif, const Layout &l, const QByte
         if (isCancelled(cancelled))
             return std::nullopt;
         const uint32_t rows = std::min(bandRows, l.height - y);
-        for (int plane = 0; plane < planes; ++plane) {
+        // A band none of whose blocks has data in the file is skipped whole.
+        bool bandPresent = false;
+        for (int plane = 0; plane < planes && !bandPresent; ++plane) {
+            if (tiled) {
+                for (uint32_t x = 0; x < l.width && !bandPresent; x += tileWidth)
+                    bandPresent = blockPresent(tif, TIFFComputeTile(tif, x, y, 0, uint16_t(plane)));
+            } else {
+                bandPresent = blockPresent(tif, TIFFComputeStrip(tif, y, uint16_t(plane)));
+            }
+        }
+        for (int plane = 0; plane < planes && bandPresent; ++plane) {
             const int unpackPlane = planes > 1 ? plane : -1;
             if (tiled) {
                 for (uint32_t x = 0; x < l.width; x += tileWidth) {
                     const uint32_t tile = TIFFComputeTile(tif, x, y, 0, uint16_t(plane));
-                    std::fill(block.begin(), block.end(), 0);
-                    const tmsize_t got = TIFFReadEncodedTile(tif, tile, block.data(), blockSize);
+                    clearBlock();
+                    const bool present = blockPresent(tif, tile);
+                    blockWritten = present;
+                    const tmsize_t got = present ? TIFFReadEncodedTile(tif, tile, block, blockSize) : -1;
                     anyBlock = anyBlock || got >= 0;
-                    band.unpack(block.data(), blockSize, tileWidth, rows, x, unpackPlane);
+                    band.unpack(block, blockSize, tileWidth, rows, x, unpackPlane);
                 }
             } else {
                 const uint32_t strip = TIFFComputeStrip(tif, y, uint16_t(plane));
-                std::fill(block.begin(), block.end(), 0);
-                const tmsize_t got = TIFFReadEncodedStrip(tif, strip, block.data(), blockSize);
+                clearBlock();
+                const bool present = blockPresent(tif, strip);
+                blockWritten = present;
+                const tmsize_t got = present ? TIFFReadEncodedStrip(tif, strip, block, blockSize) : -1;
                 anyBlock = anyBlock || got >= 0;
-                band.unpack(block.data(), blockSize, l.width, rows, 0, unpackPlane);
+                band.unpack(block, blockSize, l.width, rows, 0, unpackPlane);
             }
         }
         if (!streaming) {
-            convertBand(l, band, rows, out, y, cmykTransform.get());
+            // Rows without any data stay untouched (transparent), costing no memory.
+            if (bandPresent)
+                convertBand(l, band, rows, out, y, cmykTransform.get());
             continue;
         }
-        convertBand(l, band, rows, out, 0, cmykTransform.get());
+        if (bandPresent)
+            convertBand(l, band, rows, out, 0, cmykTransform.get());
+        else
+            std::memset(out.data.get(), 0, out.bytesPerRow() * rows);
         for (uint32_t r = 0; r < rows; ++r) {
             uint8_t *row = out.row(int(r));
             if (profileTransform)
@@ -646,6 +709,10 @@ std::optional<PixelBuffer> decodeRgba(TIFF *tif, const QByteArray &icc, const Ca
 std::optional<PixelBuffer> decodeSelected(TIFF *tif, const QByteArray &icc, const CancelCheck &cancelled,
                                           QSize target = QSize())
 {
+    // A directory whose strips or tiles all lie outside the file has no pixels:
+    // refused before any frame is allocated for its declared size.
+    if (!anyBlockPresent(tif))
+        return std::nullopt;
     Layout layout;
     if (sampleLayout(tif, layout))
         return decodeSamples(tif, layout, icc, cancelled, target);
