@@ -23,9 +23,8 @@ int main(int argc, char **argv)
 
     // A second launch hands its files to the running process and ends.
     SingleInstance instance;
-    if (instance.sendToRunningInstance(files))
+    if (instance.handOverOrServe(files))
         return 0;
-    instance.listen();
 
     MainInterface interface;
     AppDelegate *delegate = interface.delegate();
