@@ -1,3 +1,4 @@
+#include "foundation/ZBPathString.h"
 #include "platform/OperationQueue.h"
 #include "shell/AppDelegate.h"
 #include "shell/MainInterface.h"
@@ -18,8 +19,12 @@ int main(int argc, char **argv)
     // quits, after the window's own closing steps have stored its frame.
     QApplication::setQuitOnLastWindowClosed(true);
 
-    QStringList files = QApplication::arguments();
-    files.removeFirst();
+    // The names as the file system has them (QApplication has taken its own
+    // options out of argv); arguments() would lose the bytes of names that are
+    // not UTF-8.
+    QStringList files;
+    for (int i = 1; i < argc; ++i)
+        files.append(ZBPathString::stringWithFileSystemRepresentation(QByteArray(argv[i])));
 
     // A second launch hands its files to the running process and ends.
     SingleInstance instance;

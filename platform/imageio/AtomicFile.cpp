@@ -1,10 +1,13 @@
 #include "AtomicFile.h"
+#include "FileSystemName.h"
 
 #include <QFile>
-#include <QFileInfo>
+#include <QDir>
 #include <QRandomGenerator>
 
 #include <atomic>
+#include <climits>
+#include <cstdlib>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -157,21 +160,21 @@ bool AtomicFile::writeFile(const QString &path, const QByteArray &data, QString 
         setError(error, QStringLiteral("empty path"));
         return false;
     }
-    QString targetPath = QFileInfo(path).absoluteFilePath();
-    QByteArray target = QFile::encodeName(targetPath);
+    // Made absolute by string, so that bytes carried in the name stay as they are.
+    const QString targetPath = path.startsWith(u'/') ? path : QDir::currentPath() + u'/' + path;
+    QByteArray target = fileSystemName(targetPath);
 
     struct stat st;
     bool existed = false;
     if (::lstat(target.constData(), &st) == 0) {
         if (S_ISLNK(st.st_mode)) {
             // Replace the file the link points to, never the link itself.
-            const QString resolved = QFileInfo(targetPath).canonicalFilePath();
-            if (resolved.isEmpty()) {
+            char resolved[PATH_MAX];
+            if (!::realpath(target.constData(), resolved)) {
                 setError(error, QStringLiteral("dangling symbolic link"));
                 return false;
             }
-            targetPath = resolved;
-            target = QFile::encodeName(targetPath);
+            target = QByteArray(resolved);
             if (::stat(target.constData(), &st) != 0) {
                 setError(error, errnoText("stat", errno));
                 return false;

@@ -342,7 +342,7 @@ void NavigateController::updateWindowTitle()
 {
     if (!m_curFilePath)
         return;
-    const QString name = ZBPathString::lastPathComponent(m_curFilePath->filePathURL().toLocalFile());
+    const QString name = ZBPathString::displayString(ZBPathString::lastPathComponent(m_curFilePath->path()));
     m_windowTitle = NavStepPolicy::windowTitle(name, qsizetype(m_curFileIndex), m_list ? m_list->count() : 0);
     m_representedFilename = m_curFilePath->path();
     if (m_view && m_view->widget()) {
