@@ -499,6 +499,39 @@ bool blockPresent(TIFF *tif, uint32_t block)
     return !err && count > 0 && offset < fileSize && count <= fileSize - offset;
 }
 
+// The most bytes a block's data can decode to, for the compressions whose
+// ratio is bounded (none 1, PackBits 64, LZW below 4096, Deflate below 1100);
+// the block's full size for the others.
+tmsize_t mostDecodedBytes(TIFF *tif, uint32_t block, tmsize_t blockSize)
+{
+    uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    uint64_t ratio = 0;
+    switch (compression) {
+    case COMPRESSION_NONE: ratio = 1; break;
+    case COMPRESSION_PACKBITS: ratio = 64; break;
+    case COMPRESSION_LZW: ratio = 4096; break;
+    case COMPRESSION_DEFLATE:
+    case COMPRESSION_ADOBE_DEFLATE: ratio = 1100; break;
+    default: return blockSize;
+    }
+    int err = 0;
+    const uint64_t bytes = TIFFGetStrileByteCountWithErr(tif, block, &err);
+    if (err)
+        return blockSize;
+    return tmsize_t(std::min<uint64_t>(uint64_t(blockSize), bytes * ratio));
+}
+
+// The rows of a strip that its data can fill (all of them when the decode worked).
+uint32_t rowsFilled(tmsize_t got, tmsize_t mostBytes, const Layout &l, int planes, uint32_t rows)
+{
+    if (got >= 0)
+        return rows;
+    const uint64_t rowBits = uint64_t(l.width) * uint64_t(planes > 1 ? 1 : l.samples) * uint64_t(l.bits);
+    const uint64_t rowBytes = std::max<uint64_t>(1, (rowBits + 7) / 8);
+    return uint32_t(std::min<uint64_t>(rows, (uint64_t(mostBytes) + rowBytes - 1) / rowBytes));
+}
+
 bool anyBlockPresent(TIFF *tif)
 {
     const uint32_t blocks = TIFFIsTiled(tif) ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
@@ -584,6 +617,15 @@ std::optional<PixelBuffer> decodeSamples(TIFF *tif, const Layout &l, const QByte
     // decoded (libtiff fills what it could), as libtiff's own reader does;
     // an image of which no block decodes is none.
     bool anyBlock = false;
+    std::vector<std::pair<uint32_t, uint32_t>> converted;   // bands of rows given data: first row, count
+    const std::vector<uint8_t> emptyRow(streaming ? size_t(l.width) * 4 : 0, 0);
+    // Rows without data reach the reducer only once some row has data, so
+    // that an image without any costs no reduced frame either.
+    uint32_t pendingEmptyRows = 0;
+    auto flushEmptyRows = [&] {
+        for (; pendingEmptyRows > 0; --pendingEmptyRows)
+            reducer->addRow(emptyRow.data());
+    };
     for (uint32_t y = 0; y < l.height; y += bandRows) {
         if (isCancelled(cancelled))
             return std::nullopt;
@@ -598,6 +640,7 @@ std::optional<PixelBuffer> decodeSamples(TIFF *tif, const Layout &l, const QByte
                 bandPresent = blockPresent(tif, TIFFComputeStrip(tif, y, uint16_t(plane)));
             }
         }
+        uint32_t bandFilled = tiled ? rows : 0;
         for (int plane = 0; plane < planes && bandPresent; ++plane) {
             const int unpackPlane = planes > 1 ? plane : -1;
             if (tiled) {
@@ -606,7 +649,8 @@ std::optional<PixelBuffer> decodeSamples(TIFF *tif, const Layout &l, const QByte
                     clearBlock();
                     const bool present = blockPresent(tif, tile);
                     blockWritten = present;
-                    const tmsize_t got = present ? TIFFReadEncodedTile(tif, tile, block, blockSize) : -1;
+                    const tmsize_t got =
+                        present ? TIFFReadEncodedTile(tif, tile, block, mostDecodedBytes(tif, tile, blockSize)) : -1;
                     anyBlock = anyBlock || got >= 0;
                     band.unpack(block, blockSize, tileWidth, rows, x, unpackPlane);
                 }
@@ -615,22 +659,37 @@ std::optional<PixelBuffer> decodeSamples(TIFF *tif, const Layout &l, const QByte
                 clearBlock();
                 const bool present = blockPresent(tif, strip);
                 blockWritten = present;
-                const tmsize_t got = present ? TIFFReadEncodedStrip(tif, strip, block, blockSize) : -1;
+                // Read no further than the data can reach: a few bytes declaring a
+                // huge strip cost no more than they can decode to.
+                const tmsize_t most = present ? mostDecodedBytes(tif, strip, blockSize) : 0;
+                const tmsize_t got = present ? TIFFReadEncodedStrip(tif, strip, block, most) : -1;
                 anyBlock = anyBlock || got >= 0;
-                band.unpack(block, blockSize, l.width, rows, 0, unpackPlane);
+                // A strip that failed part way holds no more rows than its data can make.
+                const uint32_t filled = rowsFilled(got, most, l, planes, rows);
+                bandFilled = std::max(bandFilled, filled);
+                band.unpack(block, blockSize, l.width, filled, 0, unpackPlane);
             }
         }
         if (!streaming) {
             // Rows without any data stay untouched (transparent), costing no memory.
-            if (bandPresent)
-                convertBand(l, band, rows, out, y, cmykTransform.get());
+            if (bandPresent && bandFilled > 0) {
+                convertBand(l, band, bandFilled, out, y, cmykTransform.get());
+                // Consecutive bands make one range (one colour transform for all of it).
+                if (!converted.empty() && converted.back().first + converted.back().second == y)
+                    converted.back().second += bandFilled;
+                else
+                    converted.push_back({y, bandFilled});
+            }
             continue;
         }
         if (bandPresent)
-            convertBand(l, band, rows, out, 0, cmykTransform.get());
-        else
-            std::memset(out.data.get(), 0, out.bytesPerRow() * rows);
+            convertBand(l, band, bandFilled, out, 0, cmykTransform.get());
         for (uint32_t r = 0; r < rows; ++r) {
+            if (r >= bandFilled) {
+                ++pendingEmptyRows;
+                continue;
+            }
+            flushEmptyRows();
             uint8_t *row = out.row(int(r));
             if (profileTransform)
                 profileTransform->convertRow(row, row, int(l.width));
@@ -642,15 +701,20 @@ std::optional<PixelBuffer> decodeSamples(TIFF *tif, const Layout &l, const QByte
     if (!anyBlock)
         return std::nullopt;
     if (streaming) {
+        flushEmptyRows();
         PixelBuffer reduced = reducer->result();
         if (reduced.isNull())
             return std::nullopt;
         return reduced;
     }
-    if (!icc.isEmpty() && l.colors != 4 && !premultiplied)
-        convertRgbaToSrgb(icc, out.data.get(), out.width, out.height, out.bytesPerRow());
-    if (!premultiplied)
-        premultiply(out);
+    // Only the rows that were given data: the others are transparent and cost no memory.
+    for (const auto &[y, count] : converted) {
+        if (!icc.isEmpty() && l.colors != 4 && !premultiplied)
+            convertRgbaToSrgb(icc, out.row(int(y)), out.width, int(count), out.bytesPerRow());
+        if (!premultiplied)
+            for (uint32_t r = 0; r < count; ++r)
+                premultiplyRow(out.row(int(y + r)), out.width);
+    }
     return out;
 }
 

@@ -3,7 +3,9 @@
 #include "platform/imageio/ImageSource.h"
 #include "support/read1_fixtures.h"
 
+#include <QBuffer>
 #include <QByteArray>
+#include <QImage>
 #include <gtest/gtest.h>
 
 using namespace imageio;
@@ -44,8 +46,9 @@ QByteArray losslessWebpBomb()
     return riff("VP8L", p);
 }
 
-// A gray 16000 x 16000 TIFF of one uncompressed strip that lies past the end of the file.
-QByteArray tiffBomb()
+// A gray 16000 x 16000 TIFF of one strip: uncompressed and past the end of
+// the file, or Deflate data of a few bytes within it.
+QByteArray tiffBomb(bool deflate = false)
 {
     QByteArray b("II*\0", 4);
     putLe32(b, 8);
@@ -53,8 +56,8 @@ QByteArray tiffBomb()
         int tag, type;
         quint32 value;
     } entries[] = {
-        {256, 4, 16000}, {257, 4, 16000}, {258, 3, 8},      {259, 3, 1},         {262, 3, 1},
-        {273, 4, 4096},  {277, 3, 1},     {278, 4, 16000},  {279, 4, 256000000},
+        {256, 4, 16000}, {257, 4, 16000}, {258, 3, 8}, {259, 3, deflate ? 8u : 1u}, {262, 3, 1},
+        {273, 4, deflate ? 122u : 4096u}, {277, 3, 1}, {278, 4, 16000}, {279, 4, deflate ? 10u : 256000000u},
     };
     putLe16(b, int(std::size(entries)));
     for (const auto &e : entries) {
@@ -69,7 +72,28 @@ QByteArray tiffBomb()
         }
     }
     putLe32(b, 0);
+    if (deflate)
+        b.append("\x78\x9c\x63\x60\x18\x05\x00\x00\x00\x00", 10);
     return b;
+}
+
+// A real 16 x 16 JPEG whose frame header declares 16000 x 16000.
+QByteArray jpegBomb()
+{
+    QImage small(16, 16, QImage::Format_RGB32);
+    small.fill(Qt::gray);
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    small.save(&buffer, "JPEG", 80);
+    const int at = out.indexOf(QByteArray("\xff\xc0", 2));
+    if (at < 0)
+        return {};
+    for (int k : {5, 7}) {
+        out[at + k] = char(16000 >> 8);
+        out[at + k + 1] = char(16000 & 0xff);
+    }
+    return out;
 }
 
 TEST(HostileFiles, DeclaredSizesCostNoMemoryWithoutTheirData)
@@ -80,6 +104,7 @@ TEST(HostileFiles, DeclaredSizesCostNoMemoryWithoutTheirData)
     } cases[] = {
         {"lossless webp", losslessWebpBomb()},
         {"tiff, strip outside the file", tiffBomb()},
+        {"tiff, a few bytes of deflate", tiffBomb(true)},
     };
     for (const auto &c : cases) {
         ASSERT_LT(c.file.size(), 200) << c.what;
@@ -94,6 +119,24 @@ TEST(HostileFiles, DeclaredSizesCostNoMemoryWithoutTheirData)
             return !shown;
         })) << c.what;
     }
+}
+
+TEST(HostileFiles, AJpegEndingEarlyCostsTheRowsItHolds)
+{
+    const QByteArray file = jpegBomb();
+    ASSERT_FALSE(file.isEmpty());
+    EXPECT_TRUE(read1test::runWithMemoryCeiling(qint64(48) << 20, [&] {
+        std::shared_ptr<ImageSource> source = ImageSource::createWithData(file);
+        if (!source)
+            return false;
+        // Shown at its declared size: the rows with data, the rest transparent.
+        const std::optional<PixelBuffer> full = source->createImageAtIndex(0);
+        if (!full || full->width != 16000 || full->height != 16000)
+            return false;
+        const uint8_t *top = full->row(0);
+        const uint8_t *bottom = full->row(15999);
+        return top[3] == 255 && bottom[3] == 0 && source->createThumbnailAtIndex(0, 1000).has_value();
+    }));
 }
 
 } // namespace
