@@ -658,6 +658,8 @@ void NavigateController::runLoadOperation(const ZBNavFileInfoPtr &info, ImageSca
         return;
     ZBPhotoLoader *loader = photoLoader();
     const ZBPathString path = info->filePath();
+    // The header read and the decode share one reading of the file.
+    const ZBPhotoLoader::ReadOnceScope readOnce;
 
     int result = OperationResultFailed;
     ZBImagePtr image;
