@@ -26,10 +26,12 @@ imageio::PixelBuffer ZBDecodeShare::pixelsOf(const Entry &e)
     return b;
 }
 
-ZBDecodeShare::EntryPtr ZBDecodeShare::findCovering(const FileKey &file, QSize target, bool inFlight)
+ZBDecodeShare::EntryPtr ZBDecodeShare::findCovering(const FileKey &file, QSize target, bool inFlight, bool fullSize)
 {
     EntryPtr best;
     for (const EntryPtr &e : m_entries) {
+        if (inFlight && e->fullSize && !fullSize)
+            continue;
         if (e->inFlight != inFlight || e->failed || e->header.owner_before(file.header)
             || file.header.owner_before(e->header) || e->header.expired())
             continue;
@@ -64,8 +66,9 @@ void ZBDecodeShare::trim()
         kept[i]->strong = imageio::PixelBuffer();   // from now on kept only while held elsewhere
 }
 
-std::optional<imageio::PixelBuffer> ZBDecodeShare::obtain(const FileKey &file, QSize target, const Decode &decode,
-                                                          const Cancelled &cancelled, Origin *origin)
+std::optional<imageio::PixelBuffer> ZBDecodeShare::obtain(const FileKey &file, QSize target, bool fullSize,
+                                                          const Decode &decode, const Cancelled &cancelled,
+                                                          Origin *origin)
 {
     auto derived = [&](const imageio::PixelBuffer &source) -> std::optional<imageio::PixelBuffer> {
         if (origin)
@@ -78,12 +81,12 @@ std::optional<imageio::PixelBuffer> ZBDecodeShare::obtain(const FileKey &file, Q
 
     std::unique_lock lock(m_mutex);
     for (;;) {
-        if (EntryPtr done = findCovering(file, target, false)) {
+        if (EntryPtr done = findCovering(file, target, false, fullSize)) {
             const imageio::PixelBuffer source = pixelsOf(*done);
             lock.unlock();
             return derived(source);
         }
-        EntryPtr pending = findCovering(file, target, true);
+        EntryPtr pending = findCovering(file, target, true, fullSize);
         if (!pending)
             break;
         // Wait for that decode; a cancel ends the wait (and this load).
@@ -98,6 +101,7 @@ std::optional<imageio::PixelBuffer> ZBDecodeShare::obtain(const FileKey &file, Q
     auto entry = std::make_shared<Entry>();
     entry->header = file.header;
     entry->size = target;
+    entry->fullSize = fullSize;
     m_entries.push_back(entry);
     lock.unlock();
 

@@ -35,8 +35,9 @@ public:
     // The image of the file at exactly target: resampled from a covering
     // decode that is done or in flight (waiting for it, unless cancelled), or
     // made by decode() (whose result is then offered to later requests and
-    // returned as it is). origin tells which.
-    std::optional<imageio::PixelBuffer> obtain(const FileKey &file, QSize target, const Decode &decode,
+    // returned as it is). origin tells which. A reduced size never waits for
+    // a full-size decode in flight: its own reduced decode is sooner.
+    std::optional<imageio::PixelBuffer> obtain(const FileKey &file, QSize target, bool fullSize, const Decode &decode,
                                                const Cancelled &cancelled, Origin *origin = nullptr);
 
     // Forgets every kept result (tests).
@@ -51,6 +52,7 @@ private:
         std::weak_ptr<const void> header;
         QSize size;              // the requested size while in flight, then the result's
         bool inFlight = true;
+        bool fullSize = false;
         bool failed = false;
         imageio::PixelBuffer strong;               // small results
         std::weak_ptr<uint8_t[]> weak;             // every result, while held somewhere
@@ -60,7 +62,7 @@ private:
 
     // Pixels of a finished entry while they live (lock held).
     static imageio::PixelBuffer pixelsOf(const Entry &e);
-    EntryPtr findCovering(const FileKey &file, QSize target, bool inFlight);
+    EntryPtr findCovering(const FileKey &file, QSize target, bool inFlight, bool fullSize);
     void trim();
 
     std::mutex m_mutex;

@@ -253,7 +253,7 @@ ZBImagePtr ZBPhotoLoader::loadImageByCore(const ZBPathString &path, const ZBFile
         const ZBDecodeShare::FileKey key{header};
         ZBDecodeShare::Origin origin = ZBDecodeShare::Origin::Decoded;
         const std::optional<imageio::PixelBuffer> frame = ZBDecodeShare::shared().obtain(
-            key, target,
+            key, target, full,
             [&]() -> std::optional<imageio::PixelBuffer> {
                 const auto source = openSource(path);
                 if (!source)

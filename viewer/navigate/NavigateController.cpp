@@ -676,7 +676,11 @@ void NavigateController::runLoadOperation(const ZBNavFileInfoPtr &info, ImageSca
         result = image ? OperationResultDone : (operation->isCancelled() ? OperationResultCancelled : OperationResultFailed);
     } else {
         if (!info->imgBaseInfo()) {
-            info->setImgBaseInfo(loader->loadImgBaseInfo(path, operation));
+            // Loads of the file running at once keep one header (the first
+            // stored), so that they share their decodes.
+            const ZBFileImgBaseInfoPtr read = loader->loadImgBaseInfo(path, operation);
+            if (!info->imgBaseInfo())
+                info->setImgBaseInfo(read);
             if (!operation->isCancelled()) {
                 std::make_shared<ZBPerformSelectorWrapper>()->performOnMainThreadWithBlock(
                     [alive, controller, path] {
