@@ -1,11 +1,14 @@
 #include "foundation/ZBPathString.h"
 #include "platform/OperationQueue.h"
 #include "shell/AppDelegate.h"
+#include "shell/LaunchArguments.h"
 #include "shell/MainInterface.h"
 #include "shell/SingleInstance.h"
 #include "viewer/render/ZBGLSurfaceFormat.h"
 
 #include <QApplication>
+
+#include <cstdio>
 
 int main(int argc, char **argv)
 {
@@ -15,6 +18,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("vitrine"));
     QApplication::setApplicationDisplayName(QStringLiteral("Vitrine"));
     QApplication::setDesktopFileName(QStringLiteral("vitrine"));
+    QApplication::setWindowIcon(LaunchArguments::applicationIcon());
     // Without a dock there is no way back to a closed main window: closing it
     // quits, after the window's own closing steps have stored its frame.
     QApplication::setQuitOnLastWindowClosed(true);
@@ -22,9 +26,13 @@ int main(int argc, char **argv)
     // The names as the file system has them (QApplication has taken its own
     // options out of argv); arguments() would lose the bytes of names that are
     // not UTF-8.
-    QStringList files;
+    QStringList arguments;
     for (int i = 1; i < argc; ++i)
-        files.append(ZBPathString::stringWithFileSystemRepresentation(QByteArray(argv[i])));
+        arguments.append(ZBPathString::stringWithFileSystemRepresentation(QByteArray(argv[i])));
+    QStringList refused;
+    const QStringList files = LaunchArguments::filePaths(arguments, &refused);
+    for (const QString &uri : refused)
+        std::fprintf(stderr, "vitrine: cannot open %s: only local files can be opened\n", qPrintable(uri));
 
     // A second launch hands its files to the running process and ends.
     SingleInstance instance;

@@ -1,5 +1,11 @@
 #include "shell/MainWndController.h"
 
+#include <QTimer>
+
+#include "shell/FileAssociateTipsViewController.h"
+#include "shell/GuideWindowController.h"
+#include "shell/OptionWindowController.h"
+
 #include "foundation/MainConfig.h"
 #include "foundation/ZBBlockRepeatTimer.h"
 #include "foundation/ZBBookmarkCache.h"
@@ -13,6 +19,7 @@
 #include "shell/MainWindowFrame.h"
 #include "shell/ZBMainWndContentView.h"
 #include "shell/ZBIncludeSubDirOpenPanelController.h"
+#include "viewer/navigate/NavFavoriteFiles.h"
 #include "viewer/navigate/NavigateController.h"
 
 #include <QAbstractButton>
@@ -80,6 +87,7 @@ void MainWndController::awakeFromNib()
         m_window->setAutoFillBackground(true);
     }
     watchWindowInput();
+    QTimer::singleShot(500, this, [this] { showGuideSheetIfWanted(); });
 }
 
 QRectF MainWndController::visibleScreenFrame() const
@@ -185,7 +193,7 @@ void MainWndController::applicationDidFinishLaunching()
         m_window->activateWindow();
         watchWindowInput();
     }
-    // The file-association tip and the guide sheet come with their own controllers.
+    checkAndShowFileAssociateTips();
     setShowMode(m_navigateController && m_navigateController->canSwitchToViewMode() ? ShowModeViewer
                                                                                    : ShowModeStartBrowser);
 }
@@ -339,13 +347,19 @@ bool MainWndController::viewerCommandBuilt(MainActionType t)
     case MainActionTypeSortByDateModified:
     case MainActionTypeSortAscending:
     case MainActionTypeSortDescending:
+    case MainActionTypeThumbView:
     case MainActionTypeSlideshow:
+    case MainActionTypeILoveIt:
+    case MainActionTypePhotoBin:
     case MainActionTypePrevious:
     case MainActionTypeNext:
     case MainActionTypePageUp:
     case MainActionTypePageDown:
     case MainActionTypeFirstImage:
     case MainActionTypeLastImage:
+    case MainActionTypeBatchRename:
+    case MainActionTypeBatchResize:
+    case MainActionTypeBatchConvert:
         return true;
     default:
         return false;
@@ -385,9 +399,13 @@ bool MainWndController::validateMenuItem(QAction *item)
     QString titleKey = QString::fromLatin1(row->titleKey);
     MainConfig *config = mainConfig();
     switch (t) {
-    case MainActionTypeILoveIt:
-        titleKey = QStringLiteral("IDS_MENU_ILoveit");   // no favorites yet
+    case MainActionTypeILoveIt: {
+        NavFavoriteFiles *favorites = m_navigateController ? m_navigateController->favoriteFiles() : nullptr;
+        const auto &cur = m_navigateController ? m_navigateController->curFilePath() : std::nullopt;
+        const bool isFavorite = m_showMode == ShowModeViewer && favorites && cur && favorites->isFavoriteFile(*cur);
+        titleKey = isFavorite ? QStringLiteral("IDS_MENU_RemoveFavorite") : QStringLiteral("IDS_MENU_ILoveit");
         break;
+    }
     case MainActionTypeBatchRename:
     case MainActionTypeShareFacebook: case MainActionTypeShareTwitter: case MainActionTypeShareFlickr:
     case MainActionTypeShareEmail: case MainActionTypeShareMessage: case MainActionTypeShareAirDrop:
@@ -579,6 +597,28 @@ void MainWndController::performMenuAction(const QString &action, QAction *sender
             nav->playSlideshow();
         else if (mode == ShowModeFavorites || mode == ShowModeThumbnailBrowser)
             routed(row->type);
+        break;
+    case MainActionTypeILoveIt:
+        if (viewer && nav)
+            nav->favorCurFile();
+        else
+            routed(row->type);
+        break;
+    case MainActionTypePhotoBin:
+        if (nav)
+            nav->switchPhotoBin();
+        break;
+    case MainActionTypeBatchRename:
+    case MainActionTypeBatchResize:
+    case MainActionTypeBatchConvert:
+        if (viewer && nav) {
+            if (row->type == MainActionTypeBatchRename)
+                nav->doBatchRename();
+            else
+                nav->doBatchResizeOrConvert(row->type == MainActionTypeBatchResize);
+        } else {
+            routed(row->type);
+        }
         break;
     case MainActionTypePrevious:
     case MainActionTypeNext:
