@@ -31,8 +31,8 @@ QList<Route> routes()
         {{13, 16, 17, 30, 31, 32, 44, 45, 46, 47, 48, 49}, {v4, v128}},
         {{19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29}, {v4, v128, fav}},
         {{43}, {v4, v128, fav, th64}},
+        {{41}, {v4, v128}},   // the thumbnail browser, asked of the viewer
         {{18, 42}, {v4, v128}},   // the viewer toolbar's edit commands
-        {{41}, {}},
     };
 }
 

@@ -247,7 +247,8 @@ TEST(EditModeWindow, EscInTheMainWindowAndClosingThePanelLeaveTheModeAndDropTheE
         EXPECT_EQ(w.main->showMode(), ShowModeEdit);
     }
     w.ui.window()->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w.ui.window()));
+    QApplication::setActiveWindow(w.ui.window());   // no window manager may be there to do it
+    ASSERT_TRUE(NavHarness::waitFor([&] { return QApplication::activeWindow() == w.ui.window(); }, 5));
     QTest::keyClick(w.ui.window()->windowHandle(), Qt::Key_Escape);
     ASSERT_TRUE(NavHarness::waitFor([&] { return w.main->showMode() == ShowModeViewer; }));
     EXPECT_FALSE(w.panel()->isVisible());
