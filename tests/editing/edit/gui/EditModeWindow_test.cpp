@@ -8,6 +8,7 @@
 #include "editing/edit/EditViewController.h"
 #include "editing/edit/XQImageView.h"
 #include "foundation/PublicObject.h"
+#include "foundation/ZBImageTools.h"
 #include "foundation/ZBPhotoLoader.h"
 #include "platform/ImageEditPanel.h"
 #include "platform/NotificationCenter.h"
@@ -53,6 +54,12 @@ struct EditWindow {
     {
         EXPECT_TRUE(dir.isValid());
         files = navMakeJpegFolder(dir.path(), 3, 640, 480);
+        // The first file a picture whose every corner differs, so that a turn shows.
+        QImage picture(640, 480, QImage::Format_RGB32);
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x)
+                picture.setPixelColor(x, y, QColor(x * 255 / 639, y * 255 / 479, 255 - (x + y) * 255 / 1118));
+        EXPECT_TRUE(ZBImageTools::saveImage(picture, files[0], std::nullopt));
         ui.launch({files[0]});
         EXPECT_TRUE(QTest::qWaitForWindowExposed(ui.window()));
         main = ui.mainWndController();
@@ -228,7 +235,7 @@ TEST(EditModeWindow, EscInTheMainWindowAndClosingThePanelLeaveTheModeAndDropTheE
     a.exposure = 1.5;
     w.panel()->setAdjustments(a);
     w.panel()->commitEdits();
-    ASSERT_GT(channelDistance(edit->currentImage().pixelColor(10, 10), before.pixelColor(10, 10)), 20);
+    ASSERT_GT(channelDistance(edit->currentImage().pixelColor(320, 240), before.pixelColor(320, 240)), 20);
 
     // The wheel over the preview does nothing.
     const quint64 index = w.nav->curFileIndex();
@@ -258,7 +265,7 @@ TEST(EditModeWindow, EscInTheMainWindowAndClosingThePanelLeaveTheModeAndDropTheE
     // Back in: the image the viewer has, with neutral controls.
     ASSERT_TRUE(w.enterEditMode());
     EXPECT_TRUE(w.panel()->adjustments().isNeutral());
-    EXPECT_LE(channelDistance(edit->currentImage().pixelColor(10, 10), before.pixelColor(10, 10)), 2);
+    EXPECT_LE(channelDistance(edit->currentImage().pixelColor(320, 240), before.pixelColor(320, 240)), 2);
 
     // Closing the panel leaves the mode without saving.
     w.panel()->close();
