@@ -236,6 +236,9 @@ TEST(EditModeWindow, EscInTheMainWindowAndClosingThePanelLeaveTheModeAndDropTheE
     w.panel()->setAdjustments(a);
     w.panel()->commitEdits();
     ASSERT_GT(channelDistance(edit->currentImage().pixelColor(320, 240), before.pixelColor(320, 240)), 20);
+    // The user moves the panel: it reopens there.
+    w.panel()->move(210, 160);
+    const QPoint moved = w.panel()->pos();
 
     // The wheel over the preview does nothing.
     const quint64 index = w.nav->curFileIndex();
@@ -262,8 +265,9 @@ TEST(EditModeWindow, EscInTheMainWindowAndClosingThePanelLeaveTheModeAndDropTheE
     EXPECT_TRUE(QFileInfo(w.files[0]).exists());
     EXPECT_EQ(QDir(w.dir.path()).entryList(QDir::Files).size(), 3);   // nothing written
 
-    // Back in: the image the viewer has, with neutral controls.
+    // Back in: the image the viewer has, with neutral controls, the panel where it was left.
     ASSERT_TRUE(w.enterEditMode());
+    EXPECT_EQ(w.panel()->pos(), moved);
     EXPECT_TRUE(w.panel()->adjustments().isNeutral());
     EXPECT_LE(channelDistance(edit->currentImage().pixelColor(320, 240), before.pixelColor(320, 240)), 2);
 
