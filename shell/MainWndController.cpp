@@ -343,6 +343,7 @@ bool MainWndController::viewerCommandBuilt(MainActionType t)
     case MainActionTypeThumbView:
     case MainActionTypeSlideshow:
     case MainActionTypeILoveIt:
+    case MainActionTypeMyFavorites:
     case MainActionTypePhotoBin:
     case MainActionTypePrevious:
     case MainActionTypeNext:
@@ -497,7 +498,11 @@ void MainWndController::validateAllMenuItems()
 
 void MainWndController::shareForType(qint64 shareType)
 {
-    (void)shareType;   // the sharing of this desktop is not wired to the viewer yet
+    // The favorites share their targets; the viewer's sharing is not wired yet.
+    if (m_showMode == ShowModeFavorites) {
+        if (MainModeController *c = modeController(ShowModeFavorites))
+            c->performMainAction(mainActionTypeForShareType(shareType));
+    }
 }
 
 void MainWndController::performMenuAction(const QString &action, QAction *sender)
@@ -600,6 +605,10 @@ void MainWndController::performMenuAction(const QString &action, QAction *sender
     case MainActionTypePhotoBin:
         if (nav)
             nav->switchPhotoBin();
+        break;
+    case MainActionTypeMyFavorites:
+        if (viewer && nav)
+            nav->switchToMyFavorites();
         break;
     case MainActionTypeBatchRename:
     case MainActionTypeBatchResize:
