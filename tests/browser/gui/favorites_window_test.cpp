@@ -1,0 +1,223 @@
+// The favorites view in the window MainInterface builds, on a real display:
+// the viewer's Show Favorites command enters mode 8 once there are
+// favorites; the first entry shows the tip, which holds every command back
+// until it is clicked away; the grid shows the favorites, the commands
+// follow the selection, the roll-over button removes the favorite under the
+// pointer, a reordering drop keeps the new order, the batch menu hands the
+// selection to the viewer's batch sheets, the export copies into a chosen
+// folder (remembered) or tells of a folder it may not write, Esc goes back to
+// the viewer and removing the last favorite does too. With
+// VITRINE_SCREENSHOT_DIR set, the view is written there as favorites.png.
+#include "browser/favorites/FavFileCopyProcessController.h"
+#include "browser/favorites/FavoriteViewController.h"
+#include "foundation/MainConfig.h"
+#include "kit/ZBPopMenuViewController.h"
+#include "platform/OperationQueue.h"
+#include "shell/AppDelegate.h"
+#include "shell/MainInterface.h"
+#include "shell/MainWndController.h"
+#include "shell/ZBMainWindow.h"
+#include "shell/ZBMainWndContentView.h"
+#include "support/NavTestSupport.h"
+#include "viewer/navigate/NavigateController.h"
+
+#include <QAction>
+#include <QDir>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+QAction *menuAction(MainInterface &ui, const QString &action)
+{
+    for (QAction *a : ui.window()->menuBar()->findChildren<QAction *>()) {
+        if (a->property("menuAction").toString() == action)
+            return a;
+    }
+    return nullptr;
+}
+
+// Validates and runs a menu command as a click on its item does; false when it is disabled.
+bool runMenu(MainInterface &ui, const QString &action)
+{
+    QAction *item = menuAction(ui, action);
+    if (!item || !ui.mainWndController()->validateMenuItem(item))
+        return false;
+    ui.mainWndController()->performMenuAction(action, item);
+    return true;
+}
+
+void screenshot(QWidget *window, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("VITRINE_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    QDir().mkpath(dir);
+    QTest::qWait(400);
+    window->grab().save(dir + "/" + name + ".png");
+}
+
+QStringList favoriteNames(FavoriteViewController *fav)
+{
+    QStringList out;
+    for (const ZBPathString &p : fav->collection().filePaths())
+        out << QFileInfo(p.path()).fileName();
+    return out;
+}
+
+QMessageBox *visibleAlert(QWidget *window)
+{
+    for (QMessageBox *box : window->findChildren<QMessageBox *>()) {
+        if (box->isVisible())
+            return box;
+    }
+    return nullptr;
+}
+
+struct Hooks {
+    ~Hooks()
+    {
+        FavoriteViewController::setExportFolderChooserForTesting({});
+        FavoriteViewController::setFolderWritableCheckForTesting({});
+    }
+};
+
+}
+
+TEST(FavoritesWindow, TheViewerEntersTheFavoritesAndTheirCommandsActOnTheSelection)
+{
+    Hooks hooks;
+    QTemporaryDir dir, exportDir;
+    const QStringList files = navMakeJpegFolder(dir.path(), 6, 320, 240);
+    MainInterface ui;
+    ui.window()->resize(1200, 800);
+    ui.launch({dir.path()});
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(ui.window()));
+    MainWndController *main = ui.mainWndController();
+    NavigateController *nav = ui.navigateController();
+    ASSERT_TRUE(NavHarness::waitFor([&] { return nav->filePaths().size() == 6; }));
+    auto *fav = dynamic_cast<FavoriteViewController *>(main->favoriteViewController());
+    ASSERT_NE(fav, nullptr);
+    fav->collection().removeAllFavoriteFiles();
+    ui.delegate()->mainConfig()->setExitFavoriteTipsAlreadyShowed(false);
+
+    // Without favorites the command is disabled; with some it enters mode 8.
+    EXPECT_FALSE(runMenu(ui, "myFavoritesMenuItemClicked:"));
+    for (int i : {0, 1, 2, 3, 4})
+        fav->addFovoriteFile(ZBPathString(files[i]), nullptr, QImage());
+    ASSERT_TRUE(runMenu(ui, "myFavoritesMenuItemClicked:"));
+    ASSERT_EQ(main->showMode(), ShowModeFavorites);
+    ASSERT_TRUE(NavHarness::waitFor([&] { return fav->view()->isVisible(); }));
+    FavImageBrowserView *grid = fav->viewFavImageBrowser();
+    EXPECT_EQ(grid->numberOfItems(), 5);
+    EXPECT_TRUE(fav->viewFavToolbar()->isVisible());
+
+    // The first entry ever shows the tip; it holds every command back.
+    ASSERT_TRUE(fav->curFavoriteIntroTipsShowStatus());
+    EXPECT_TRUE(ui.delegate()->mainConfig()->exitFavoriteTipsAlreadyShowed());
+    EXPECT_FALSE(main->canDoAction(MainActionTypeSaveAs));
+    fav->showHidePopMenuViewForType(0, true, QPointF(100, 100), false);
+    EXPECT_EQ(fav->popMenuViewController(0), nullptr);   // no pop-up menu while the tip shows
+    fav->favoriteIntroTipsViewController()->btnClose()->click();
+    EXPECT_FALSE(fav->curFavoriteIntroTipsShowStatus());
+
+    // Commands follow the selection.
+    grid->setSelectionIndexes({});
+    EXPECT_TRUE(main->canDoAction(MainActionTypeSaveAs));
+    EXPECT_TRUE(main->canDoAction(MainActionTypeSlideshow));
+    EXPECT_TRUE(main->canDoAction(MainActionTypeBatchResize));
+    EXPECT_FALSE(main->canDoAction(MainActionTypePrint));
+    EXPECT_FALSE(main->canDoAction(MainActionTypeCopy));
+    EXPECT_FALSE(main->canDoAction(MainActionTypeRemoveFavorite));
+    EXPECT_FALSE(main->canDoAction(MainActionTypeMoveToTrash));
+    ASSERT_TRUE(NavHarness::waitFor([&] {
+        grid->viewport()->repaint();
+        return grid->visibleThumbnailsReady();
+    }));
+    grid->setSelectionIndexes({1});
+    screenshot(ui.window(), "favorites");
+    grid->setSelectionIndexes({1, 3});
+    EXPECT_TRUE(main->canDoAction(MainActionTypePrint));
+    EXPECT_TRUE(main->canDoAction(MainActionTypeCopy));
+    EXPECT_TRUE(main->canDoAction(MainActionTypeRemoveFavorite));
+
+    // The batch menu opens on a click and hands the selection to the viewer's sheet.
+    QList<QString> handed;
+    nav->pendingParts().beginBatchResizeOrConvertSheet =
+        [&](bool resize, QWidget *, const QList<std::shared_ptr<ZBFileInfo>> &list, std::function<void()>) {
+            EXPECT_TRUE(resize);
+            for (const auto &f : list)
+                handed << QFileInfo(f->filePath().path()).fileName();
+        };
+    fav->btnBatch()->click();
+    ASSERT_NE(fav->popMenuViewController(0), nullptr);
+    ZBPopMenuView *batchMenu = fav->popMenuViewController(0)->popMenuView();
+    ASSERT_TRUE(NavHarness::waitFor([&] { return fav->popMenuViewPopup(0); }, 3));
+    EXPECT_EQ(fav->btnBatch()->state(), 1);   // on while its menu shows
+    EXPECT_TRUE(fav->popMenuViewItemEnabled(batchMenu, QVariant(qint64(2)), QVariant()));
+    fav->popMenuViewItemClicked(batchMenu, QVariant(qint64(2)), QVariant());
+    EXPECT_EQ(handed, (QList<QString>{"img_2.jpg", "img_4.jpg"}));
+    ASSERT_TRUE(NavHarness::waitFor([&] { return !fav->popMenuViewPopup(0); }, 3));
+    EXPECT_EQ(fav->btnBatch()->state(), 0);
+    nav->pendingParts().beginBatchResizeOrConvertSheet = nullptr;
+
+    // The roll-over button covers the favorite under the pointer and removes it.
+    QWidget *window = ui.window();
+    const QPointF overThird = grid->viewport()->mapTo(window, grid->imageFrameAtIndex(2).center().toPoint());
+    fav->updateItemRollOverViewNow(overThird, false);
+    ASSERT_TRUE(fav->viewItemRollOver()->isVisible());
+    EXPECT_EQ(fav->btnRemoveItem()->itemIndex(), 2);
+    fav->updateItemRollOverViewNow(QPointF(-5, -5), false);   // off the grid
+    EXPECT_FALSE(fav->viewItemRollOver()->isVisible());
+    fav->updateItemRollOverViewNow(overThird, false);
+    fav->btnRemoveItem()->click();
+    EXPECT_EQ(favoriteNames(fav), (QStringList{"img_1.jpg", "img_2.jpg", "img_4.jpg", "img_5.jpg"}));
+    EXPECT_EQ(grid->numberOfItems(), 4);
+
+    // A reordering drop: the first favorite to the end.
+    EXPECT_TRUE(fav->imageBrowserMoveItems(grid, {0}, 4));
+    EXPECT_EQ(favoriteNames(fav), (QStringList{"img_2.jpg", "img_4.jpg", "img_5.jpg", "img_1.jpg"}));
+    EXPECT_EQ(fav->getLastFavoriteFile()->path(), files[0]);
+
+    // Export of the selection into a chosen folder, which is remembered.
+    grid->setSelectionIndexes({0, 3});
+    FavoriteViewController::setExportFolderChooserForTesting([&](const QString &) { return exportDir.path(); });
+    ASSERT_TRUE(runMenu(ui, "saveAsMenuItemClicked:"));
+    ASSERT_TRUE(NavHarness::waitFor([&] { return fav->favFileCopyProcessController() != nullptr; }));
+    ASSERT_TRUE(NavHarness::waitFor([&] { return !fav->favFileCopyProcessController()->isCopyingFiles(); }));
+    EXPECT_EQ(QDir(exportDir.path()).entryList(QDir::Files), (QStringList{"img_1.jpg", "img_2.jpg"}));
+    EXPECT_EQ(ui.delegate()->mainConfig()->lastSaveDirUrlForFavFile().toLocalFile(), exportDir.path());
+
+    // A folder the user may not write: the alert, and nothing is stored.
+    QTemporaryDir locked;
+    FavoriteViewController::setExportFolderChooserForTesting([&](const QString &) { return locked.path(); });
+    FavoriteViewController::setFolderWritableCheckForTesting([](const QString &) { return false; });
+    ASSERT_TRUE(runMenu(ui, "saveAsMenuItemClicked:"));
+    QMessageBox *alert = nullptr;
+    ASSERT_TRUE(NavHarness::waitFor([&] { return (alert = visibleAlert(window)) != nullptr; }, 5));
+    EXPECT_EQ(alert->text(), "You don't have permission to save files in this folder.");
+    alert->button(QMessageBox::Ok) ? alert->button(QMessageBox::Ok)->click() : alert->buttons().first()->click();
+    EXPECT_TRUE(QDir(locked.path()).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(ui.delegate()->mainConfig()->lastSaveDirUrlForFavFile().toLocalFile(), exportDir.path());
+    FavoriteViewController::setFolderWritableCheckForTesting({});
+
+    // Esc goes back to the viewer; the next entry shows no tip.
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
+    ASSERT_TRUE(NavHarness::waitFor([&] { return main->showMode() == ShowModeViewer; }));
+    ASSERT_TRUE(runMenu(ui, "myFavoritesMenuItemClicked:"));
+    EXPECT_FALSE(fav->curFavoriteIntroTipsShowStatus());
+
+    // Removing the last favorites returns to the viewer.
+    ASSERT_TRUE(runMenu(ui, "selectAll:"));
+    ASSERT_TRUE(runMenu(ui, "removeFilesFromMyFavoritesMenuItemClicked:"));
+    EXPECT_EQ(fav->favoriteFileCount(), 0);
+    EXPECT_EQ(main->showMode(), ShowModeViewer);
+    ui.delegate()->operationQueue()->waitUntilAllOperationsAreFinished();
+    QCoreApplication::processEvents();
+}
