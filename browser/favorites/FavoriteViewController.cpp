@@ -23,6 +23,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
@@ -899,6 +900,43 @@ void FavoriteViewController::imageBrowserViewEndDraggingWithOperation(FavImageBr
         NotificationCenter::defaultCenter().postNotification(QStringLiteral("filesDeleted"), this,
                                                             {{QStringLiteral("filePathList"), QVariant::fromValue(paths)}});
     });
+}
+
+void FavoriteViewController::imageBrowserCellWasRightClickedAtIndex(ImageBrowserView *, qsizetype index,
+                                                                   const QPoint &global)
+{
+    if (!m_grid->selectionIndexes().contains(index))
+        m_grid->setSelectionIndexes({index});
+    popUpContextMenuAt(global);
+}
+
+void FavoriteViewController::imageBrowserBackgroundWasRightClicked(ImageBrowserView *, const QPoint &global)
+{
+    popUpContextMenuAt(global);
+}
+
+QMenu *FavoriteViewController::popUpContextMenuAt(const QPoint &globalPos, bool exec)
+{
+    if (!m_mainWndController || m_mainWndController->showMode() != ShowModeFavorites
+        || !m_mainWndController->isWorkableWindow())
+        return nullptr;
+    if (!m_rightPopMenu) {
+        m_rightPopMenu = new QMenu(m_view);
+        m_rightPopMenu->setObjectName(QStringLiteral("rightPopMenu"));
+        for (MainActionType t : {MainActionTypeCopy, MainActionTypeRevealInFinder, MainActionTypeRemoveFavorite,
+                                 MainActionTypeSaveAs, MainActionTypePrint, MainActionTypeSlideshow}) {
+            const MainActionItem *row = MainActionTable::itemForType(t);
+            QAction *a = m_rightPopMenu->addAction(row && row->titleKey ? Resources::string(QString::fromLatin1(row->titleKey))
+                                                                        : QString());
+            a->setData(t);
+            QObject::connect(a, &QAction::triggered, this, [this, t] { performMainAction(t); });
+        }
+    }
+    for (QAction *a : m_rightPopMenu->actions())
+        a->setEnabled(canDoAction(a->data().toLongLong()));
+    if (exec)
+        m_rightPopMenu->exec(globalPos);
+    return m_rightPopMenu;
 }
 
 // ---------------------------------------------------------------- NavFavoriteFiles

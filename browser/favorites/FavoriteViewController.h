@@ -28,6 +28,7 @@ class ZBEventMonitor;
 class ZBFadeShowProxy;
 class ZBPopMenuViewController;
 class ZBThumbZoomSlider;
+class QMenu;
 
 // The remove button over the favorite under the pointer; itemIndex is the
 // position it removes (-1 while it covers none).
@@ -130,6 +131,13 @@ public:
     bool imageBrowserViewValidateMenuItem(FavImageBrowserView *view, const QString &command, QString *title,
                                           bool *handled) override;
     void imageBrowserViewEndDraggingWithOperation(FavImageBrowserView *view, Qt::DropAction operation) override;
+    // A right click on a favorite (selecting it unless it is selected) or on the grid.
+    void imageBrowserCellWasRightClickedAtIndex(ImageBrowserView *view, qsizetype index, const QPoint &global) override;
+    void imageBrowserBackgroundWasRightClicked(ImageBrowserView *view, const QPoint &global) override;
+    // The context menu (copy, reveal, remove, export, print, slideshow), each
+    // item enabled by canDoAction; only in mode 8 while the window takes commands.
+    // exec false: built and validated but not run (tests look at it).
+    QMenu *popUpContextMenuAt(const QPoint &globalPos, bool exec = true);
 
     // ---- slideshow over every favorite
     qsizetype numberOfSlideshowItems() const override;
@@ -200,6 +208,7 @@ private:
     std::unique_ptr<ZBPopMenuViewController> m_popMenuViewController[2];
     bool m_popMenuViewPopup[2] = {false, false};
     FavoritePrintJob *m_printJob = nullptr;
+    QMenu *m_rightPopMenu = nullptr;
     bool m_registeredResponder = false;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

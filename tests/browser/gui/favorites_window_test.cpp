@@ -3,7 +3,7 @@
 // favorites; the first entry shows the tip, which holds every command back
 // until it is clicked away; the grid shows the favorites, the commands
 // follow the selection, the roll-over button removes the favorite under the
-// pointer, a reordering drop keeps the new order, the batch menu hands the
+// pointer, the context menu follows the commands, a reordering drop keeps the new order, the batch menu hands the
 // selection to the viewer's batch sheets, the export copies into a chosen
 // folder (remembered) or tells of a folder it may not write, Esc goes back to
 // the viewer and removing the last favorite does too. With
@@ -144,6 +144,19 @@ TEST(FavoritesWindow, TheViewerEntersTheFavoritesAndTheirCommandsActOnTheSelecti
     EXPECT_TRUE(main->canDoAction(MainActionTypePrint));
     EXPECT_TRUE(main->canDoAction(MainActionTypeCopy));
     EXPECT_TRUE(main->canDoAction(MainActionTypeRemoveFavorite));
+    // The context menu's items follow the same answers.
+    auto contextItems = [&] {
+        QStringList enabled;
+        if (QMenu *menu = fav->popUpContextMenuAt(QPoint(), false)) {
+            for (QAction *a : menu->actions())
+                enabled << (a->isEnabled() ? "on" : "off");
+        }
+        return enabled.join(' ');
+    };
+    EXPECT_EQ(contextItems(), "on on on on on on");   // copy, reveal, remove, export, print, slideshow
+    grid->setSelectionIndexes({});
+    EXPECT_EQ(contextItems(), "off off off on off on");
+    grid->setSelectionIndexes({1, 3});
 
     // The batch menu opens on a click and hands the selection to the viewer's sheet.
     QList<QString> handed;
