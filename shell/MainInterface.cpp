@@ -54,6 +54,7 @@ MainInterface::MainInterface()
     m_delegate->setMainWndController(m_controller.get());
 
     m_window->setMenuBar(MainMenu::buildMenuBar(m_controller.get(), m_window.get()));
+    MainMenu::buildViewerContextMenu(m_controller.get(), m_window.get());
     m_contentView->awakeFromNib();
     m_navigate->setOpenGLView(m_adapter.get());
     m_navigate->awakeFromNib();

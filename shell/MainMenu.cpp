@@ -4,6 +4,7 @@
 #include "shell/AppDelegate.h"
 #include "shell/MainDocumentController.h"
 #include "shell/MainWndController.h"
+#include "shell/OpenWithMenu.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -178,6 +179,32 @@ QMenuBar *buildMenuBar(MainWndController *c, QWidget *parent)
 
     c->setMenuBar(bar);
     return bar;
+}
+
+QMenu *buildViewerContextMenu(MainWndController *c, QWidget *parent)
+{
+    auto *menu = new QMenu(parent);
+    menu->setObjectName(QStringLiteral("rightPopMenu"));
+    auto *openWith = new OpenWithMenu(menu);
+    openWith->awakeFromNib();
+    QAction *openWithItem = menu->addMenu(openWith);
+    openWithItem->setText(text("IDS_MENU_OpenWith"));
+    QObject::connect(menu, &QMenu::hovered, c, [c, menu](QAction *item) { c->menuWillHighlightItem(menu, item); });
+    menu->addSeparator();
+    command(c, menu, "revealInFinderMenuItemClicked:");
+    command(c, menu, "copy:");
+    command(c, menu, "moveToTrashMenuItemClicked:");
+    menu->addSeparator();
+    command(c, menu, "rotateLeftMenuItemClicked:");
+    command(c, menu, "rotateRightMenuItemClicked:");
+    menu->addSeparator();
+    command(c, menu, "setDesktopMenuItemClicked:");
+    command(c, menu, "printMenuItemClicked:");
+    menu->addSeparator();
+    command(c, menu, "slideshowMenuItemClicked:");
+    command(c, menu, "propertiesMenuItemClicked:");
+    c->setRightPopMenu(menu);
+    return menu;
 }
 
 }

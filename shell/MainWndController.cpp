@@ -11,6 +11,7 @@
 #include "shell/AppDelegate.h"
 #include "shell/MainDocumentController.h"
 #include "shell/MainWindowFrame.h"
+#include "shell/OpenWithMenu.h"
 #include "shell/ZBMainWndContentView.h"
 #include "shell/ZBIncludeSubDirOpenPanelController.h"
 #include "viewer/navigate/NavigateController.h"
@@ -264,6 +265,8 @@ void MainWndController::windowWillClose()
     if (m_showMode == ShowModeFavorites || m_showMode == ShowModeCrop || m_showMode == ShowModeThumbnailBrowser)
         setShowMode(ShowModeViewer);
     MainConfig *config = mainConfig();
+    if (m_navigateController)
+        m_navigateController->savePopWindowsPostionInfo();
     if (m_window && config) {
         QRect frame = m_window->geometry();
         if (isFullScreen() && m_windowFrameBeforeEnterFullScreen.isValid())
@@ -339,6 +342,7 @@ bool MainWndController::viewerCommandBuilt(MainActionType t)
     case MainActionTypePageDown:
     case MainActionTypeFirstImage:
     case MainActionTypeLastImage:
+    case MainActionTypeProperties:
         return true;
     default:
         return false;
@@ -407,7 +411,9 @@ bool MainWndController::validateMenuItem(QAction *item)
                                                        : QStringLiteral("IDS_MENU_ShowPhotoBin");
         break;
     case MainActionTypeProperties:
-        titleKey = QStringLiteral("IDS_MENU_ShowProperties");   // no properties window yet
+        titleKey = m_navigateController && m_navigateController->curPropertiesWindowShowStatus()
+                       ? QStringLiteral("IDS_MENU_HideProperties")
+                       : QStringLiteral("IDS_MENU_ShowProperties");
         break;
     case MainActionTypeSortByName:
     case MainActionTypeSortByDateModified: {
@@ -593,6 +599,10 @@ void MainWndController::performMenuAction(const QString &action, QAction *sender
     case MainActionTypeShareIPhoto: case MainActionTypeShareAperture:
         shareForType(MainActionTable::shareTypeForMainActionType(row->type));
         break;
+    case MainActionTypeProperties:
+        if (nav)
+            nav->switchPropertiesWindow();
+        break;
     case MainActionTypeOnlineHelp:
     case MainActionTypeFAQ:
     case MainActionTypeSupport: {
@@ -610,6 +620,42 @@ void MainWndController::performMenuAction(const QString &action, QAction *sender
             routed(row->type);
         break;
     }
+}
+
+// ---------------------------------------------------------------- viewer context menu
+
+bool MainWndController::isOpenWithMenuItem(QAction *item)
+{
+    return item && qobject_cast<OpenWithMenu *>(item->menu());
+}
+
+bool MainWndController::popUpContextMenuWithEvent(const QPoint &globalPos, QWidget *view)
+{
+    (void)view;
+    if (m_showMode != ShowModeViewer || !m_rightPopMenu || !isWorkableWindow())
+        return false;
+    // The favorites' intro tip is not part of this build; a swipe blocks the menu.
+    if (m_navigateController && m_navigateController->gestureScrollSessionRunning())
+        return false;
+    for (QAction *item : m_rightPopMenu->actions()) {
+        if (!isOpenWithMenuItem(item))
+            continue;
+        item->setText(Resources::string(QStringLiteral("IDS_MENU_OpenWith")));
+        item->setVisible(static_cast<OpenWithMenu *>(item->menu())->isSupported());
+    }
+    validateMenu(m_rightPopMenu);
+    m_rightPopMenu->popup(globalPos);
+    return true;
+}
+
+void MainWndController::menuWillHighlightItem(QMenu *menu, QAction *item)
+{
+    if (!menu || menu != m_rightPopMenu || !isOpenWithMenuItem(item))
+        return;
+    std::optional<QString> path;
+    if (m_navigateController && m_navigateController->curFilePath())
+        path = m_navigateController->curFilePath()->path();
+    static_cast<OpenWithMenu *>(item->menu())->buildMenuItemsByFile(path);
 }
 
 // ---------------------------------------------------------------- equivalent responders

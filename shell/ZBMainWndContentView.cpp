@@ -6,6 +6,7 @@
 #include "shell/AppDelegate.h"
 #include "shell/MainWndController.h"
 
+#include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
@@ -108,6 +109,16 @@ void ZBMainWndContentView::mouseDoubleClickEvent(QMouseEvent *event)
         return;
     }
     QWidget::mouseDoubleClickEvent(event);
+}
+
+void ZBMainWndContentView::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (m_controller && m_controller->showMode() == ShowModeViewer
+        && m_controller->popUpContextMenuWithEvent(event->globalPos(), this)) {
+        event->accept();
+        return;
+    }
+    QWidget::contextMenuEvent(event);
 }
 
 Qt::DropAction ZBMainWndContentView::draggingEntered(const DraggingInfo &info) const

@@ -16,6 +16,7 @@
 #include "platform/Resources.h"
 #include "shell/AppDelegate.h"
 #include "shell/MainWndController.h"
+#include "shell/PropertiesWindowController.h"
 #include "viewer/navigate/NavPreloadPolicy.h"
 #include "viewer/navigate/NavStepPolicy.h"
 #include "viewer/navigate/NavWindowPlacement.h"
@@ -1543,4 +1544,43 @@ void NavigateController::adjustFloatingWindow(QWidget *window, const QPointF &po
     const QRectF visible = screen ? QRectF(screen->availableGeometry()) : QRectF();
     const QPointF origin = NavWindowPlacement::clampedOrigin(visible, window->frameGeometry().size(), position);
     window->move(origin.toPoint());
+}
+
+// ---------------------------------------------------------------- properties window
+
+bool NavigateController::canShowProperties() const { return currentShowMode() == ShowModeViewer; }
+
+void NavigateController::switchPropertiesWindow()
+{
+    if (!canShowProperties())
+        return;
+    if (!m_propertiesWindowController) {
+        m_propertiesWindowController = std::make_unique<PropertiesWindowController>(this);
+        MainConfig *config = mainConfig();
+        if (const std::optional<QPointF> origin = config ? config->infoWindowOrigin() : std::nullopt)
+            adjustFloatingWindow(m_propertiesWindowController->window(), *origin);
+    }
+    if (m_propertiesWindowController->showStatus())
+        m_propertiesWindowController->hide();
+    else
+        m_propertiesWindowController->show();
+}
+
+void NavigateController::showPropertiesWindow()
+{
+    if (!curPropertiesWindowShowStatus())
+        switchPropertiesWindow();
+}
+
+bool NavigateController::curPropertiesWindowShowStatus() const
+{
+    return m_propertiesWindowController && m_propertiesWindowController->showStatus();
+}
+
+void NavigateController::savePopWindowsPostionInfo()
+{
+    MainConfig *config = mainConfig();
+    if (!m_propertiesWindowController || !config || !m_propertiesWindowController->window())
+        return;
+    config->setInfoWindowOrigin(QPointF(m_propertiesWindowController->window()->frameGeometry().topLeft()));
 }

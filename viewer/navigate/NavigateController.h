@@ -25,6 +25,7 @@
 #include <optional>
 
 class MainWndController;
+class PropertiesWindowController;
 class ZBBlockRepeatTimer;
 class ZBBlockTimer;
 class ZBFadeShowProxy;
@@ -187,6 +188,16 @@ public:
 
     void updateStatusInfo(const QString &text, bool showWaiting, bool loadingInfoFlag);
 
+    // ---- Properties window (made on first use; shown only in the viewer)
+    bool canShowProperties() const;
+    void switchPropertiesWindow();
+    // Shows the window unless it is shown.
+    void showPropertiesWindow();
+    bool curPropertiesWindowShowStatus() const;
+    // Stores the window's origin in the settings when the window exists.
+    void savePopWindowsPostionInfo();
+    PropertiesWindowController *propertiesWindowController() const { return m_propertiesWindowController.get(); }
+
     // ---- Window
     void toggleFullScreen();
     // Moves a floating window to a stored origin, kept inside its screen's visible frame.
@@ -244,5 +255,6 @@ private:
     QString m_windowTitle;
     QString m_representedFilename;
     bool m_registered = false;
+    std::unique_ptr<PropertiesWindowController> m_propertiesWindowController;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
