@@ -371,7 +371,16 @@ void PropertiesWindowController::didLoadImage(const Notification &notification)
         return;
     const ZBPathString path = pathOf(notification.userInfo.value(QStringLiteral("filePath")));
     const qint64 type = notification.userInfo.value(QStringLiteral("ImageScaleType")).toLongLong();
-    if (path == *m_navigate->curFilePath() && (type == 10 || type == 11))
+    if (path != *m_navigate->curFilePath())
+        return;
+    // A decode stored for the screen sizes too (all sizes of a small file are
+    // one image) replaces the image counted so far without a load of type 10
+    // or 11: it starts a count as well, or the histogram would wait for a load
+    // that never comes.
+    const ZBImagePtr picked = curFileImageForGrayHistogramWithFailFlag(nullptr);
+    const bool replaced = picked && picked != m_lastImageForGrayHistogram
+                          && picked != m_startedImageForGrayHistogram.lock();
+    if (type == 10 || type == 11 || replaced)
         beginUpdateGrayHistogram();
 }
 
@@ -404,6 +413,7 @@ void PropertiesWindowController::beginUpdateGrayHistogram()
         return;
     if (!m_operationQueueGrayHistogram)
         m_operationQueueGrayHistogram = std::make_unique<OperationQueue>(std::max(1, QThread::idealThreadCount()));
+    m_startedImageForGrayHistogram = image;
     std::weak_ptr<bool> alive = m_alive;
     m_operationQueueGrayHistogram->addOperation(ZBBlockOperation::blockOperationWithBlock(
         [this, alive, image](ZBBlockOperation *operation) {

@@ -83,6 +83,7 @@ private:
     bool m_showStatus = false;
     bool m_registered = false;
     ZBImagePtr m_lastImageForGrayHistogram;
+    std::weak_ptr<ZBImage> m_startedImageForGrayHistogram;   // of the newest job
     std::unique_ptr<OperationQueue> m_operationQueueGrayHistogram;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
