@@ -5,6 +5,7 @@
 #include "foundation/ZBBookmarkCache.h"
 #include "foundation/ZBPathString.h"
 #include "platform/Clock.h"
+#include "platform/DesktopPicture.h"
 #include "platform/NotificationCenter.h"
 #include "platform/OperationQueue.h"
 #include "platform/Resources.h"
@@ -12,6 +13,7 @@
 #include "shell/MainDocumentController.h"
 #include "shell/MainWindowFrame.h"
 #include "shell/OpenWithMenu.h"
+#include "shell/SharingService.h"
 #include "shell/ZBMainWndContentView.h"
 #include "shell/ZBIncludeSubDirOpenPanelController.h"
 #include "viewer/navigate/NavigateController.h"
@@ -343,6 +345,11 @@ bool MainWndController::viewerCommandBuilt(MainActionType t)
     case MainActionTypeFirstImage:
     case MainActionTypeLastImage:
     case MainActionTypeProperties:
+    case MainActionTypePrint:
+    case MainActionTypeSetDesktop:
+    case MainActionTypeShareFacebook: case MainActionTypeShareTwitter: case MainActionTypeShareFlickr:
+    case MainActionTypeShareEmail: case MainActionTypeShareMessage: case MainActionTypeShareAirDrop:
+    case MainActionTypeShareIPhoto: case MainActionTypeShareAperture:
         return true;
     default:
         return false;
@@ -365,9 +372,10 @@ bool MainWndController::canDoAction(MainActionType type)
 
 bool MainWndController::canShowActionItem(MainActionType type)
 {
-    // No share target of this desktop is wired to the share commands yet.
-    return MainActionValidator::canShowActionItem(type, ZBBookmarkCache::defaultCache().isSandBoxed(),
-                                                  [](qint64) { return false; });
+    // A share command is offered only for a target that exists here.
+    return MainActionValidator::canShowActionItem(type, ZBBookmarkCache::defaultCache().isSandBoxed(), [](qint64 t) {
+        return SharingService::defaultSharingService().isSharingServiceEnable(t);
+    });
 }
 
 bool MainWndController::validateMenuItem(QAction *item)
@@ -485,8 +493,13 @@ void MainWndController::validateAllMenuItems()
 
 void MainWndController::shareForType(qint64 shareType)
 {
-    (void)shareType;   // the sharing of this desktop is not wired to the viewer yet
+    if ((m_showMode == ShowModeViewer || m_showMode == ShowModeOpenedFilesViewer) && m_navigateController)
+        m_navigateController->doShareForType(shareType);
+    else if (MainModeController *c = modeController(m_showMode))
+        c->performMainAction(mainActionTypeForShareType(shareType));
 }
+
+bool MainWndController::isSupportSetDesktop() const { return DesktopPicture::system().isAvailable(); }
 
 void MainWndController::performMenuAction(const QString &action, QAction *sender)
 {
@@ -602,6 +615,16 @@ void MainWndController::performMenuAction(const QString &action, QAction *sender
     case MainActionTypeProperties:
         if (nav)
             nav->switchPropertiesWindow();
+        break;
+    case MainActionTypePrint:
+        if (viewer && nav)
+            nav->printCurFile();
+        else
+            routed(row->type);
+        break;
+    case MainActionTypeSetDesktop:
+        if (viewer && nav)
+            nav->setCurFileToDesktop();
         break;
     case MainActionTypeOnlineHelp:
     case MainActionTypeFAQ:

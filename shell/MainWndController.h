@@ -123,7 +123,8 @@ public:
     bool canDoAction(MainActionType type);
     static bool canShowActionItem(MainActionType type);
     bool isWorkableWindow() const;
-    bool isSupportSetDesktop() const { return true; }
+    // Whether this desktop takes a desktop picture from us.
+    bool isSupportSetDesktop() const;
     // Validates one menu item (title, check mark, hidden state) and answers its enabled state.
     bool validateMenuItem(QAction *item);
     void validateMenu(QMenu *menu);

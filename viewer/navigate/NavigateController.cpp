@@ -17,6 +17,9 @@
 #include "shell/AppDelegate.h"
 #include "shell/MainWndController.h"
 #include "shell/PropertiesWindowController.h"
+#include "shell/SharingService.h"
+#include "platform/DesktopPicture.h"
+#include "viewer/navigate/NavOutputCommands.h"
 #include "viewer/navigate/NavPreloadPolicy.h"
 #include "viewer/navigate/NavStepPolicy.h"
 #include "viewer/navigate/NavWindowPlacement.h"
@@ -927,7 +930,13 @@ bool NavigateController::canDoAction(int mainActionType) const
     const qsizetype count = m_list ? m_list->count() : 0;
     switch (mainActionType) {
     case 33: case 34: case 35: case 36:   // actual size, fit in, zoom in / maximum, zoom out
+    case 5:                               // print
+    case 22: case 23: case 24: case 25: case 26: case 27: case 28: case 29:   // share
         return curFileState() == 1;
+    case 30: {                            // desktop picture: a desktop that takes one, not in full screen
+        MainWndController *main = mainWndController();
+        return curFileState() == 1 && !(main && main->isFullScreen()) && DesktopPicture::system().isAvailable();
+    }
     case 43:                              // slideshow
     case 44: case 45: case 46: case 47: case 48: case 49:   // previous, next, pages, first, last
         return count > 0;
@@ -1583,4 +1592,38 @@ void NavigateController::savePopWindowsPostionInfo()
     if (!m_propertiesWindowController || !config || !m_propertiesWindowController->window())
         return;
     config->setInfoWindowOrigin(QPointF(m_propertiesWindowController->window()->frameGeometry().topLeft()));
+}
+
+// ---------------------------------------------------------------- print, share, desktop picture
+
+NavOutputCommands *NavigateController::outputCommands()
+{
+    if (!m_outputCommands)
+        m_outputCommands = std::make_unique<NavOutputCommands>(this);
+    return m_outputCommands.get();
+}
+
+void NavigateController::printCurFile()
+{
+    outputCommands()->printCurFile();
+}
+
+bool NavigateController::doShareForType(qint64 shareType)
+{
+    return outputCommands()->doShareForType(shareType);
+}
+
+void NavigateController::shareFiles(const QList<std::shared_ptr<ShareFileInfo>> &files, qint64 shareType)
+{
+    SharingService::defaultSharingService().shareFiles(files, shareType);
+}
+
+void NavigateController::setCurFileToDesktop()
+{
+    outputCommands()->setCurFileToDesktop();
+}
+
+bool NavigateController::setDesktopImageForFile(const QString &path)
+{
+    return outputCommands()->setDesktopImageForFile(path);
 }

@@ -26,6 +26,8 @@
 
 class MainWndController;
 class PropertiesWindowController;
+class NavOutputCommands;
+class ShareFileInfo;
 class ZBBlockRepeatTimer;
 class ZBBlockTimer;
 class ZBFadeShowProxy;
@@ -198,6 +200,15 @@ public:
     void savePopWindowsPostionInfo();
     PropertiesWindowController *propertiesWindowController() const { return m_propertiesWindowController.get(); }
 
+    // ---- Print, share and desktop picture (NavOutputCommands)
+    void printCurFile();
+    bool doShareForType(qint64 shareType);
+    void shareFiles(const QList<std::shared_ptr<ShareFileInfo>> &files, qint64 shareType);
+    void setCurFileToDesktop();
+    bool setDesktopImageForFile(const QString &path);
+    static bool isSupportedDesktopImage(const QString &) { return true; }
+    NavOutputCommands *outputCommands();
+
     // ---- Window
     void toggleFullScreen();
     // Moves a floating window to a stored origin, kept inside its screen's visible frame.
@@ -256,5 +267,6 @@ private:
     QString m_representedFilename;
     bool m_registered = false;
     std::unique_ptr<PropertiesWindowController> m_propertiesWindowController;
+    std::unique_ptr<NavOutputCommands> m_outputCommands;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
