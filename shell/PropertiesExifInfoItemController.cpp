@@ -5,48 +5,49 @@
 #include <algorithm>
 #include <cmath>
 
-ZBAutoTipsLabel::ZBAutoTipsLabel(QWidget *parent) : QLabel(parent)
+PropertiesValueLabel::PropertiesValueLabel(QWidget *parent) : QLabel(parent)
 {
     setTextFormat(Qt::PlainText);
     setTextInteractionFlags(Qt::NoTextInteraction);
 }
 
-void ZBAutoTipsLabel::setFullText(const QString &text)
+void PropertiesValueLabel::setFullText(const QString &text)
 {
     m_fullText = text;
     updateShownText();
 }
 
-void ZBAutoTipsLabel::setElideMode(Qt::TextElideMode mode)
+void PropertiesValueLabel::setElideMode(Qt::TextElideMode mode)
 {
     m_elideMode = mode;
     updateShownText();
 }
 
-int ZBAutoTipsLabel::fullTextWidth() const
+int PropertiesValueLabel::fullTextWidth() const
 {
     return int(std::lround(QFontMetricsF(font()).horizontalAdvance(m_fullText)));
 }
 
-void ZBAutoTipsLabel::resizeEvent(QResizeEvent *event)
+void PropertiesValueLabel::resizeEvent(QResizeEvent *event)
 {
     QLabel::resizeEvent(event);
     updateShownText();
 }
 
-void ZBAutoTipsLabel::updateShownText()
+void PropertiesValueLabel::updateShownText()
 {
     const QFontMetrics metrics(font());
     const QString shown = metrics.elidedText(m_fullText, m_elideMode, width());
     setText(shown);
-    setToolTip(shown == m_fullText ? QString() : m_fullText);
+    // The tooltip is plain text too: metadata and file names never become markup.
+    setToolTip(shown == m_fullText ? QString() : QStringLiteral("<qt>") + m_fullText.toHtmlEscaped());
 }
 
 PropertiesExifInfoItemController::PropertiesExifInfoItemController(QWidget *parent) : QWidget(parent)
 {
-    m_txtExifInfoName = new ZBAutoTipsLabel(this);
+    m_txtExifInfoName = new PropertiesValueLabel(this);
     m_txtExifInfoName->setObjectName(QStringLiteral("txtExifInfoName"));
-    m_txtExifInfoValue = new ZBAutoTipsLabel(this);
+    m_txtExifInfoValue = new PropertiesValueLabel(this);
     m_txtExifInfoValue->setObjectName(QStringLiteral("txtExifInfoValue"));
     m_txtExifInfoName->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_txtExifInfoValue->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);

@@ -7,11 +7,11 @@
 #include <QWidget>
 
 // A plain-text label that elides its text to its width and then shows the
-// whole text as tooltip.
-class ZBAutoTipsLabel : public QLabel {
+// whole text as tooltip (the kit's auto-tips label shows the text uncut).
+class PropertiesValueLabel : public QLabel {
     Q_OBJECT
 public:
-    explicit ZBAutoTipsLabel(QWidget *parent = nullptr);
+    explicit PropertiesValueLabel(QWidget *parent = nullptr);
     void setFullText(const QString &text);
     const QString &fullText() const { return m_fullText; }
     void setElideMode(Qt::TextElideMode mode);
@@ -50,13 +50,13 @@ public:
     // The row gets rect; a label width of exactly 0 means the label's own.
     void setItemFrame(const QRect &rect, double exifInfoNameWidth);
 
-    ZBAutoTipsLabel *txtExifInfoName() const { return m_txtExifInfoName; }
-    ZBAutoTipsLabel *txtExifInfoValue() const { return m_txtExifInfoValue; }
+    PropertiesValueLabel *txtExifInfoName() const { return m_txtExifInfoName; }
+    PropertiesValueLabel *txtExifInfoValue() const { return m_txtExifInfoValue; }
     double spacePixels() const { return m_spacePixels; }
 
 private:
-    ZBAutoTipsLabel *m_txtExifInfoName;
-    ZBAutoTipsLabel *m_txtExifInfoValue;
+    PropertiesValueLabel *m_txtExifInfoName;
+    PropertiesValueLabel *m_txtExifInfoValue;
     double m_spacePixels = 0;
     double m_itemMinWidth = 0;
     double m_infoValueMinWidth = 0;
