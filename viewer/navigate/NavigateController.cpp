@@ -1566,8 +1566,14 @@ void NavigateController::switchPropertiesWindow()
     if (!m_propertiesWindowController) {
         m_propertiesWindowController = std::make_unique<PropertiesWindowController>(this);
         MainConfig *config = mainConfig();
-        if (const std::optional<QPointF> origin = config ? config->infoWindowOrigin() : std::nullopt)
-            adjustFloatingWindow(m_propertiesWindowController->window(), *origin);
+        QWidget *window = m_propertiesWindowController->window();
+        if (const std::optional<QPointF> origin = config ? config->infoWindowOrigin() : std::nullopt) {
+            adjustFloatingWindow(window, *origin);
+        } else if (QWidget *main = mainWndController() ? mainWndController()->getCurWindow() : nullptr) {
+            // First use: beside the main window's right edge, inside its screen.
+            const QRect frame = main->frameGeometry();
+            adjustFloatingWindow(window, QPointF(frame.right() - window->width() - 20, frame.top() + 60));
+        }
     }
     if (m_propertiesWindowController->showStatus())
         m_propertiesWindowController->hide();
@@ -1589,7 +1595,9 @@ bool NavigateController::curPropertiesWindowShowStatus() const
 void NavigateController::savePopWindowsPostionInfo()
 {
     MainConfig *config = mainConfig();
-    if (!m_propertiesWindowController || !config || !m_propertiesWindowController->window())
+    // A window that was never on screen has no place of its own to keep.
+    if (!m_propertiesWindowController || !config || !m_propertiesWindowController->window()
+        || !m_propertiesWindowController->window()->windowHandle())
         return;
     config->setInfoWindowOrigin(QPointF(m_propertiesWindowController->window()->frameGeometry().topLeft()));
 }

@@ -4,6 +4,7 @@
 // for a previous file dropped, the show/hide command, and the context menu
 // with its Open With list. With VITRINE_SCREENSHOT_DIR set, the context menu
 // and the properties window are also written there as PNG files.
+#include "foundation/MainConfig.h"
 #include "foundation/ZBExifInfoFormat.h"
 #include "platform/OperationQueue.h"
 #include "shell/AppDelegate.h"
@@ -146,6 +147,7 @@ TEST(PropertiesWindow, ShowsTheFactsOfTheCurrentFileAndItsHistogram)
     probe.setProperty("menuAction", QStringLiteral("propertiesMenuItemClicked:"));
     ASSERT_TRUE(main->validateMenuItem(&probe));
     EXPECT_EQ(probe.text(), QStringLiteral("Show Properties"));
+    ASSERT_TRUE(activate(ui));
     main->performMenuAction(QStringLiteral("propertiesMenuItemClicked:"), &probe);
     PropertiesWindowController *props = nav->propertiesWindowController();
     ASSERT_NE(props, nullptr);
@@ -220,6 +222,9 @@ TEST(PropertiesWindow, ShowsTheFactsOfTheCurrentFileAndItsHistogram)
     main->setShowMode(ShowModeStartBrowser);
     EXPECT_FALSE(props->window()->isVisible());
     EXPECT_TRUE(props->showStatus());
+    // The window shows only while the main window is key (other programs on
+    // the same display may have taken the focus meanwhile).
+    ASSERT_TRUE(activate(ui));
     main->setShowMode(ShowModeViewer);
     EXPECT_TRUE(props->window()->isVisible());
 
@@ -227,10 +232,18 @@ TEST(PropertiesWindow, ShowsTheFactsOfTheCurrentFileAndItsHistogram)
     main->performMenuAction(QStringLiteral("propertiesMenuItemClicked:"), &probe);
     EXPECT_FALSE(props->showStatus());
     EXPECT_FALSE(props->window()->isVisible());
+    ASSERT_TRUE(activate(ui));
     main->performMenuAction(QStringLiteral("propertiesMenuItemClicked:"), &probe);
     ASSERT_TRUE(props->window()->isVisible());
     props->window()->close();
     EXPECT_FALSE(props->showStatus());
+
+    // Closing the main window stores where the properties window stood.
+    props->window()->move(300, 200);
+    main->windowWillClose();
+    const std::optional<QPointF> origin = ui.delegate()->mainConfig()->infoWindowOrigin();
+    ASSERT_TRUE(origin);
+    EXPECT_EQ(origin->toPoint(), props->window()->frameGeometry().topLeft());
     settle(ui);
 }
 
