@@ -1,5 +1,7 @@
 #include "platform/DesktopApps.h"
 
+#include <QDBusUnixFileDescriptor>
+#include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <QUrl>
@@ -8,6 +10,9 @@
 #undef signals
 #include <gio/gio.h>
 #pragma pop_macro("signals")
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -104,6 +109,44 @@ bool openFileWithApplication(const QString &filePath, const QString &appId)
     g_object_unref(file);
     g_object_unref(chosen);
     return ok;
+}
+
+}
+
+namespace DesktopApps {
+
+namespace {
+const QString kPortalService = QStringLiteral("org.freedesktop.portal.Desktop");
+const QString kPortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString kOpenURIInterface = QStringLiteral("org.freedesktop.portal.OpenURI");
+}
+
+bool hasApplicationChooser(DBusCaller &bus)
+{
+    if (!bus.hasService(kPortalService))
+        return false;
+    QDBusMessage get = QDBusMessage::createMethodCall(kPortalService, kPortalPath,
+                                                      QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                      QStringLiteral("Get"));
+    get << kOpenURIInterface << QStringLiteral("version");
+    return bus.call(get).type() == QDBusMessage::ReplyMessage;
+}
+
+bool chooseApplicationForFile(const QString &filePath, DBusCaller &bus)
+{
+    if (filePath.isEmpty())
+        return false;
+    const int fd = ::open(QFile::encodeName(QFileInfo(filePath).absoluteFilePath()).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const QDBusUnixFileDescriptor descriptor(fd);   // dups the descriptor
+    ::close(fd);
+    QVariantMap options;
+    options.insert(QStringLiteral("ask"), true);
+    QDBusMessage call = QDBusMessage::createMethodCall(kPortalService, kPortalPath, kOpenURIInterface,
+                                                       QStringLiteral("OpenFile"));
+    call << QString() << QVariant::fromValue(descriptor) << options;
+    return bus.call(call).type() == QDBusMessage::ReplyMessage;
 }
 
 }

@@ -4,6 +4,8 @@
 // XDG default-application rules). A file's type comes from its name. Files
 // are handed to an application as file URIs through GIO's own launch, never
 // through a shell.
+#include "platform/DesktopCalls.h"
+
 #include <QIcon>
 #include <QList>
 #include <QString>
@@ -27,5 +29,11 @@ QList<DesktopApp> applicationsForFile(const QString &path);
 // Opens the file (made absolute) in the application with that id; false when
 // there is no such application or GIO could not start it.
 bool openFileWithApplication(const QString &filePath, const QString &appId);
+
+// The desktop's own application chooser (the portal's open-file call that
+// asks the user): whether the desktop has one, and letting the user choose
+// the application for the file there. The file goes as an open descriptor.
+bool hasApplicationChooser(DBusCaller &bus = DBusCaller::system());
+bool chooseApplicationForFile(const QString &filePath, DBusCaller &bus = DBusCaller::system());
 
 }

@@ -11,6 +11,7 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <algorithm>
 
 namespace {
 
@@ -134,6 +135,9 @@ QMenuBar *buildMenuBar(MainWndController *c, QWidget *parent)
                                "shareToIPhotoMenuItemClicked:", "shareToApertureMenuItemClicked:"})
         command(c, share, action)->setVisible(MainWndController::canShowActionItem(
             MainActionTable::itemForAction(QString::fromLatin1(action))->type));
+    // Without any share target on this desktop there is no Share menu to open.
+    share->menuAction()->setVisible(std::any_of(share->actions().cbegin(), share->actions().cend(),
+                                                [](QAction *a) { return a->isVisible(); }));
 
     QMenu *view = menuTitled(bar, c, "IDS_MENU_View");
     command(c, view, "actualSizeMenuItemClicked:", QKeySequence(Qt::CTRL | Qt::Key_0));

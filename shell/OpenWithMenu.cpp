@@ -1,5 +1,7 @@
 #include "shell/OpenWithMenu.h"
 
+#include "platform/Resources.h"
+
 #include <QFileInfo>
 #include <QSet>
 #include <algorithm>
@@ -7,6 +9,13 @@
 OpenWithMenu::OpenWithMenu(QWidget *parent) : QMenu(parent)
 {
     setObjectName(QStringLiteral("openWithMenu"));
+    m_otherSeparator = new QAction(this);
+    m_otherSeparator->setSeparator(true);
+    m_otherItem = new QAction(Resources::string(QStringLiteral("IDS_MENU_OpenWithOther")), this);
+    connect(m_otherItem, &QAction::triggered, this, [this] {
+        if (m_curFilePath && chooseApplicationForFile)
+            chooseApplicationForFile(*m_curFilePath);
+    });
 }
 
 QString OpenWithMenu::lowerExtension(const QString &filePath) { return QFileInfo(filePath).suffix().toLower(); }
@@ -36,6 +45,11 @@ void OpenWithMenu::buildMenuItemsByFile(const std::optional<QString> &filePath)
             for (QAction *a : actions())
                 removeAction(a);
             addActions(acquireMenuItemsByFile(filePath));
+            if (filePath && hasApplicationChooser && hasApplicationChooser()) {
+                if (!actions().isEmpty())
+                    addAction(m_otherSeparator);
+                addAction(m_otherItem);
+            }
         }
     }
     m_curFilePath = filePath;

@@ -3,7 +3,8 @@
 // applications that can open the current file, sorted by name, without this
 // program and without duplicates. The list is asked once per lower-case file
 // extension and each application's item is made once; choosing an item opens
-// the remembered file in that application.
+// the remembered file in that application. Where the desktop has an
+// application chooser, a last item lets the user pick any other application.
 #include "platform/DesktopApps.h"
 
 #include <QHash>
@@ -35,6 +36,12 @@ public:
     std::function<QList<DesktopApp>(const QString &filePath)> applicationsForFile = DesktopApps::applicationsForFile;
     std::function<bool(const QString &filePath, const QString &appId)> openFileWithApplication =
         DesktopApps::openFileWithApplication;
+    std::function<bool()> hasApplicationChooser = [] { return DesktopApps::hasApplicationChooser(); };
+    std::function<bool(const QString &filePath)> chooseApplicationForFile = [](const QString &path) {
+        return DesktopApps::chooseApplicationForFile(path);
+    };
+    // The "Other Application…" item (shown only where a chooser exists).
+    QAction *otherItem() const { return m_otherItem; }
 
 private:
     static QString lowerExtension(const QString &filePath);
@@ -42,4 +49,6 @@ private:
     QHash<QString, QAction *> m_appAndMenuItemDict;
     QHash<QString, QList<QAction *>> m_fileExtAndMenuItemsDict;
     std::optional<QString> m_curFilePath;
+    QAction *m_otherSeparator = nullptr;
+    QAction *m_otherItem = nullptr;
 };

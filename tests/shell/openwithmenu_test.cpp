@@ -4,7 +4,9 @@
 // arguments they were started with.
 #include "platform/DesktopApps.h"
 #include "shell/OpenWithMenu.h"
+#include "support/RecordingDesktopCalls.h"
 
+#include <QDBusUnixFileDescriptor>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -106,6 +108,7 @@ TEST(OpenWithMenu, ListsTheOtherApplicationsSortedAndCachesThemPerExtension)
     (void)kNoSystemEntries;
     entries();
     OpenWithMenu menu;
+    menu.hasApplicationChooser = [] { return false; };
     int asked = 0;
     menu.applicationsForFile = [&](const QString &path) {
         ++asked;
@@ -154,6 +157,7 @@ TEST(OpenWithMenu, ChoosingAnApplicationHandsItTheFileAsOneIntactArgument)
     const QString path = dir.filePath(QStringLiteral("it's a \"photo\" $(touch pwned) `id` ; -x.jpg"));
     writeFile(path, "not really a jpeg");
     OpenWithMenu menu;
+    menu.hasApplicationChooser = [] { return false; };
     menu.buildMenuItemsByFile(path);
     ASSERT_EQ(titles(menu.actions()), (QStringList{"Alpha Paint", "zeta Viewer"}));
     menu.actions().at(1)->trigger();   // zeta Viewer
@@ -163,4 +167,49 @@ TEST(OpenWithMenu, ChoosingAnApplicationHandsItTheFileAsOneIntactArgument)
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("pwned")));
     EXPECT_FALSE(QFileInfo::exists(QDir::current().filePath("pwned")));
     EXPECT_FALSE(QFileInfo::exists(e.recordB));   // only the chosen one ran
+}
+
+TEST(OpenWithMenu, WhereTheDesktopHasAChooserALastItemAsksItForTheFile)
+{
+    entries();
+    OpenWithMenu menu;
+    QStringList asked;
+    menu.hasApplicationChooser = [] { return true; };
+    menu.chooseApplicationForFile = [&](const QString &path) {
+        asked << path;
+        return true;
+    };
+    menu.buildMenuItemsByFile(QStringLiteral("/pictures/a.jpg"));
+    const QList<QAction *> items = menu.actions();
+    ASSERT_EQ(items.size(), 4);   // two applications, a separator, the chooser
+    EXPECT_TRUE(items[2]->isSeparator());
+    EXPECT_EQ(items[3], menu.otherItem());
+    EXPECT_EQ(items[3]->text(), QStringLiteral("Other Application\u2026"));
+    items[3]->trigger();
+    EXPECT_EQ(asked, QStringList{"/pictures/a.jpg"});
+    // No application for the type: the chooser alone.
+    menu.buildMenuItemsByFile(QStringLiteral("/pictures/notes.zzq"));
+    EXPECT_EQ(menu.actions(), QList<QAction *>{menu.otherItem()});
+}
+
+TEST(OpenWithMenu, TheChooserIsThePortalsOpenFileCallWithAskSet)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a \"b\" $(c).jpg"));
+    writeFile(path, "x");
+    RecordingBus bus;
+    EXPECT_FALSE(DesktopApps::hasApplicationChooser(bus));
+    bus.services.insert("org.freedesktop.portal.Desktop");
+    EXPECT_FALSE(DesktopApps::hasApplicationChooser(bus));   // a portal without the interface
+    bus.interfacesWithVersion.insert("org.freedesktop.portal.OpenURI");
+    EXPECT_TRUE(DesktopApps::hasApplicationChooser(bus));
+    ASSERT_TRUE(DesktopApps::chooseApplicationForFile(path, bus));
+    const QList<QDBusMessage> calls = bus.methodCalls();
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_EQ(calls[0].interface(), "org.freedesktop.portal.OpenURI");
+    EXPECT_EQ(calls[0].member(), "OpenFile");
+    ASSERT_EQ(calls[0].arguments().size(), 3);
+    EXPECT_TRUE(calls[0].arguments()[1].value<QDBusUnixFileDescriptor>().isValid());
+    EXPECT_EQ(calls[0].arguments()[2].toMap().value("ask"), QVariant(true));
+    EXPECT_FALSE(DesktopApps::chooseApplicationForFile(dir.filePath("gone.jpg"), bus));
 }

@@ -283,7 +283,8 @@ TEST(ViewerContextMenu, ARightClickInTheViewerOffersOpenWithTheOtherApplications
     auto *submenu = static_cast<OpenWithMenu *>(openWith->menu());
     QStringList titles;
     for (QAction *a : submenu->actions())
-        titles << a->text();
+        if (!a->isSeparator() && a != submenu->otherItem())   // the chooser shows only where a portal offers it
+            titles << a->text();
     EXPECT_EQ(titles, (QStringList{"Gallery", "Paint Program"}));
     EXPECT_EQ(submenu->curFilePath(), f.plainFile);
     QTest::qWait(400);
