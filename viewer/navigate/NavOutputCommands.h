@@ -5,6 +5,11 @@
 // (the file itself, or a copy in "DesktopCache" when it is turned or not on a
 // local disk). Renders and copies run on the output queue; the desktop calls
 // run on the main thread.
+//
+// Note: the turned image for print and for the desktop copy is rendered here
+// through ZBImageTools (full-size decode, orientation, pending turn; the copy
+// is a JPEG claimed in the cache folder). When the viewer's save session
+// offers render-only and save-to-path jobs, these two steps move onto it.
 #include "foundation/ZBFileImgBaseInfo.h"
 #include "foundation/ZBImage.h"
 #include "foundation/ZBImageRotateAngle.h"
