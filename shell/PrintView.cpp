@@ -34,8 +34,10 @@ namespace {
 void preparePage(QPrinter &printer, const QImage &image)
 {
     printer.setPageOrientation(PrintLayout::orientationForImage(image.size()));
-    // No margins of our own: what remains is the printer's own unprintable edge.
-    printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    // No margins of our own: only the printer's unprintable edge stays (none
+    // for a PDF file). Margins below that edge would be refused as a whole.
+    const QPageLayout layout = printer.pageLayout();
+    printer.setPageMargins(layout.minimumMargins(), layout.units());
 }
 }
 

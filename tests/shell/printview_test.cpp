@@ -70,6 +70,8 @@ TEST(PrintView, APortraitAndALandscapeImagePrintTwoPagesEachInItsOwnOrientation)
     QImage landscape(3000, 2000, QImage::Format_RGB32);
     landscape.fill(Qt::blue);
     ASSERT_TRUE(PrintView::printImages(printer, {portrait, landscape}));
+    // No margins of our own: a PDF page is printable to its edges.
+    EXPECT_EQ(printer.pageRect(QPrinter::Point), printer.paperRect(QPrinter::Point));
 
     const QList<QSizeF> pages = pdfPageSizes(pdf);
     ASSERT_EQ(pages.size(), 2);
