@@ -36,6 +36,15 @@ DesktopPicture &DesktopPicture::system()
 
 DesktopPicture::Backend DesktopPicture::backend()
 {
+    if (!m_backendAge.isValid() || m_backendAge.elapsed() > 2000) {
+        m_backend = findBackend();
+        m_backendAge.start();
+    }
+    return m_backend;
+}
+
+DesktopPicture::Backend DesktopPicture::findBackend()
+{
     auto named = [this](std::initializer_list<const char *> names) {
         for (const char *n : names)
             if (m_desktops.contains(QString::fromLatin1(n)))

@@ -6,6 +6,7 @@
 // are started with argument vectors; which backend applies is asked each time.
 #include "platform/DesktopCalls.h"
 
+#include <QElapsedTimer>
 #include <QString>
 
 class DesktopPicture {
@@ -18,7 +19,8 @@ public:
     static DesktopPicture &system();
 
     // The desktop's own backend when its tool is there, else the portal when
-    // it offers wallpapers, else none.
+    // it offers wallpapers, else none. Asked again at most every 2 seconds,
+    // since menu validation asks before every shortcut.
     Backend backend();
     bool isAvailable() { return backend() != None; }
     // Makes the file (made absolute) the desktop picture; true when the desktop took it.
@@ -35,5 +37,9 @@ private:
 
     ProcessLauncher &m_launcher;
     DBusCaller &m_bus;
+    Backend findBackend();
+
     QStringList m_desktops;
+    Backend m_backend = None;
+    QElapsedTimer m_backendAge;
 };

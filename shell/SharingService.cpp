@@ -38,13 +38,24 @@ const Row *rowFor(qint64 type)
 
 SharingService &SharingService::defaultSharingService()
 {
-    static SharingService service{EmailHandoff()};
+    static SharingService service{EmailHandoff(), QString(), 2000};
     return service;
 }
 
-SharingService::SharingService(EmailHandoff handoff, QString copyFolder)
-    : m_handoff(handoff), m_copyFolder(std::move(copyFolder))
+SharingService::SharingService(EmailHandoff handoff, QString copyFolder, int recheckAfterMs)
+    : m_handoff(handoff), m_copyFolder(std::move(copyFolder)), m_recheckAfterMs(recheckAfterMs)
 {
+}
+
+bool SharingService::handoffAvailable()
+{
+    if (m_recheckAfterMs <= 0)
+        return m_handoff.isAvailable();
+    if (!m_availableAge.isValid() || m_availableAge.elapsed() > m_recheckAfterMs) {
+        m_available = m_handoff.isAvailable();
+        m_availableAge.start();
+    }
+    return m_available;
 }
 
 QString SharingService::titleKey(qint64 shareType)
@@ -61,7 +72,7 @@ QString SharingService::iconName(qint64 shareType)
 
 bool SharingService::isSharingServiceEnable(qint64 shareType)
 {
-    return shareType == ShareEmail && m_handoff.isAvailable();
+    return shareType == ShareEmail && handoffAvailable();
 }
 
 QList<qint64> SharingService::availableShareTypes()

@@ -11,6 +11,7 @@
 #include "foundation/ZBImage.h"
 #include "platform/Sharing.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QList>
 #include <QString>
@@ -35,7 +36,9 @@ public:
     static SharingService &defaultSharingService();
     // copyFolder: where the private copies go (a new subfolder per share);
     // empty means the application's temporary "$share$" folder.
-    explicit SharingService(EmailHandoff handoff, QString copyFolder = QString());
+    // recheckAfterMs: how long an answer about the handoff is kept (menu
+    // validation asks before every shortcut); 0 asks every time.
+    explicit SharingService(EmailHandoff handoff, QString copyFolder = QString(), int recheckAfterMs = 0);
 
     // Whether the target exists here and can take files now.
     bool isSharingServiceEnable(qint64 shareType);
@@ -54,6 +57,11 @@ public:
 private:
     QString copyFolder() const;
 
+    bool handoffAvailable();
+
     EmailHandoff m_handoff;
     QString m_copyFolder;
+    int m_recheckAfterMs = 0;
+    bool m_available = false;
+    QElapsedTimer m_availableAge;
 };

@@ -15,6 +15,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <glib.h>
+
 namespace {
 
 // Set before anything asks GIO: no system-wide application entries take
@@ -49,7 +51,9 @@ Entries &entries()
     if (made)
         return e;
     made = true;
-    const QString apps = qEnvironmentVariable("XDG_DATA_HOME") + "/applications";
+    // Where GLib looks: it fixes the user data folder at its first use, which
+    // may have come before this test in the same program.
+    const QString apps = QString::fromLocal8Bit(g_get_user_data_dir()) + "/applications";
     QDir().mkpath(apps);
     auto launcher = [&](const QString &name) {
         const QString record = e.work.filePath(name + ".args");
@@ -75,6 +79,11 @@ Entries &entries()
     // The index that the desktop database tool keeps beside the entries (GIO reads types from it).
     const QByteArray ids = "vitrinetest-zeta.desktop;vitrinetest-alpha.desktop;" + DesktopApps::ownDesktopId().toUtf8() + ";";
     writeFile(apps + "/mimeinfo.cache", "[MIME Cache]\nimage/jpeg=" + ids + "\nimage/png=" + ids + "\n");
+    // GIO may have read the folder before; it notices the new entries shortly.
+    QElapsedTimer timer;
+    timer.start();
+    while (DesktopApps::applicationsForContentType("image/jpeg").size() < 3 && timer.elapsed() < 10000)
+        QTest::qWait(50);
     return e;
 }
 

@@ -6,6 +6,7 @@
 // and the properties window are also written there as PNG files.
 #include "foundation/MainConfig.h"
 #include "foundation/ZBExifInfoFormat.h"
+#include "platform/DesktopApps.h"
 #include "platform/OperationQueue.h"
 #include "shell/AppDelegate.h"
 #include "shell/MainInterface.h"
@@ -33,6 +34,8 @@
 #include <exiv2/exiv2.hpp>
 #include <gtest/gtest.h>
 
+#include <glib.h>
+
 namespace {
 
 // Only our own application entries take part (the MIME database stays).
@@ -45,7 +48,8 @@ const bool kNoSystemEntries = [] {
 
 void writeDesktopEntries()
 {
-    const QString apps = qEnvironmentVariable("XDG_DATA_HOME") + "/applications";
+    // Where GLib looks (it fixes the folder at its first use in the program).
+    const QString apps = QString::fromLocal8Bit(g_get_user_data_dir()) + "/applications";
     QDir().mkpath(apps);
     auto write = [&](const QString &file, const QByteArray &bytes) {
         QFile f(apps + "/" + file);
@@ -57,6 +61,8 @@ void writeDesktopEntries()
     write("gallery.desktop", "[Desktop Entry]\nType=Application\nName=Gallery\nExec=/bin/true %f\nMimeType=image/jpeg;\n");
     write("vitrine.desktop", "[Desktop Entry]\nType=Application\nName=Vitrine\nExec=/bin/true %f\nMimeType=image/jpeg;\n");
     write("mimeinfo.cache", "[MIME Cache]\nimage/jpeg=paint.desktop;gallery.desktop;vitrine.desktop;\n");
+    // GIO may have read the folder before; it notices the new entries shortly.
+    NavHarness::waitFor([] { return DesktopApps::applicationsForContentType("image/jpeg").size() >= 3; }, 10);
 }
 
 // A landscape-stored 80 x 40 photo: left half red, right half blue.
