@@ -206,6 +206,7 @@ QMenu *buildViewerContextMenu(MainWndController *c, QWidget *parent)
     command(c, menu, "setDesktopMenuItemClicked:");
     command(c, menu, "printMenuItemClicked:");
     menu->addSeparator();
+    command(c, menu, "iloveitMenuItemClicked:");
     command(c, menu, "slideshowMenuItemClicked:");
     command(c, menu, "propertiesMenuItemClicked:");
     c->setRightPopMenu(menu);

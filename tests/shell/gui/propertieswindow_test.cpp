@@ -266,6 +266,7 @@ TEST(ViewerContextMenu, ARightClickInTheViewerOffersOpenWithTheOtherApplications
     ASSERT_EQ(main->showMode(), ShowModeViewer);
     QMenu *menu = main->rightPopMenu();
     ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(NavHarness::waitFor([&] { return ui.navigateController()->curFileState() == 1; }));
 
     const QPoint at = ui.contentView()->rect().center();
     QContextMenuEvent event(QContextMenuEvent::Mouse, at, ui.contentView()->mapToGlobal(at));
@@ -276,11 +277,11 @@ TEST(ViewerContextMenu, ARightClickInTheViewerOffersOpenWithTheOtherApplications
     EXPECT_EQ(openWith->text(), QStringLiteral("Open With"));
     EXPECT_TRUE(openWith->isVisible());
 
-    // Properties is enabled in the menu.
+    // Properties and print are enabled in the menu once the file is shown.
     for (QAction *a : menu->actions()) {
         const QString action = a->property("menuAction").toString();
-        if (action == QLatin1String("propertiesMenuItemClicked:")) {
-            EXPECT_TRUE(a->isEnabled());
+        if (action == QLatin1String("propertiesMenuItemClicked:") || action == QLatin1String("printMenuItemClicked:")) {
+            EXPECT_TRUE(a->isEnabled()) << action.toStdString();
         }
     }
 
