@@ -345,6 +345,7 @@ bool MainWndController::viewerCommandBuilt(MainActionType t)
     case MainActionTypeSortByDateModified:
     case MainActionTypeSortAscending:
     case MainActionTypeSortDescending:
+    case MainActionTypeThumbView:
     case MainActionTypeSlideshow:
     case MainActionTypeILoveIt:
     case MainActionTypePhotoBin:
@@ -360,6 +361,9 @@ bool MainWndController::viewerCommandBuilt(MainActionType t)
     case MainActionTypeShareFacebook: case MainActionTypeShareTwitter: case MainActionTypeShareFlickr:
     case MainActionTypeShareEmail: case MainActionTypeShareMessage: case MainActionTypeShareAirDrop:
     case MainActionTypeShareIPhoto: case MainActionTypeShareAperture:
+    case MainActionTypeBatchRename:
+    case MainActionTypeBatchResize:
+    case MainActionTypeBatchConvert:
         return true;
     default:
         return false;
