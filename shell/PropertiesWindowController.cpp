@@ -92,6 +92,11 @@ PropertiesWindowController::PropertiesWindowController(NavigateController *navig
     m_viewGrayHistogram = new ZBGrayHistogramView(m_window);
     m_viewGrayHistogram->setObjectName(QStringLiteral("viewGrayHistogram"));
     awakeFromNib();
+    // Its first place, until the user moves it: beside the main window's right edge.
+    if (owner) {
+        const QRect frame = owner->frameGeometry();
+        m_window->move(frame.right() - m_window->width() - 20, frame.top() + 60);
+    }
 }
 
 PropertiesWindowController::~PropertiesWindowController()

@@ -7,6 +7,7 @@
 // is no longer the current file's is dropped.
 #include "foundation/ZBImage.h"
 #include "shell/ZBGrayHistogram.h"
+#include "viewer/navigate/NavPanelHooks.h"
 
 #include <QHash>
 #include <QObject>
@@ -23,22 +24,22 @@ class ZBTiledImageView;
 class QLabel;
 struct Notification;
 
-class PropertiesWindowController : public QObject {
+class PropertiesWindowController : public QObject, public NavPropertiesWindow {
     Q_OBJECT
 public:
     // The viewer whose current file the window shows (may be null in tests).
     explicit PropertiesWindowController(NavigateController *navigate, QObject *parent = nullptr);
     ~PropertiesWindowController() override;
 
-    QWidget *window() const { return m_window; }
+    QWidget *window() const override { return m_window; }
     void registNotifications(bool regist);
     PropertiesExifInfoItemController *infoItemByType(int fileInfoType) const { return m_dictInfoItems.value(fileInfoType); }
     // The row label: "<name>:" through "IDS_TextWithColon_Fmt"; an empty name stays empty.
     static QString infoDisplayNameByType(int fileInfoType);
 
-    bool showStatus() const { return m_showStatus; }
-    void show();
-    void hide();
+    bool showStatus() const override { return m_showStatus; }
+    void show() override;
+    void hide() override;
     void showWithCheckStatus();
     void hideWithoutChangeStatus();
     void windowsWillClose();

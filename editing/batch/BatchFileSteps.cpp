@@ -58,50 +58,43 @@ void removeIfThere(const QString &path)
         QFile::remove(path);
 }
 
-// Encodes the image into a hidden temporary file and moves it onto its name.
-// place() returns the final path or empty.
-int writeEncoded(const QImage &image, const QString &folder, const QString &outputName,
-                 const std::optional<QVariantMap> &properties, const std::function<QString(const QString &)> &place,
-                 const Operation *op)
+// Writes an output into a hidden temporary file of the folder with write(),
+// then moves it onto its name with place() (the final path, or empty).
+// Whatever fails or is cancelled, the temporary file goes.
+int writeThenPlace(const QString &folder, const QString &outputName,
+                   const std::function<int(const QString &temp)> &write,
+                   const std::function<QString(const QString &)> &place, const Operation *op)
 {
     const QString temp = BatchOutput::temporaryPathFor(folder, outputName);
     if (temp.isEmpty())
         return -1;
     if (cancelled(op))
         return -2;
-    if (!ZBImageTools::saveImage(image, temp, properties)) {
+    int result = write(temp);
+    if (result == 0 && cancelled(op))
+        result = -2;
+    if (result == 0 && place(temp).isEmpty())
+        result = -1;
+    if (result != 0)
         removeIfThere(temp);
-        return -1;
-    }
-    if (cancelled(op)) {
-        removeIfThere(temp);
-        return -2;
-    }
-    if (place(temp).isEmpty()) {
-        removeIfThere(temp);
-        return -1;
-    }
-    return 0;
+    return result;
+}
+
+int writeEncoded(const QImage &image, const QString &folder, const QString &outputName,
+                 const std::optional<QVariantMap> &properties, const std::function<QString(const QString &)> &place,
+                 const Operation *op)
+{
+    return writeThenPlace(folder, outputName, [&](const QString &temp) {
+        return ZBImageTools::saveImage(image, temp, properties) ? 0 : -1;
+    }, place, op);
 }
 
 int writeCopy(const QString &source, const QString &folder, const QString &outputName,
               const std::function<QString(const QString &)> &place, const Operation *op)
 {
-    const QString temp = BatchOutput::temporaryPathFor(folder, outputName);
-    if (temp.isEmpty())
-        return -1;
-    const int copied = BatchOutput::copyFile(source, temp, [op] { return cancelled(op); });
-    if (copied != 0)
-        return copied;
-    if (cancelled(op)) {
-        removeIfThere(temp);
-        return -2;
-    }
-    if (place(temp).isEmpty()) {
-        removeIfThere(temp);
-        return -1;
-    }
-    return 0;
+    return writeThenPlace(folder, outputName, [&](const QString &temp) {
+        return BatchOutput::copyFile(source, temp, [op] { return cancelled(op); });
+    }, place, op);
 }
 
 QImage toPremultipliedRgba(const QImage &image)

@@ -4,6 +4,7 @@
 #include "foundation/ZBBookmarkCache.h"
 #include "foundation/ZBEventMonitorCenter.h"
 #include "foundation/ZBPerformSelectorWrapper.h"
+#include "kit/ZBDarkPalette.h"
 #include "kit/ZBAlertSheet.h"
 #include "kit/ZBButton.h"
 #include "kit/ZBCustomWindow.h"
@@ -52,9 +53,10 @@ void BatchSheetController::setFolderChooserForTesting(std::function<QString(cons
     folderChooserForTesting() = std::move(chooser);
 }
 
-int BatchSheetController::runWidth()
+int BatchSheetController::runWidth(bool fullSizeFrames)
 {
-    return std::max(1, QThread::idealThreadCount());
+    const int cores = std::max(1, QThread::idealThreadCount());
+    return fullSizeFrames ? std::min(cores, 4) : cores;
 }
 
 QString BatchSheetController::picturesFolder()
@@ -70,15 +72,7 @@ BatchSheetController::BatchSheetController(const QString &title, const QString &
 {
     m_window = new ZBCustomWindow(nullptr, Qt::Dialog);
     m_window->setWindowTitle(title);
-    QPalette dark = m_window->palette();
-    dark.setColor(QPalette::Window, QColor(43, 43, 47));
-    dark.setColor(QPalette::WindowText, QColor(235, 235, 235));
-    dark.setColor(QPalette::Base, QColor(30, 30, 33));
-    dark.setColor(QPalette::Text, QColor(235, 235, 235));
-    dark.setColor(QPalette::Button, QColor(58, 58, 62));
-    dark.setColor(QPalette::ButtonText, QColor(235, 235, 235));
-    dark.setColor(QPalette::Highlight, QColor(0x3d, 0x9e, 0xff));
-    m_window->setPalette(dark);
+    m_window->setPalette(ZBDarkPalette::panelPalette(m_window->palette()));
     m_window->setAutoFillBackground(true);
     m_window->setMinimumWidth(460);
 

@@ -155,7 +155,7 @@ TEST(PropertiesWindow, ShowsTheFactsOfTheCurrentFileAndItsHistogram)
     EXPECT_EQ(probe.text(), QStringLiteral("Show Properties"));
     ASSERT_TRUE(activate(ui));
     main->performMenuAction(QStringLiteral("propertiesMenuItemClicked:"), &probe);
-    PropertiesWindowController *props = nav->propertiesWindowController();
+    auto *props = dynamic_cast<PropertiesWindowController *>(nav->propertiesWindow());
     ASSERT_NE(props, nullptr);
     EXPECT_TRUE(props->showStatus());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(props->window()));
