@@ -3,27 +3,11 @@
 #include "platform/Resources.h"
 #include "shell/AppDelegate.h"
 #include "shell/MainWndController.h"
+#include "shell/SharingService.h"
 
 namespace {
-struct Row {
-    qint64 type;
-    const char *titleKey;
-    const char *icon;
-};
-constexpr Row kRows[] = {
-    {2, "IDS_MENU_FLICKR", "Icon_ItmFlickr"},      {3, "IDS_MENU_TWITTER", "Icon_ItmTwitter"},
-    {1, "IDS_MENU_FACEBOOK", "Icon_ItmFacebook"},  {33, "IDS_MENU_EMAIL", "icon_itmemail"},
-    {36, "IDS_MENU_MESSAGE_e", "icon_itmmessage"}, {37, "IDS_MENU_AIRDROP_e", "icon_itmairdrop"},
-    {34, "IDS_MENU_IPHOTO", "icon_itmiphoto"},     {35, "IDS_MENU_APERTURE_e", "icon_itmaperture"},
-};
-const Row *rowFor(qint64 type)
-{
-    for (const Row &r : kRows) {
-        if (r.type == type)
-            return &r;
-    }
-    return nullptr;
-}
+// The menu's order of the share targets.
+constexpr qint64 kRowOrder[] = {2, 3, 1, 33, 36, 37, 34, 35};
 }
 
 FavSharePopViewController::FavSharePopViewController(ZBPopMenuViewDelegate *delegate, QWidget *parentView,
@@ -48,9 +32,9 @@ FavSharePopViewController::shareSelectWebsiteViewControllerWithDelegate(ZBPopMen
 void FavSharePopViewController::updateRows()
 {
     QList<qint64> types;
-    for (const Row &r : kRows) {
-        if (m_offered && m_offered(MainWndController::mainActionTypeForShareType(r.type)))
-            types.append(r.type);
+    for (qint64 type : kRowOrder) {
+        if (m_offered && m_offered(MainWndController::mainActionTypeForShareType(type)))
+            types.append(type);
     }
     if (types != m_types) {
         m_types = types;
@@ -84,8 +68,8 @@ QVariant FavSharePopViewController::popMenuView(ZBPopMenuView *, const QVariant 
 
 QString FavSharePopViewController::popMenuView(ZBPopMenuView *, const QVariant &object)
 {
-    const Row *row = rowFor(shareTypeByRepresentedObject(object));
-    return row ? Resources::string(QString::fromLatin1(row->titleKey)) : QString();
+    const qint64 type = shareTypeByRepresentedObject(object);
+    return type ? Resources::string(SharingService::titleKey(type)) : QString();
 }
 
 QString FavSharePopViewController::popMenuViewIconImageNameForRepresentedObjectCheckIcon(ZBPopMenuView *,
@@ -94,6 +78,6 @@ QString FavSharePopViewController::popMenuViewIconImageNameForRepresentedObjectC
 {
     if (checkIcon)
         return QString();
-    const Row *row = rowFor(shareTypeByRepresentedObject(object));
-    return row ? QString::fromLatin1(row->icon) : QString();
+    const qint64 type = shareTypeByRepresentedObject(object);
+    return type ? SharingService::iconName(type) : QString();
 }

@@ -9,10 +9,10 @@
 #include "platform/Event.h"
 #include "platform/MainThread.h"
 #include "platform/OperationQueue.h"
+#include "shell/PrintView.h"
 
-#include <QPainter>
-#include <QPrintDialog>
 #include <QPrinter>
+#include <QWidget>
 #include <QThread>
 #include <algorithm>
 
@@ -28,15 +28,6 @@ std::function<QImage(const ZBPathString &)> &rendererHook()
 {
     static std::function<QImage(const ZBPathString &)> hook;
     return hook;
-}
-
-void preparePage(QPrinter &printer, const QImage &image)
-{
-    // Portrait when narrower than tall; a square prints landscape.
-    printer.setPageOrientation(image.width() < image.height() ? QPageLayout::Portrait : QPageLayout::Landscape);
-    // No margins of our own: only the printer's unprintable edge stays.
-    const QPageLayout layout = printer.pageLayout();
-    printer.setPageMargins(layout.minimumMargins(), layout.units());
 }
 
 }
@@ -74,36 +65,6 @@ QImage FavoritePrintJob::renderFile(const ZBPathString &file, const Operation *o
         return QImage();
     const ZBFileImgBaseInfoPtr header = image->originalImgBaseInfo();
     return ZBImageTools::imageRotatedByAngle(image->convertToImage(), header ? header->orientationAngle() : 0);
-}
-
-bool FavoritePrintJob::printImages(QPrinter &printer, const QList<QImage> &images)
-{
-    QList<QImage> pages;
-    for (const QImage &image : images) {
-        if (!image.isNull())
-            pages.append(image);
-    }
-    if (pages.isEmpty())
-        return true;
-    preparePage(printer, pages.first());
-    QPainter painter;
-    if (!painter.begin(&printer))
-        return false;
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    for (qsizetype i = 0; i < pages.size(); ++i) {
-        if (i > 0) {
-            preparePage(printer, pages[i]);
-            if (!printer.newPage())
-                return false;
-        }
-        const QSizeF area = printer.pageRect(QPrinter::DevicePixel).size();
-        const QSizeF size = pages[i].size();
-        const double s = std::min(area.width() / size.width(), area.height() / size.height());
-        const QSizeF drawn(size.width() * s, size.height() * s);
-        const QRectF target(QPointF((area.width() - drawn.width()) / 2, (area.height() - drawn.height()) / 2), drawn);
-        painter.drawImage(target, pages[i]);
-    }
-    return painter.end();
 }
 
 void FavoritePrintJob::begin(const QList<ZBPathString> &files, QWidget *window)
@@ -181,17 +142,14 @@ void FavoritePrintJob::printPages()
     m_pages.clear();
     if (images.isEmpty())
         return;   // nothing could be rendered: nothing to print
-    QPrinter printer(QPrinter::HighResolution);
     bool go = false;
+    bool ok = false;
     if (printDialogHook()) {
+        QPrinter printer(QPrinter::HighResolution);
         go = printDialogHook()(printer);
+        ok = go && PrintView::printImages(printer, images);
     } else {
-        QPrintDialog dialog(&printer, m_window);
-        dialog.setWindowModality(Qt::WindowModal);
-        ZBEventMonitorCenter::eventMonitorCenter().increaseCountForIgnoreEscKey();
-        go = dialog.exec() == QDialog::Accepted;
-        ZBEventMonitorCenter::eventMonitorCenter().decreaseCountForIgnoreEscKey();
+        ok = go = PrintView::runPrintDialog(m_window, images);
     }
-    const bool ok = go && printImages(printer, images);
     emit printed(ok, go ? int(images.size()) : 0);
 }

@@ -4,7 +4,8 @@
 // every rendering has reported, the pictures that could be rendered are
 // printed in one job, one per page, in the order the files were given (the
 // order of the selection), whatever order the renderings finished in. Esc
-// while rendering calls the job off and nothing is printed.
+// while rendering calls the job off and nothing is printed. The pages are
+// laid out by PrintView (one a page, each turned to suit its picture).
 #include "foundation/ZBPathString.h"
 
 #include <QImage>
@@ -35,10 +36,6 @@ public:
 
     // The upright full-size picture of a file; null when it cannot be read.
     static QImage renderFile(const ZBPathString &file, const class Operation *operation);
-    // Prints the pictures into the printer's one job, a page each, every page
-    // turned to suit its picture and the picture filling the printable area
-    // as far as its aspect allows. False when the printer could not start.
-    static bool printImages(QPrinter &printer, const QList<QImage> &images);
 
     // Tests: the print dialog (fill in the printer, true to print) and the renderer.
     static void setPrintDialogForTesting(std::function<bool(QPrinter &printer)> dialog);

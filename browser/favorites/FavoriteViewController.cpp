@@ -16,6 +16,7 @@
 #include "platform/Resources.h"
 #include "platform/UserDefaults.h"
 #include "shell/AppDelegate.h"
+#include "shell/SharingService.h"
 #include "shell/ZBOpenPanelWrapper.h"
 #include "viewer/navigate/NavigateController.h"
 
@@ -43,12 +44,6 @@ MainConfig *mainConfig()
 {
     AppDelegate *app = AppDelegate::sharedDelegate();
     return app ? app->mainConfig() : nullptr;
-}
-
-FavoriteViewController::ShareHandler &shareHandler()
-{
-    static FavoriteViewController::ShareHandler handler;
-    return handler;
 }
 
 std::function<QString(const QString &)> &exportChooser()
@@ -107,8 +102,6 @@ ZBButton *makeButton(QWidget *parent, const QString &image, const QString &tipKe
 }
 
 }
-
-void FavoriteViewController::setShareHandler(ShareHandler handler) { shareHandler() = std::move(handler); }
 
 void FavoriteViewController::setExportFolderChooserForTesting(std::function<QString(const QString &)> chooser)
 {
@@ -418,7 +411,6 @@ void FavoriteViewController::doShareForType(qint64 shareType)
             break;
         }
     }
-    const QList<ZBPathString> files = pathsOf(targets);
     switch (FavoritesViewRules::sharePrecheck(shareType, targets.size(), anyGif)) {
     case FavoritesViewRules::SharePrecheck::OverLimit: {
         auto *alert = new ZBAlertSheet;
@@ -435,27 +427,36 @@ void FavoriteViewController::doShareForType(qint64 shareType)
         alert->beginAlertSheet(Resources::string(QStringLiteral("IDS_UPLOADWARN_HASGIF")),
                                Resources::string(QStringLiteral("IDS_YES")), Resources::string(QStringLiteral("IDS_NO")),
                                QString(), window(),
-                               [this, alive, files, shareType](int code) {
+                               [this, alive, targets, shareType](int code) {
                                    if (code != ZBAlertSheet::DefaultReturn)
                                        return;
-                                   performAfterDelay(0, [this, alive, files, shareType] {
+                                   performAfterDelay(0, [this, alive, targets, shareType] {
                                        if (!alive.expired())
-                                           handOffShare(files, shareType);
+                                           handOffShare(targets, shareType);
                                    });
                                },
                                QString());
         return;
     }
     case FavoritesViewRules::SharePrecheck::Share:
-        handOffShare(files, shareType);
+        handOffShare(targets, shareType);
         return;
     }
 }
 
-void FavoriteViewController::handOffShare(const QList<ZBPathString> &files, qint64 shareType)
+void FavoriteViewController::handOffShare(const QList<FavImageBrowserItemPtr> &targets, qint64 shareType)
 {
-    if (shareHandler())
-        shareHandler()(files, shareType);
+    NavigateController *nav = m_mainWndController ? m_mainWndController->navigateController() : nullptr;
+    if (!nav)
+        return;
+    QList<std::shared_ptr<ShareFileInfo>> records;
+    for (const FavImageBrowserItemPtr &item : targets) {
+        auto record = std::make_shared<ShareFileInfo>(item->filePath());
+        record->setImgBaseInfo(item->imgBaseInfo());
+        record->rawThumb = item->smallThumb();
+        records.append(record);
+    }
+    nav->shareFiles(records, shareType);
 }
 
 void FavoriteViewController::playSlideshow()

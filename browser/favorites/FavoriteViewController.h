@@ -172,9 +172,6 @@ public:
     FavFileCopyProcessController *favFileCopyProcessController() const { return m_copyController.get(); }
     FavoritePrintJob *printJob() const { return m_printJob; }
 
-    // The share hand-off (until the viewer's sharing is in place): files and ShareType.
-    using ShareHandler = std::function<void(const QList<ZBPathString> &files, qint64 shareType)>;
-    static void setShareHandler(ShareHandler handler);
     // Tests answer the folder chooser of the export (empty: cancelled) and
     // the writability test of the chosen folder.
     static void setExportFolderChooserForTesting(std::function<QString(const QString &startFolder)> chooser);
@@ -186,7 +183,7 @@ private:
     void leaveView();
     QWidget *window() const;
     QPointF pointerInWindow() const;
-    void handOffShare(const QList<ZBPathString> &files, qint64 shareType);
+    void handOffShare(const QList<FavImageBrowserItemPtr> &targets, qint64 shareType);
 
     MainWndController *m_mainWndController;
     FavoritesCollection m_collection;

@@ -2,7 +2,7 @@
 // the viewer's Show Favorites command enters mode 8 once there are
 // favorites; the first entry shows the tip, which holds every command back
 // until it is clicked away; the grid shows the favorites, the commands
-// follow the selection, the roll-over button removes the favorite under the
+// follow the selection, printing makes a page per selected favorite, the roll-over button removes the favorite under the
 // pointer, the context menu follows the commands, a reordering drop keeps the new order, the batch menu hands the
 // selection to the viewer's batch sheets, the export copies into a chosen
 // folder (remembered) or tells of a folder it may not write, Esc goes back to
@@ -10,6 +10,7 @@
 // VITRINE_SCREENSHOT_DIR set, the view is written there as favorites.png.
 #include "browser/favorites/FavFileCopyProcessController.h"
 #include "browser/favorites/FavoriteViewController.h"
+#include "browser/favorites/FavoritePrintJob.h"
 #include "foundation/MainConfig.h"
 #include "kit/ZBPopMenuViewController.h"
 #include "platform/OperationQueue.h"
@@ -26,6 +27,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPrinter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -157,6 +159,24 @@ TEST(FavoritesWindow, TheViewerEntersTheFavoritesAndTheirCommandsActOnTheSelecti
     grid->setSelectionIndexes({});
     EXPECT_EQ(contextItems(), "off off off on off on");
     grid->setSelectionIndexes({1, 3});
+
+    // Print from the menu: one page per selected favorite, into a PDF file here.
+    QTemporaryDir printDir;
+    FavoritePrintJob::setPrintDialogForTesting([&](QPrinter &printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(printDir.filePath("favorites.pdf"));
+        return true;
+    });
+    ASSERT_TRUE(runMenu(ui, "printMenuItemClicked:"));
+    ASSERT_NE(fav->printJob(), nullptr);
+    int printedPages = -1;
+    QObject::connect(fav->printJob(), &FavoritePrintJob::printed, [&](bool ok, int pages) {
+        printedPages = ok ? pages : 0;
+    });
+    ASSERT_TRUE(NavHarness::waitFor([&] { return printedPages >= 0; }));
+    EXPECT_EQ(printedPages, 2);
+    EXPECT_GT(QFileInfo(printDir.filePath("favorites.pdf")).size(), 0);
+    FavoritePrintJob::setPrintDialogForTesting({});
 
     // The batch menu opens on a click and hands the selection to the viewer's sheet.
     QList<QString> handed;
