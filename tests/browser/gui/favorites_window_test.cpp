@@ -2,7 +2,7 @@
 // the viewer's Show Favorites command enters mode 8 once there are
 // favorites; the first entry shows the tip, which holds every command back
 // until it is clicked away; the grid shows the favorites, the commands
-// follow the selection, printing makes a page per selected favorite, the roll-over button removes the favorite under the
+// follow the selection, a double click and a pinch zoom the grid, hovering opens the batch menu, printing makes a page per selected favorite, the roll-over button removes the favorite under the
 // pointer, the context menu follows the commands, a reordering drop keeps the new order, the batch menu hands the
 // selection to the viewer's batch sheets, the export copies into a chosen
 // folder (remembered) or tells of a folder it may not write, Esc goes back to
@@ -13,6 +13,7 @@
 #include "browser/favorites/FavoritePrintJob.h"
 #include "foundation/MainConfig.h"
 #include "kit/ZBPopMenuViewController.h"
+#include "kit/ZBThumbZoomSlider.h"
 #include "platform/OperationQueue.h"
 #include "shell/AppDelegate.h"
 #include "shell/MainInterface.h"
@@ -159,6 +160,30 @@ TEST(FavoritesWindow, TheViewerEntersTheFavoritesAndTheirCommandsActOnTheSelecti
     grid->setSelectionIndexes({});
     EXPECT_EQ(contextItems(), "off off off on off on");
     grid->setSelectionIndexes({1, 3});
+
+    // Zoom: a double click toggles between the largest and the small zoom,
+    // pinches multiply the stored value; every change is stored.
+    MainConfig *config = ui.delegate()->mainConfig();
+    fav->updateThumbZoomValue(0.45, true);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, grid->imageFrameAtIndex(0).center().toPoint());
+    EXPECT_DOUBLE_EQ(config->favoriteThumbZoomValue(), 1.0);
+    EXPECT_EQ(fav->slideZoomThumb()->value(), 1000);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, grid->imageFrameAtIndex(0).center().toPoint());
+    EXPECT_DOUBLE_EQ(config->favoriteThumbZoomValue(), 0.45);
+    Event pinch = Event::keyEvent(Event::Magnify, 0, QString());
+    pinch.setMagnification(0.5);
+    EXPECT_TRUE(main->offerEventToEquivalentResponders(pinch));
+    EXPECT_NEAR(config->favoriteThumbZoomValue(), 0.675, 1e-9);
+    EXPECT_NEAR(grid->zoomValue(), 0.675, 1e-6);
+    fav->updateThumbZoomValue(0.45, true);
+    grid->setSelectionIndexes({1, 3});
+
+    // Hovering over the batch button opens its menu after a pause; leaving hides it.
+    fav->buttonMouseEntered(fav->btnBatch());
+    EXPECT_FALSE(fav->popMenuViewPopup(0));
+    ASSERT_TRUE(NavHarness::waitFor([&] { return fav->popMenuViewPopup(0); }, 3));
+    fav->buttonMouseExited(fav->btnBatch());
+    ASSERT_TRUE(NavHarness::waitFor([&] { return !fav->popMenuViewPopup(0); }, 3));
 
     // Print from the menu: one page per selected favorite, into a PDF file here.
     QTemporaryDir printDir;
