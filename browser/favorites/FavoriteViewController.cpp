@@ -123,7 +123,7 @@ FavoriteViewController::FavoriteViewController(MainWndController *mainWndControl
         return m_mainWndController && m_mainWndController->showMode() == ShowModeFavorites;
     };
     hooks.reloadBrowser = [this] {
-        if (m_grid)
+        if (m_view)
             m_grid->reloadData();
     };
     hooks.afterRemoveInView = [this] {
@@ -277,6 +277,8 @@ void FavoriteViewController::didChangeMainShowMode(const Notification &n)
 {
     const qint64 mode = n.userInfo.value(QStringLiteral("new")).toLongLong();
     const qint64 old = n.userInfo.value(QStringLiteral("old")).toLongLong();
+    if (!m_view)
+        return;   // the window and its views are gone
     if (mode == ShowModeFavorites)
         enterView();
     else if (old == ShowModeFavorites)
@@ -347,7 +349,7 @@ bool FavoriteViewController::canDoAction(MainActionType type) const
     FavoritesViewRules::ActionState s;
     s.introTipShown = curFavoriteIntroTipsShowStatus();
     s.favoriteCount = m_collection.favoriteFileCount();
-    s.selectedCount = m_grid ? m_grid->selectionIndexes().size() : 0;
+    s.selectedCount = m_view ? m_grid->selectionIndexes().size() : 0;
     return FavoritesViewRules::canDoAction(s, type);
 }
 
@@ -381,7 +383,8 @@ QList<FavImageBrowserItemPtr> FavoriteViewController::selectedFavImageBrowserIte
 {
     const QList<FavImageBrowserItemPtr> &items = m_collection.items();
     QList<FavImageBrowserItemPtr> out;
-    for (qsizetype i : FavoritesViewRules::targetPositions(items.size(), m_grid->selectionIndexes()))
+    const QList<qsizetype> selection = m_view ? m_grid->selectionIndexes() : QList<qsizetype>();
+    for (qsizetype i : FavoritesViewRules::targetPositions(items.size(), selection))
         out.append(items[i]);
     return out;
 }
@@ -885,7 +888,7 @@ void FavoriteViewController::imageBrowserViewEndDraggingWithOperation(FavImageBr
         return;
     std::weak_ptr<bool> alive = m_alive;
     performAfterDelay(0, [this, alive] {
-        if (alive.expired())
+        if (alive.expired() || !m_view)
             return;
         // The files that the move took away leave the favorites too.
         const QList<FavImageBrowserItemPtr> &items = m_collection.items();
