@@ -259,6 +259,10 @@ void FavoriteViewController::loadView()
     QObject::connect(m_btnPlay, &QAbstractButton::clicked, this, [this] { playSlideshow(); });
     QObject::connect(m_slider, &QSlider::valueChanged, this, [this](int v) { zoomSliderDidChange(v); });
 
+    // Hidden in its container until the mode is entered.
+    if (QWidget *container = m_mainWndController ? m_mainWndController->containerViewByShowMode(ShowModeFavorites)
+                                                  : nullptr)
+        view->setParent(container);
     m_favoriteViewShowProxy = std::make_unique<ZBFadeShowProxy>(view, true);
     view->hide();
 }
