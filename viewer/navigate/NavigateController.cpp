@@ -16,9 +16,12 @@
 #include "platform/Resources.h"
 #include "shell/AppDelegate.h"
 #include "shell/MainWndController.h"
+#include "viewer/navigate/NavActionTable.h"
+#include "viewer/navigate/NavFileCommands.h"
 #include "viewer/navigate/NavPreloadPolicy.h"
 #include "viewer/navigate/NavStepPolicy.h"
 #include "viewer/navigate/NavWindowPlacement.h"
+#include "viewer/save/NavSaveController.h"
 
 #include <QEvent>
 #include <QScreen>
@@ -398,7 +401,9 @@ void NavigateController::didFileModified(const Notification &notification)
 {
     const ZBPathString path = pathFromVariant(notification.userInfo.value(QStringLiteral("filePath")));
     ZBNavFileInfoPtr entry = m_cacheFileInfos.value(path);
-    if (!entry || !entry->fileModified())
+    // Our own saves reload whatever the time stamp says: a coarse one (FAT,
+    // exFAT) may not have moved between two quick saves.
+    if (!entry || (notification.object != this && !entry->fileModified()))
         return;
     m_cacheFileInfos.remove(path);
     acquireFileInfoByPath(path);
@@ -921,18 +926,88 @@ ZBImagePtr NavigateController::loadOriginalImageByFileName(const QString &fileNa
 
 bool NavigateController::canDoAction(int mainActionType) const
 {
-    if (m_pending.canDoAction)
-        return m_pending.canDoAction(mainActionType);
-    const qsizetype count = m_list ? m_list->count() : 0;
-    switch (mainActionType) {
-    case 33: case 34: case 35: case 36:   // actual size, fit in, zoom in / maximum, zoom out
-        return curFileState() == 1;
-    case 43:                              // slideshow
-    case 44: case 45: case 46: case 47: case 48: case 49:   // previous, next, pages, first, last
-        return count > 0;
-    default:
-        return true;
-    }
+    NavActionState state;
+    state.curFileState = curFileState();
+    if (const ZBNavFileInfoPtr info = curFileInfo())
+        state.gif = AppDelegate::isGifFile(*info);
+    state.fileCount = m_list ? m_list->count() : 0;
+    state.curIndex = m_curFileIndex;
+    const QWidget *window = m_view && m_view->widget() ? m_view->widget()->window() : nullptr;
+    state.fullScreen = window && window->isFullScreen();
+    state.scale = m_view ? m_view->scale() : 0;
+    state.fitinMode = fitinMode();
+    state.viewCanZoomIn = m_view && m_view->canZoom(true);
+    state.viewCanZoomOut = m_view && m_view->canZoom(false);
+    return NavActionTable::canDoAction(state, mainActionType);
+}
+
+void NavigateController::rotateCurFile(qint64 rotateAction)
+{
+    if (rotateAction < RotateActionLeft || rotateAction > RotateActionFlipVertical
+        || !canDoAction(int(rotateAction) + 13))
+        return;
+    abortScrollSession();
+    if (m_view)
+        m_view->rotate(rotateAction);
+}
+
+NavFileCommands &NavigateController::fileCommands()
+{
+    if (!m_fileCommands)
+        m_fileCommands = std::make_unique<NavFileCommands>(*this);
+    return *m_fileCommands;
+}
+
+void NavigateController::copyCurFile() { fileCommands().copyCurFile(); }
+void NavigateController::revealCurFileInFinder() { fileCommands().revealCurFileInFinder(); }
+void NavigateController::deleteFiles(const QList<ZBPathString> &paths) { fileCommands().deleteFiles(paths); }
+void NavigateController::deleteCurFile() { fileCommands().deleteCurFile(); }
+
+NavSaveController &NavigateController::saveController()
+{
+    if (!m_saveController)
+        m_saveController = std::make_unique<NavSaveController>(*this);
+    return *m_saveController;
+}
+
+bool NavigateController::isCurFileModifiedAndCannotOverwriteable() const
+{
+    return const_cast<NavigateController *>(this)->saveController().isCurFileModifiedAndCannotOverwriteable();
+}
+
+void NavigateController::checkAndSaveCurFile(bool navToSavedFile, bool cancelAlternateButton,
+                                             std::function<void(int)> completeSaveBlock)
+{
+    saveController().checkAndSaveCurFile(navToSavedFile, cancelAlternateButton, std::move(completeSaveBlock));
+}
+
+NavigateSaveFileSession &NavigateController::navigateSaveFileSession()
+{
+    return saveController().navigateSaveFileSession();
+}
+
+void NavigateController::beginSaveCurFileToPath(const QString &path, const std::optional<SaveParameters> &saveParameters,
+                                                std::function<void(int)> completeBlock)
+{
+    saveController().beginSaveCurFileToPath(path, saveParameters, std::move(completeBlock));
+}
+
+void NavigateController::saveAsCurFile()
+{
+    if (m_view)
+        m_view->endRotate();
+    saveAsCurFile(true, nullptr);
+}
+
+void NavigateController::saveAsCurFile(bool navToSavedFile, std::function<void(int)> completeBlock)
+{
+    saveController().saveAsCurFile(navToSavedFile, std::move(completeBlock));
+}
+
+void NavigateController::endSaveCurFileToPath(const QUrl &fileUrl, int saveResult, bool navToSavedFile,
+                                              std::function<void(int)> completeBlock)
+{
+    saveController().endSaveCurFileToPath(fileUrl, saveResult, navToSavedFile, std::move(completeBlock));
 }
 
 void NavigateController::doNavCurFileToNext(bool next) { doNavCurFileToNext(next, false, nullptr); }
@@ -947,7 +1022,7 @@ void NavigateController::doNavCurFileToNext(bool next, bool quick, std::function
     if (m_view)
         m_view->endRotate();
     std::weak_ptr<bool> alive = m_alive;
-    m_pending.checkAndSaveCurFile(false, false, [this, alive, next, quick, completeNavBlock](int result) {
+    checkAndSaveCurFile(false, false, [this, alive, next, quick, completeNavBlock](int result) {
         if (alive.expired())
             return;
         if (result >= CheckAndSaveNothingPending && result <= CheckAndSaveInPlaceCancelled) {
@@ -997,7 +1072,7 @@ void NavigateController::doNavCurFileToIndex(quint64 index, bool byGestureScroll
         m_view->endRotate();
     const ZBPathString target = m_list->sortedFilePaths().at(qsizetype(index));
     std::weak_ptr<bool> alive = m_alive;
-    m_pending.checkAndSaveCurFile(false, false, [this, alive, index, target, completeBlock](int result) {
+    checkAndSaveCurFile(false, false, [this, alive, index, target, completeBlock](int result) {
         if (alive.expired())
             return;
         if (result >= CheckAndSaveNothingPending && result <= CheckAndSaveSavedAs) {
@@ -1117,7 +1192,7 @@ bool NavigateController::performKeyDownEquivalent(const Event &event)
         return true;
     }
     if (ch == Event::DeleteChar && !shiftControlOption && !command) {
-        m_pending.deleteCurFile();
+        deleteCurFile();
         return true;
     }
     return false;
@@ -1249,7 +1324,7 @@ bool NavigateController::performScrollWheelEquivalent(const Event &event)
             return true;
         const std::optional<double> kept = m_gestureScrollDeltaForModifiedFile;
         std::weak_ptr<bool> alive = m_alive;
-        m_pending.checkAndSaveCurFile(false, false, [this, alive, kept, event](int result) {
+        checkAndSaveCurFile(false, false, [this, alive, kept, event](int result) {
             if (alive.expired())
                 return;
             if (result >= CheckAndSaveNothingPending && result <= CheckAndSaveSavedAs) {
@@ -1464,7 +1539,7 @@ void NavigateController::playSlideshow()
     if (m_view)
         m_view->endRotate();
     std::weak_ptr<bool> alive = m_alive;
-    m_pending.checkAndSaveCurFile(true, false, [this, alive](int result) {
+    checkAndSaveCurFile(true, false, [this, alive](int result) {
         if (alive.expired())
             return;
         switch (result) {

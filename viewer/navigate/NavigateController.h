@@ -15,6 +15,7 @@
 #include "shell/ZBEquivalentResponder.h"
 #include "viewer/navigate/NavImageView.h"
 #include "viewer/navigate/NavPendingParts.h"
+#include "viewer/save/SaveTypes.h"
 
 #include <QHash>
 #include <QObject>
@@ -25,6 +26,9 @@
 #include <optional>
 
 class MainWndController;
+class NavFileCommands;
+class NavSaveController;
+class NavigateSaveFileSession;
 class ZBBlockRepeatTimer;
 class ZBBlockTimer;
 class ZBFadeShowProxy;
@@ -122,8 +126,37 @@ public:
     // The operation name of a load: "load <type> <path>".
     static QString loadOperationName(ImageScaleType type, const ZBPathString &path);
 
-    // ---- Navigation
+    // ---- Commands on the current file (the command table and file commands)
     bool canDoAction(int mainActionType) const;
+    // 1 left, 2 right, 3 flip horizontally, 4 vertically: the view turns; the turn stays pending.
+    void rotateCurFile(qint64 rotateAction);
+    void copyCurFile();
+    void revealCurFileInFinder();
+    void deleteFiles(const QList<ZBPathString> &paths);
+    void deleteCurFile();
+    NavFileCommands &fileCommands();
+
+    // ---- Saving a pending turn (gate, saves, Save As)
+    bool isCurFileModifiedAndCannotOverwriteable() const;
+    void checkAndSaveCurFile(bool navToSavedFile, std::function<void(int)> completeSaveBlock)
+    {
+        checkAndSaveCurFile(navToSavedFile, false, std::move(completeSaveBlock));
+    }
+    void checkAndSaveCurFile(bool navToSavedFile, bool cancelAlternateButton, std::function<void(int)> completeSaveBlock);
+    NavigateSaveFileSession &navigateSaveFileSession();
+    void beginSaveCurFileToPath(const QString &path, std::function<void(int)> completeBlock)
+    {
+        beginSaveCurFileToPath(path, std::nullopt, std::move(completeBlock));
+    }
+    void beginSaveCurFileToPath(const QString &path, const std::optional<SaveParameters> &saveParameters,
+                                std::function<void(int)> completeBlock);
+    void saveAsCurFile();
+    void saveAsCurFile(bool navToSavedFile, std::function<void(int)> completeBlock);
+    void endSaveCurFileToPath(const QUrl &fileUrl, int saveResult, bool navToSavedFile,
+                              std::function<void(int)> completeBlock);
+    ZBImageRotateAngle angleRotate() const { return m_view ? m_view->angleRotate() : ZBImageRotateAngle(); }
+
+    // ---- Navigation
     void doNavCurFileToNext(bool next);
     void doNavCurFileToNext(bool next, bool quick, std::function<void(bool moved)> completeNavBlock);
     void doNavCurFileByPageUp(bool up);
@@ -193,6 +226,10 @@ public:
     static void adjustFloatingWindow(QWidget *window, const QPointF &position);
 
 private:
+    friend class NavFileCommands;
+    friend class NavSaveController;
+    NavSaveController &saveController();
+
     static void runLoadOperation(const ZBNavFileInfoPtr &info, ImageScaleType type, ZBBlockOperation *operation,
                                  const std::shared_ptr<bool> &alive, NavigateController *controller);
     static void checkResizeToSmallThumbOnThread(const ZBImagePtr &image, const ZBPathString &path,
@@ -244,5 +281,7 @@ private:
     QString m_windowTitle;
     QString m_representedFilename;
     bool m_registered = false;
+    std::unique_ptr<NavSaveController> m_saveController;
+    std::unique_ptr<NavFileCommands> m_fileCommands;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
