@@ -41,3 +41,63 @@ QString colorName(const QColor &c)
 }
 
 } // namespace savetest
+
+#include "platform/Resources.h"
+#include "shell/AppDelegate.h"
+#include "shell/MainInterface.h"
+#include "support/NavTestSupport.h"
+#include "viewer/navigate/NavigateController.h"
+#include "viewer/render/ZBOpenGLView.h"
+#include "viewer/save/NavigateSaveFileSession.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+
+namespace savetest {
+
+bool openAndWait(MainInterface &ui, const QString &path)
+{
+    ui.delegate()->applicationOpenFiles({path});
+    NavigateController *nav = ui.navigateController();
+    return NavHarness::waitFor([&] {
+        const ZBImagePtr shown = ui.openGLView()->validImage();
+        return nav->curFilePath() && nav->curFilePath()->path() == path && nav->curFileState() == 1 && shown
+            && shown->originalImgBaseInfo() && shown->originalImgBaseInfo()->filePath() == ZBPathString(path);
+    });
+}
+
+QMessageBox *waitForAlert(const QString &key, double timeout)
+{
+    QMessageBox *found = nullptr;
+    NavHarness::waitFor([&] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *box = qobject_cast<QMessageBox *>(w);
+            if (box && box->isVisible() && (key.isEmpty() || box->text() == Resources::string(key)))
+                found = box;
+        }
+        return found != nullptr;
+    }, timeout);
+    return found;
+}
+
+bool clickRole(QMessageBox *box, int role)
+{
+    if (!box)
+        return false;
+    for (QAbstractButton *b : box->buttons()) {
+        if (box->buttonRole(b) == QMessageBox::ButtonRole(role)) {
+            b->click();
+            return true;
+        }
+    }
+    return false;
+}
+
+bool waitForSaves(MainInterface &ui, double timeout)
+{
+    return NavHarness::waitFor([&] { return ui.navigateController()->navigateSaveFileSession().pendingJobCount() == 0; },
+                               timeout);
+}
+
+} // namespace savetest

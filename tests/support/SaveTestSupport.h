@@ -22,3 +22,20 @@ QColor quadrantColor(const QImage &image, int quadrant);
 QString colorName(const QColor &c);
 
 } // namespace savetest
+
+class MainInterface;
+class QMessageBox;
+
+namespace savetest {
+
+// Opens the file in the window and waits until it is current and loaded.
+bool openAndWait(MainInterface &ui, const QString &path);
+// The visible message box whose text is the string of the key (any when the
+// key is empty), waiting up to timeout seconds; null when none shows.
+QMessageBox *waitForAlert(const QString &key = QString(), double timeout = 5);
+// Clicks the first button of that role (QMessageBox::ButtonRole).
+bool clickRole(QMessageBox *box, int role);
+// Waits until the session's jobs have all ended.
+bool waitForSaves(MainInterface &ui, double timeout = 20);
+
+} // namespace savetest
