@@ -18,6 +18,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -171,17 +172,60 @@ void NavFileCommands::deleteFiles(const QList<ZBPathString> &paths)
     box->open();
 }
 
+bool NavFileCommands::isTrashLocation(const QString &path)
+{
+    // <trash>/files/<name>, where <trash> is ".../Trash", ".Trash-<uid>" or ".Trash/<uid>".
+    const QFileInfo moved(path);
+    if (!moved.isAbsolute())
+        return false;
+    const QDir files = moved.absoluteDir();
+    if (files.dirName() != QLatin1String("files"))
+        return false;
+    QDir trash = files;
+    if (!trash.cdUp())
+        return false;
+    const QString name = trash.dirName();
+    if (name == QLatin1String("Trash") || name.startsWith(QLatin1String(".Trash-")))
+        return true;
+    return trash.cdUp() && trash.dirName() == QLatin1String(".Trash");
+}
+
 QList<ZBPathString> NavFileCommands::moveFilesToTrash(const QList<ZBPathString> &paths, QStringList *failures)
 {
     QList<ZBPathString> deleted;
     for (const ZBPathString &p : paths) {
+        const QString name = QFileInfo(p.path()).fileName();
         QFile file(p.path());
-        if (file.moveToTrash() || !somethingAt(p.path())) {
+        if (file.moveToTrash()) {
+            // When no trash folder can be set up, the file may have been moved
+            // to "files/" under the working folder: put it back.
+            if (isTrashLocation(file.fileName())) {
+                deleted.append(p);
+            } else {
+                const QFileInfo moved(file.fileName());
+                ZBPathTools::renameNoReplace(moved.absoluteFilePath(), p.path());
+                // And the record written beside it, with the folders made for them.
+                QDir top = moved.absoluteDir();
+                top.cdUp();
+                const QString info = top.filePath(QStringLiteral("info/") + moved.fileName() + QStringLiteral(".trashinfo"));
+                QFile record(info);
+                if (record.open(QIODevice::ReadOnly) && record.read(4096).startsWith("[Trash Info]")) {
+                    record.close();
+                    QFile::remove(info);
+                }
+                top.rmdir(QStringLiteral("info"));
+                top.rmdir(QStringLiteral("files"));
+                if (failures)
+                    failures->append(name + QStringLiteral(": no trash folder is available"));
+            }
+            continue;
+        }
+        if (!somethingAt(p.path())) {
             deleted.append(p);
             continue;
         }
         if (failures)
-            failures->append(QFileInfo(p.path()).fileName() + QStringLiteral(": ") + file.errorString());
+            failures->append(name + QStringLiteral(": ") + file.errorString());
     }
     return deleted;
 }
