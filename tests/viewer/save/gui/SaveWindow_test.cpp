@@ -93,6 +93,19 @@ int gate(MainInterface &ui, const std::function<void()> &whileWaiting = {})
     return result;
 }
 
+// With VITRINE_SCREENSHOT_DIR set, the panel as it shows is written there.
+void screenshot(QWidget &panel, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("VITRINE_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    QDir().mkpath(dir);
+    panel.show();
+    QTest::qWait(300);
+    panel.grab().save(dir + "/" + name + ".png");
+    panel.hide();
+}
+
 void pressEsc(MainInterface &ui) { QTest::keyClick(ui.window()->windowHandle(), Qt::Key_Escape); }
 
 class SaveWindow : public ::testing::Test {
@@ -339,6 +352,8 @@ TEST_F(SaveWindow, SaveAsWritesEachFormatWithItsOptions)
             if (c.quality >= 0)
                 d.findChild<QSlider *>(QString(c.type) == "image/jp2" ? "jp2Quality" : "jpegQuality")->setValue(c.quality);
             d.selectFile(QDir(out.path()).filePath(c.name));
+            if (c.compression == 5)
+                screenshot(d, "save-as-panel");
             return int(QDialog::Accepted);
         });
         ui.mainWndController()->performMenuAction("saveAsMenuItemClicked:");
@@ -359,6 +374,31 @@ TEST_F(SaveWindow, SaveAsWritesEachFormatWithItsOptions)
     EXPECT_LT(size("lzw.tiff"), size("none.tiff"));
     EXPECT_EQ(QDir(ui.delegate()->mainConfig()->lastSaveAsDirUrl().toLocalFile()).absolutePath(),
               QDir(out.path()).absolutePath()) << "the folder is remembered";
+}
+
+TEST_F(SaveWindow, AFileGoneOrReplacedByAFolderBeforeTheSaveIsReportedAndLetGo)
+{
+    for (bool folder : {false, true}) {
+        QTemporaryDir dir;
+        const QStringList files = navMakeJpegFolder(dir.path(), 3, 64, 48);
+        ASSERT_TRUE(openAndWait(ui, files[1]));
+        NavigateController *nav = ui.navigateController();
+        ASSERT_TRUE(NavHarness::waitFor([&] { return nav->filePaths().size() == 3; }));
+        turnRight(ui);
+        ASSERT_TRUE(QFile::remove(files[1]));
+        if (folder)
+            ASSERT_TRUE(QDir(dir.path()).mkdir("img_2.jpg"));
+        nav->doNavCurFileToNext(true);
+        QMessageBox *alert = waitForAlert("IDS_FailedSaveFile");
+        ASSERT_NE(alert, nullptr) << folder;
+        EXPECT_TRUE(alert->informativeText().contains("img_2.jpg"));
+        clickRole(alert, QMessageBox::AcceptRole);
+        EXPECT_FALSE(nav->filePaths().contains(ZBPathString(files[1]))) << folder;
+        EXPECT_EQ(nav->curFilePath(), ZBPathString(files[2])) << "went on to the next file";
+        EXPECT_EQ(QFileInfo(files[1]).exists(), folder) << "nothing made in its place";
+        EXPECT_EQ(QFileInfo(files[1]).isDir(), folder);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    }
 }
 
 TEST_F(SaveWindow, ViewerCommandsAreEnabledInTheMenus)
