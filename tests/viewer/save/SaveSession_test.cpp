@@ -151,6 +151,27 @@ TEST(SaveSessionRender, SlowFromSixMillionPixelsAndFailedDecodeIsNotRepeated)
     EXPECT_FALSE(QFile::exists(dir.filePath("out.jpg")));
 }
 
+TEST(SaveSessionRender, InPlaceSaveThroughALinkReplacesItsTargetAndKeepsLinkAndMode)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath("real.jpg");
+    const QString link = dir.filePath("link.jpg");
+    ASSERT_TRUE(savetest::writeOrientation6Jpeg(target, 40, 20));
+    ASSERT_TRUE(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
+    const int mode = writetest::fileMode(target);
+    ASSERT_TRUE(QFile::link(target, link));
+    NavigateSaveFileSession::Job job;
+    job.file = fileWithFullImage(link);
+    job.angle = ZBImageRotateAngle(90, 0, 0);
+    job.path = link;
+    job.replaceExistingOnly = true;
+    ASSERT_EQ(NavigateSaveFileSession::renderAndWrite(job, nullptr, {}, {}).result, SaveResultDone);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(writetest::fileMode(target), mode);
+    EXPECT_EQ(writetest::readBack(target, "image/jpeg").size(), QSize(40, 20)) << "turned by half a turn";
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 2);
+}
+
 TEST(SaveSessionRender, InPlaceSaveDoesNotBringBackAVanishedFile)
 {
     QTemporaryDir dir;

@@ -23,6 +23,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -36,6 +37,8 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <thread>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 using namespace savetest;
 
@@ -318,6 +321,35 @@ TEST_F(SaveWindow, EscAfterTheWriteStillCountsAsSavedAndTheHoldAlwaysEnds)
     ui.openGLView()->resetRotateAngle();
     QTest::keyClick(ui.window()->windowHandle(), Qt::Key_Right);
     EXPECT_TRUE(NavHarness::waitFor([&] { return nav->curFileIndex() == 1u; }, 5)) << "keys reach the viewer again";
+}
+
+TEST_F(SaveWindow, OwnSaveReloadsTheFileEvenWhenItsDateDidNotMove)
+{
+    QTemporaryDir dir;
+    const QStringList files = navMakeJpegFolder(dir.path(), 1, 64, 48);
+    ASSERT_TRUE(openAndWait(ui, files[0]));
+    NavigateController *nav = ui.navigateController();
+    const ZBNavFileInfoPtr before = nav->curFileInfo();
+    struct stat st;
+    ASSERT_EQ(::stat(QFile::encodeName(files[0]).constData(), &st), 0);
+    const QDateTime stamp = QFileInfo(files[0]).lastModified();
+    // A coarse clock: the rewritten file keeps the very date it had.
+    NavigateSaveFileSession::setStepHookForTesting([&](const char *step) {
+        if (std::strcmp(step, "afterWrite") == 0) {
+            const struct timespec times[2] = {st.st_atim, st.st_mtim};
+            ::utimensat(AT_FDCWD, QFile::encodeName(files[0]).constData(), times, 0);
+        }
+    });
+    turnRight(ui);
+    EXPECT_EQ(gate(ui), CheckAndSaveSavedInPlace);
+    NavigateSaveFileSession::setStepHookForTesting(nullptr);
+    ASSERT_EQ(QFileInfo(files[0]).lastModified(), stamp);
+    EXPECT_NE(nav->curFileInfo(), before) << "the cache entry is made anew";
+    EXPECT_FALSE(ui.openGLView()->angleRotate().isRotatedOrFlipped()) << "the saved turn is not applied twice";
+    ASSERT_TRUE(NavHarness::waitFor([&] { return nav->curFileState() == 1; }));
+    const ZBImagePtr shown = ui.openGLView()->validImage();
+    ASSERT_TRUE(shown && shown->originalImgBaseInfo());
+    EXPECT_EQ(shown->originalImgBaseInfo()->rawFrameSize(), QSizeF(48, 64)) << "the view shows the saved pixels";
 }
 
 TEST_F(SaveWindow, SaveAsWritesEachFormatWithItsOptions)
