@@ -1,10 +1,13 @@
 #include "platform/OperationQueue.h"
 #include "shell/AppDelegate.h"
+#include "shell/LaunchArguments.h"
 #include "shell/MainInterface.h"
 #include "shell/SingleInstance.h"
 #include "viewer/render/ZBGLSurfaceFormat.h"
 
 #include <QApplication>
+
+#include <cstdio>
 
 int main(int argc, char **argv)
 {
@@ -14,12 +17,17 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("vitrine"));
     QApplication::setApplicationDisplayName(QStringLiteral("Vitrine"));
     QApplication::setDesktopFileName(QStringLiteral("vitrine"));
+    QApplication::setWindowIcon(LaunchArguments::applicationIcon());
     // Without a dock there is no way back to a closed main window: closing it
     // quits, after the window's own closing steps have stored its frame.
     QApplication::setQuitOnLastWindowClosed(true);
 
-    QStringList files = QApplication::arguments();
-    files.removeFirst();
+    QStringList arguments = QApplication::arguments();
+    arguments.removeFirst();
+    QStringList refused;
+    const QStringList files = LaunchArguments::filePaths(arguments, &refused);
+    for (const QString &uri : refused)
+        std::fprintf(stderr, "vitrine: cannot open %s: only local files can be opened\n", qPrintable(uri));
 
     // A second launch hands its files to the running process and ends.
     SingleInstance instance;

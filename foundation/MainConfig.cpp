@@ -444,6 +444,7 @@ void MainConfig::setInfoWindowOrigin(const std::optional<QPointF> &origin) { set
 bool MainConfig::defaultViewerConfigured() { return boolean10(kDefaultViewerConfigured); }
 void MainConfig::setDefaultViewerConfigured(bool configured) { setBoolean10(configured, kDefaultViewerConfigured, defaultViewerConfigured()); }
 QVariantMap MainConfig::prevAssociatedApps() { return configInfoValueForKey(kPrevAssociatedApps).toMap(); }
+bool MainConfig::hasPrevAssociatedApps() { return configInfoValueForKey(kPrevAssociatedApps).isValid(); }
 void MainConfig::setPrevAssociatedApps(const QVariantMap &apps) { setObjectIfChanged(apps, kPrevAssociatedApps); }
 int MainConfig::curOptionTabType() { return int(integerValueForKey(kCurOptionTabType, 2, 0)); }
 void MainConfig::setCurOptionTabType(int tab) { setIntegerValue(tab, kCurOptionTabType, curOptionTabType()); }

@@ -92,6 +92,8 @@ public:
     bool defaultViewerConfigured();
     void setDefaultViewerConfigured(bool configured);
     QVariantMap prevAssociatedApps();
+    // Whether associations were ever applied (a stored dictionary, possibly empty).
+    bool hasPrevAssociatedApps();
     void setPrevAssociatedApps(const QVariantMap &apps);
     int curOptionTabType();
     void setCurOptionTabType(int tab);

@@ -11,8 +11,20 @@ ZBBlockRepeatTimer::~ZBBlockRepeatTimer()
 void ZBBlockRepeatTimer::start(double interval, BeginBlock beginBlock, RepeatBlock repeatBlock, EndBlock endBlock,
                                const QVariantMap &userInfo)
 {
-    stop();
     const std::shared_ptr<bool> alive = m_alive;
+    stop();
+    if (!*alive)
+        return;
+    // The old end block may have started a run of its own; this start is the
+    // newer request, so that run is dropped (its clock timer stopped) without
+    // calling its end block again, which could restart it once more.
+    if (m_timer) {
+        stopClockTimer();
+        m_timer = 0;
+        m_repeatBlock.reset();
+        m_endBlock.reset();
+        m_userInfo.clear();
+    }
     const quint64 run = ++m_run;
     if (beginBlock)
         beginBlock();

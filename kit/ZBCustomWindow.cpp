@@ -80,6 +80,13 @@ void ZBCustomWindow::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
+    // Esc is the window's own business: a sheet ends only through its owner's
+    // buttons (its block must never read Esc as one of them), and a panel
+    // closes on Esc only when its delegate says so.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        return;
+    }
     QDialog::keyPressEvent(event);
 }
 

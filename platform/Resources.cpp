@@ -51,24 +51,23 @@ QString executableDir()
     return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
 }
 
-QString installedRoot()
-{
-    const QString exe = executableDir();
-    const QString shared = QDir::cleanPath(exe + QStringLiteral("/../share/vitrine/resources"));
-    if (QFileInfo(shared).isDir())
-        return shared;
-    return QDir::cleanPath(exe + QStringLiteral("/resources"));
-}
-
+// An installed program uses its own share folder, even where the build folder
+// it was installed from still exists; a program run from its build folder uses
+// the resources the build gathered there.
 QString fallbackRoot()
 {
+    static const QString root = [] {
+        const QString exe = executableDir();
+        const QString shared = QDir::cleanPath(exe + QStringLiteral("/../share/vitrine/resources"));
+        if (QFileInfo(shared).isDir())
+            return shared;
 #ifdef VITRINE_RESOURCE_DIR
-    static const bool compiledExists = QFileInfo(QStringLiteral(VITRINE_RESOURCE_DIR)).isDir();
-    if (compiledExists)
-        return QStringLiteral(VITRINE_RESOURCE_DIR);
+        if (QFileInfo(QStringLiteral(VITRINE_RESOURCE_DIR)).isDir())
+            return QStringLiteral(VITRINE_RESOURCE_DIR);
 #endif
-    static const QString installed = installedRoot();
-    return installed;
+        return QDir::cleanPath(exe + QStringLiteral("/resources"));
+    }();
+    return root;
 }
 
 // The cache for the current root; the caller holds cacheMutex().

@@ -9,6 +9,7 @@
 #include "platform/Resources.h"
 #include "platform/UniformTypes.h"
 #include "kit/ZBNineSliceImageRep.h"
+#include "shell/FileAssociations.h"
 #include "shell/MainWndController.h"
 
 #include <QWidget>
@@ -52,6 +53,28 @@ QStringList AppDelegate::allowedFileTypes() const
 QStringList AppDelegate::allowedFileExtensions() const
 {
     return PublicObject::getPublicObject()->allowedFileExtensions();
+}
+
+bool AppDelegate::fileTypeAssociated(const QString &type, const QString &app, QString *curAssociatedApp)
+{
+    return FileAssociations::fileTypeAssociated(DesktopHandlerAccess::desktop(), type, app, curAssociatedApp);
+}
+
+void AppDelegate::makeFileAssoicateForFileTypes(const QStringList &types)
+{
+    FileAssociations::makeFileAssociateForFileTypes(DesktopHandlerAccess::desktop(), types, allowedFileTypes(),
+                                                    mainConfig());
+}
+
+QString AppDelegate::preferredOtherAppBundleIDForType(const QString &type,
+                                                      const std::optional<QVariantMap> &prevAssociatedApps,
+                                                      const QString &curAppBundleID)
+{
+    DesktopHandlerAccess access = DesktopHandlerAccess::desktop();
+    if (!curAppBundleID.isEmpty())
+        access.ownApplicationId = curAppBundleID;
+    return FileAssociations::preferredOtherAppForType(access, type, prevAssociatedApps,
+                                                      PublicObject::getPublicObject()->allowedFileTypes());
 }
 
 QStringList AppDelegate::allowedWriteFileTypes()

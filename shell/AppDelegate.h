@@ -37,6 +37,16 @@ public:
     QStringList allowedFileExtensions() const;
     static QStringList allowedWriteFileTypes();
 
+    // Default viewer of image types (the desktop's associations, over GIO).
+    // An empty application stands for this program.
+    static bool fileTypeAssociated(const QString &type, const QString &app = {}, QString *curAssociatedApp = nullptr);
+    // Makes this program the default viewer of exactly the readable types in
+    // `types`, giving the others it holds back; remembers displaced handlers.
+    void makeFileAssoicateForFileTypes(const QStringList &types);
+    static QString preferredOtherAppBundleIDForType(const QString &type,
+                                                    const std::optional<QVariantMap> &prevAssociatedApps,
+                                                    const QString &curAppBundleID);
+
     // Supported files among paths the user handed over (files and folders).
     QString firstSupportedFileInPaths(const QStringList &paths, bool includeSubDir);
     QList<ZBPathString> extractSupportedFiles(const QStringList &paths, bool includeSubDir);

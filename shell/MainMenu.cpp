@@ -123,7 +123,8 @@ QMenuBar *buildMenuBar(MainWndController *c, QWidget *parent)
     edit->addSeparator();
     QAction *preferences = edit->addAction(text("IDS_MENU_Preferences"));
     preferences->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
-    preferences->setEnabled(false);   // the options window is not part of this build yet
+    preferences->setMenuRole(QAction::PreferencesRole);
+    QObject::connect(preferences, &QAction::triggered, c, [c] { c->showOptionWindowWithTabType(0, false); });
 
     QMenu *share = menuTitled(bar, c, "IDS_MENU_Share");
     for (const char *action : {"shareToFaceBookMenuItemClicked:", "shareToTwitterMenuItemClicked:",

@@ -1,5 +1,11 @@
 #include "shell/MainWndController.h"
 
+#include <QTimer>
+
+#include "shell/FileAssociateTipsViewController.h"
+#include "shell/GuideWindowController.h"
+#include "shell/OptionWindowController.h"
+
 #include "foundation/MainConfig.h"
 #include "foundation/ZBBlockRepeatTimer.h"
 #include "foundation/ZBBookmarkCache.h"
@@ -78,6 +84,7 @@ void MainWndController::awakeFromNib()
         m_window->setAutoFillBackground(true);
     }
     watchWindowInput();
+    QTimer::singleShot(500, this, [this] { showGuideSheetIfWanted(); });
 }
 
 QRectF MainWndController::visibleScreenFrame() const
@@ -183,7 +190,7 @@ void MainWndController::applicationDidFinishLaunching()
         m_window->activateWindow();
         watchWindowInput();
     }
-    // The file-association tip and the guide sheet come with their own controllers.
+    checkAndShowFileAssociateTips();
     setShowMode(m_navigateController && m_navigateController->canSwitchToViewMode() ? ShowModeViewer
                                                                                    : ShowModeStartBrowser);
 }

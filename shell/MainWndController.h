@@ -53,6 +53,9 @@ public:
     virtual void performMainAction(MainActionType type) { (void)type; }
 };
 
+class FileAssociateTipsViewController;
+class GuideWindowController;
+class OptionWindowController;
 class MainWndController : public QObject {
     Q_OBJECT
 public:
@@ -140,6 +143,17 @@ public:
     void setMenuBar(QMenuBar *menuBar) { m_menuBar = menuBar; }
     // The options window once it exists (close command).
     void setOptionsWindow(QWidget *window) { m_optionsWindow = window; }
+    // The preferences window (made on first use): tab 0 keeps its page;
+    // associateAllFileTypes checks every association row.
+    void showOptionWindowWithTabType(qint64 tabType, bool associateAllFileTypes);
+    OptionWindowController *optionWindowController();
+    // At the end of launching: the default-viewer offer, until answered once,
+    // outside the sandbox and only where the desktop knows this program.
+    void checkAndShowFileAssociateTips();
+    FileAssociateTipsViewController *fileAssociateTipsViewController() const { return m_fileAssociateTips.get(); }
+    // The guide sheet, half a second after set-up, while "NSGuide" says so.
+    void showGuideSheetIfWanted();
+    GuideWindowController *guideWindowController() const { return m_guide.get(); }
 
     // ---- Equivalent responders
     // YES appends the responder unless it is listed; NO removes it.
@@ -197,6 +211,10 @@ private:
     std::unique_ptr<MainDocumentController> m_documentController;
     QPointer<QMenuBar> m_menuBar;
     QPointer<QWidget> m_optionsWindow;
+    std::unique_ptr<OptionWindowController> m_optionWindowController;
+    std::unique_ptr<FileAssociateTipsViewController> m_fileAssociateTips;
+    std::unique_ptr<GuideWindowController> m_guide;
+    int m_guideAttempts = 0;
     bool m_appLaunched = false;
     std::optional<QRectF> m_testVisibleFrame;
 

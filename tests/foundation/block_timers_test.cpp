@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include <functional>
 #include <memory>
 
 TEST(ZBBlockTimer, RunsOnceAndSeesItselfStoppedWithItsUserInfo)
@@ -176,6 +177,38 @@ TEST(ZBBlockRepeatTimer, IdleStopCallsNothingAndEndBlockMayRestart)
     EXPECT_TRUE(timer.userInfo().value("second").toBool());
     clock.advance(0.35);
     EXPECT_EQ(secondTicks, 3);
+}
+
+TEST(ZBBlockRepeatTimer, StartWhileTheEndBlockRestartsOnCancelKeepsOneClockTimer)
+{
+    FakeClock clock;
+    std::vector<QString> ticks;
+    {
+        ZBBlockRepeatTimer timer;
+        std::function<void(const QString &)> run = [&](const QString &name) {
+            timer.start(0.1, nullptr, [&ticks, name](bool *) { ticks.push_back(name); }, [&](bool cancelled) {
+                if (cancelled)
+                    run("restarted by " + name);   // an end block that comes back on cancel
+            });
+        };
+        run("a");
+        clock.advance(0.15);
+        EXPECT_EQ(clock.pendingTimerCount(), 1);
+        run("b");   // a's end block restarts the timer inside this start
+        EXPECT_EQ(clock.pendingTimerCount(), 1) << "the run started by the end block is not left ticking";
+        ticks.clear();
+        clock.advance(0.3);
+        EXPECT_EQ(ticks, (std::vector<QString>{"b", "b", "b"})) << "once per interval, the newest run only";
+        timer.endTimer(false);   // ends without the restart (not cancelled)
+        EXPECT_EQ(clock.pendingTimerCount(), 0);
+        run("c");
+        run("d");
+        EXPECT_EQ(clock.pendingTimerCount(), 1);
+    }
+    EXPECT_EQ(clock.pendingTimerCount(), 0) << "no clock timer outlives the destroyed timer";
+    ticks.clear();
+    clock.advance(1);
+    EXPECT_TRUE(ticks.empty());
 }
 
 TEST(ZBBlockRepeatTimer, TicksOnTheRealEventLoop)

@@ -41,6 +41,7 @@ protected:
         const QString path = jpeg(w, h, name);
         QImage thumb(160, 120, QImage::Format_RGB32);
         thumb.fill(Qt::red);
+        QPainter(&thumb).fillRect(0, 0, 80, 60, Qt::yellow);   // marks the top-left corner
         const QString thumbPath = dir->filePath(name + QStringLiteral(".thumb.jpg"));
         thumb.save(thumbPath, "JPEG", 90);
         auto image = Exiv2::ImageFactory::open(path.toStdString());
@@ -175,15 +176,34 @@ TEST_F(PhotoLoaderTest, ARewrittenFileGivesNone)
 
 TEST_F(PhotoLoaderTest, EmbeddedThumbnailIsTurnedToTheRawFrame)
 {
-    for (const auto &[orientation, turnedRed] : {std::pair{6, true}, std::pair{1, true}}) {
-        const ZBPathString path(jpegWithThumb(300, 400, orientation, QStringLiteral("thumb%1.jpg").arg(orientation)));
+    // The thumbnail's marked top-left corner ends where the turn puts it: a
+    // quarter turn clockwise for orientation 6, counter-clockwise for 8, and
+    // clockwise (270 counter-clockwise is not taken) when the orientation gives no angle.
+    struct Case {
+        int orientation;
+        QPoint yellowCorner;   // in the 120 x 160 result, 10 pixels in from the corner
+        QPoint redCorner;
+    };
+    const Case cases[] = {
+        {6, QPoint(110, 10), QPoint(10, 10)},
+        {8, QPoint(10, 150), QPoint(10, 10)},
+        {1, QPoint(10, 150), QPoint(110, 10)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.orientation);
+        const ZBPathString path(jpegWithThumb(300, 400, c.orientation, QStringLiteral("thumb%1.jpg").arg(c.orientation)));
         ImageScaleType e = -1;
         const ZBImagePtr thumb = loader->loadImage(path, 8, nullptr, nullptr, &e);
-        ASSERT_TRUE(thumb) << orientation;
+        ASSERT_TRUE(thumb);
         EXPECT_EQ(e, 0);
         EXPECT_EQ(thumb->width(), 120u) << "the landscape thumbnail of a portrait frame is turned";
         EXPECT_EQ(thumb->height(), 160u);
-        Q_UNUSED(turnedRed);
+        const QImage pixels = thumb->imageForFrame(0);
+        ASSERT_FALSE(pixels.isNull());
+        const QColor yellow = pixels.pixelColor(c.yellowCorner);
+        const QColor red = pixels.pixelColor(c.redCorner);
+        EXPECT_TRUE(yellow.red() > 200 && yellow.green() > 200 && yellow.blue() < 80) << yellow.name().toStdString();
+        EXPECT_TRUE(red.red() > 200 && red.green() < 80 && red.blue() < 80) << red.name().toStdString();
     }
     // Without an embedded thumbnail type 8 is a fit into 256 x 256.
     ImageScaleType e = -1;

@@ -6,6 +6,7 @@
 #include "kit/ZBCustomWindow.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -130,6 +131,41 @@ TEST(CustomWindow, KeyDelegateSeesKeysFirst)
     QTest::keyClick(&window, Qt::Key_Return);
     EXPECT_EQ(clicks, 1);  // the window's normal handling pressed the default button
     EXPECT_EQ(delegate.asked, 2);
+}
+
+struct EscEndsWithTwo : ZBCustomWindowDelegate {
+    bool customWindow(ZBCustomWindow *window, QKeyEvent *key) override
+    {
+        if (key->key() != Qt::Key_Escape)
+            return false;
+        window->endSheetWithReturnCode(2);
+        return true;
+    }
+};
+
+TEST(CustomWindow, EscNeverEndsASheetBehindItsOwnersBack)
+{
+    SheetRig r;
+    auto *field = new QLineEdit(r.sheet);   // the key reaches the window from a focused child
+    r.begin();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(r.sheet));
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Escape);
+    QTest::keyClick(r.sheet, Qt::Key_Escape);
+    EXPECT_TRUE(r.codes.isEmpty()) << "Esc is not a button of the sheet";
+    EXPECT_TRUE(r.sheet->sheetRunning());
+    EXPECT_TRUE(r.sheet->isVisible());
+    // The sheet's own handling decides.
+    EscEndsWithTwo delegate;
+    r.sheet->setCustomWindowDelegate(&delegate);
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_EQ(r.codes, QList<int>{2});
+    EXPECT_FALSE(r.sheet->sheetRunning());
+    // A panel that is not a sheet stays open on Esc unless its delegate closes it.
+    r.sheet->setCustomWindowDelegate(nullptr);
+    r.sheet->show();
+    QTest::keyClick(r.sheet, Qt::Key_Escape);
+    EXPECT_TRUE(r.sheet->isVisible());
 }
 
 struct AlertRig {

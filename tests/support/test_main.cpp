@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "platform/UserDefaults.h"
 #include "viewer/render/ZBGLSurfaceFormat.h"
 
 int main(int argc, char **argv)
@@ -34,5 +35,8 @@ int main(int argc, char **argv)
     // OpenGL views share one context and draw with fixed-function GL.
     ZBSetupOpenGLSurfaceFormat();
     QApplication app(argc, argv);
+    // The start-up guide sheet would cover every window a test opens; tests
+    // of the guide turn it on themselves.
+    UserDefaults::standardUserDefaults().setBool(false, QStringLiteral("NSGuide"));
     return RUN_ALL_TESTS();
 }

@@ -2,7 +2,17 @@
 // display, drawn with the application's own images. With
 // VITRINE_SCREENSHOT_DIR set (scripts/kit-screenshots) every panel is also
 // written there as a PNG to look at.
+#include "kit/RQIndeterminateProgressIndicatorCell.h"
 #include "kit/ZBAlertSheet.h"
+#include "kit/ZBAutoTipsLabel.h"
+#include "kit/ZBLengthLimitTextField.h"
+#include "kit/ZBLinkButton.h"
+#include "kit/ZBNormalCheckButton.h"
+#include "kit/ZBNormalCustomButton.h"
+#include "kit/ZBPlaceholderTextView.h"
+#include "kit/ZBPopMenuItemView.h"
+#include "kit/ZBPopMenuViewController.h"
+#include "kit/ZBTextFieldCells.h"
 #include "kit/ZBAlphaAnimator.h"
 #include "kit/ZBBkgrdImageTextView.h"
 #include "kit/ZBButton.h"
@@ -19,6 +29,7 @@
 #include <QDir>
 #include <QGridLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
@@ -254,6 +265,236 @@ TEST(KitScreenshots, ScrollerSliderImagesAndFades)
     middle->update();
     EXPECT_GT(drawnShare(&g, Gallery::kBackground), 0.05);
     save(&g, "scroller-slider-images-fades");
+}
+
+// Holds a simulated button pressed (as while the mouse is held on it).
+void pressAndHold(ZBSimButtonBase *button)
+{
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(3, 3), button->mapToGlobal(QPointF(3, 3)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(button, &press);
+}
+
+void release(ZBSimButtonBase *button)
+{
+    QMouseEvent up(QEvent::MouseButtonRelease, QPointF(3, 3), button->mapToGlobal(QPointF(3, 3)), Qt::LeftButton,
+                   Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(button, &up);
+}
+
+struct SimState {
+    const char *caption;
+    int state;
+    bool enabled;
+    bool roll;
+    bool push;
+};
+const SimState kSimStates[] = {{"normal", 0, true, false, false}, {"roll", 0, true, true, false},
+                               {"push", 0, true, true, true},     {"disabled", 0, false, false, false},
+                               {"on", 1, true, false, false},     {"on roll", 1, true, true, false},
+                               {"on push", 1, true, true, true},  {"on disabled", 1, false, false, false}};
+
+TEST(KitScreenshots, SimulatedButtons)
+{
+    Gallery g;
+    QList<ZBSimButtonBase *> pushed;
+    auto prepare = [&](ZBSimButtonBase *b, const SimState &s) {
+        b->setState(s.state);
+        if (s.roll)
+            b->mouseEntered();
+        b->setEnabled(s.enabled);
+        if (s.push)
+            pushed << b;
+    };
+    struct Background {
+        const char *name;
+        QPointF leftTop, rightBottom;
+        const char *title;
+    } backgrounds[] = {{"BT_DLG", {10, 10}, {10, 10}, "Cancel"},
+                       {"bt_dlgcrop", {4, 4}, {18, 16}, "16 : 9"},
+                       {"BT_DlgShare", {10, 10}, {10, 10}, "OK"}};
+    int col = 0;
+    for (const Background &bg : backgrounds) {
+        int row = 0;
+        for (const SimState &s : kSimStates) {
+            auto *b = new ZBNormalCustomButton;
+            b->setBkgrdImageName(bg.name, bg.leftTop, bg.rightBottom);
+            b->setTitle(bg.title);
+            b->setCareState(true);
+            prepare(b, s);
+            EXPECT_NE(b->imageByState(b->visualStateWithCheckOnState(true)), nullptr) << bg.name << " " << s.caption;
+            g.add(row++, col, QString("%1 %2").arg(bg.name, s.caption), b, QSize(110, 28));
+        }
+        ++col;
+    }
+    for (const char *image : {"icon_chck", "icon_rado"}) {
+        int row = 0;
+        for (const SimState &s : kSimStates) {
+            auto *b = new ZBNormalCheckButton;
+            b->resize(10, 22);
+            b->setImageName(image);
+            b->setTitle(QString::fromLatin1(s.caption));
+            prepare(b, s);
+            EXPECT_FALSE(b->imageByState(b->visualState()).isNull()) << image << " " << s.caption;
+            g.add(row++, col, QString("%1 %2").arg(image, s.caption), b, QSize(b->width(), 22));
+        }
+        ++col;
+    }
+    int row = 0;
+    for (const SimState &s : {kSimStates[0], kSimStates[1], kSimStates[2], kSimStates[3]}) {
+        auto *link = new ZBLinkButton;
+        link->setTitle("Open the online guide");
+        link->setRollTextColor(QColor(255, 255, 255));
+        prepare(link, s);
+        g.add(row++, col, QString("link %1").arg(s.caption), link, QSize(170, 20));
+    }
+    g.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&g));
+    for (ZBSimButtonBase *b : pushed)
+        pressAndHold(b);
+    for (ZBSimButtonBase *b : pushed)
+        EXPECT_EQ(b->visualState(), ButtonVisualState::Push);
+    EXPECT_GT(drawnShare(&g, Gallery::kBackground), 0.05);
+    save(&g, "simulated-buttons");
+    for (ZBSimButtonBase *b : pushed)
+        release(b);
+}
+
+// A control hosting the spinner cell.
+struct SpinnerHost : QWidget {
+    RQIndeterminateProgressIndicatorCell cell;
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        cell.drawWithFrame(&p, QRectF(rect()));
+    }
+};
+
+TEST(KitScreenshots, TextControlsAndSpinnerCell)
+{
+    Gallery g;
+    auto *field = new ZBLengthLimitTextField;
+    field->setAllowedMaxLength(12, false);
+    field->setText("Holiday 2024");
+    g.add(0, 0, "length limit 12", field, QSize(200, 24));
+    auto *number = new ZBNumericTextField;
+    number->setText("1920");
+    g.add(1, 0, "numeric", number, QSize(200, 24));
+    auto *name = new ZBPathNameTextField;
+    name->setText("photo_###.jpg");
+    g.add(2, 0, "path name", name, QSize(200, 24));
+    auto *view = new ZBLengthLimitTextView;
+    view->setString("A text view\nwith two lines");
+    g.add(3, 0, "text view", view, QSize(200, 60));
+    auto *placeholder = new ZBPlaceholderTextView;
+    placeholder->setPlaceholderString("Type a caption for the photo, it wraps at words when long");
+    g.add(4, 0, "placeholder (empty)", placeholder, QSize(200, 60));
+    auto *withDefault = new ZBPlaceholderTextView;
+    withDefault->setPlaceholderString("Caption");
+    withDefault->setDefaultString("Untitled");
+    g.add(5, 0, "placeholder with default", withDefault, QSize(200, 60));
+
+    auto *tips = new ZBAutoTipsLabel;
+    tips->setStringValue("Canon EOS 5D Mark IV with EF 24-105mm f/4L IS II USM");
+    g.add(0, 1, "auto tips (cut)", tips, QSize(200, 20));
+    auto *shadow = new ZBShadowTextFieldCell;
+    shadow->setText("Shadowed <b>title</b> of 100% plain text");
+    g.add(1, 1, "shadow cell", shadow, QSize(240, 20));
+    auto *underline = new ZBUnderLineTextFieldCell;
+    underline->setText("An underlined link that is too long for its cell");
+    g.add(2, 1, "underline cell", underline, QSize(200, 20));
+    int col = 1;
+    int row = 3;
+    for (double phase : {0.0, 0.25, 0.5}) {
+        auto *spinner = new SpinnerHost;
+        spinner->cell.setSpinning(true);
+        spinner->cell.setDoubleValue(phase);
+        g.add(row++, col, QString("spinner %1").arg(phase), spinner, QSize(40, 40));
+    }
+    auto *small = new SpinnerHost;
+    small->cell.setDisplayedWhenStopped(true);
+    g.add(row++, col, "spinner 16 at rest", small, QSize(16, 16));
+    auto *hidden = new SpinnerHost;
+    hidden->cell.setDisplayedWhenStopped(false);
+    g.add(row++, col, "stopped, not shown", hidden, QSize(40, 40));
+    g.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&g));
+    EXPECT_FALSE(tips->toolTip().isEmpty());
+    EXPECT_EQ(withDefault->string(), "Untitled");
+    EXPECT_GT(drawnShare(&g, Gallery::kBackground), 0.05);
+    save(&g, "text-controls-spinner");
+}
+
+struct GalleryMenu : ZBPopMenuViewDataSource, ZBPopMenuViewDelegate {
+    struct Row {
+        QString title;
+        QString icon;
+        bool check;
+        bool enabled;
+    };
+    QList<Row> rows;
+    unsigned numberOfItemsInPopMenuView(ZBPopMenuView *, const QVariant &) override { return unsigned(rows.size()); }
+    QVariant popMenuView(ZBPopMenuView *, const QVariant &, unsigned i) override { return int(i); }
+    QString popMenuView(ZBPopMenuView *, const QVariant &o) override { return rows.value(o.toInt()).title; }
+    QString popMenuViewIconImageNameForRepresentedObjectCheckIcon(ZBPopMenuView *, const QVariant &o,
+                                                                  bool check) override
+    {
+        const Row &r = rows[o.toInt()];
+        if (check)
+            return r.check ? QStringLiteral("icon_menuchkw") : QString();
+        return r.icon;
+    }
+    bool popMenuViewItemChecked(ZBPopMenuView *, const QVariant &o, const QVariant &) override
+    {
+        return rows[o.toInt()].check;
+    }
+    bool popMenuViewItemEnabled(ZBPopMenuView *, const QVariant &o, const QVariant &) override
+    {
+        return rows[o.toInt()].enabled;
+    }
+};
+
+TEST(KitScreenshots, PopMenus)
+{
+    QWidget window;
+    window.resize(760, 420);
+    window.setAutoFillBackground(true);
+    QPalette p = window.palette();
+    p.setColor(QPalette::Window, Gallery::kBackground);
+    window.setPalette(p);
+    GalleryMenu share;
+    share.rows = {{"Email", "icon_itmemail", false, true},
+                  {"Messages (rolled over)", "icon_itmmessage", false, true},
+                  {"AirDrop (pressed)", "icon_itmairdrop", false, true},
+                  {"Flickr (disabled)", "icon_itmflickr", false, false}};
+    GalleryMenu checks;
+    checks.rows = {{"Original ratio", "", true, true}, {"16 : 9", "", false, true}, {"4 : 3 (disabled)", "", false, false}};
+    GalleryMenu tall;
+    for (int i = 0; i < 30; ++i)
+        tall.rows.append({QString("Batch row %1").arg(i + 1), i % 2 ? "icon_itmresize" : "icon_itmrename", false, true});
+    auto shareMenu = ZBPopMenuViewController::popMenuViewControllerWithDataSource(&share, &share, &window);
+    auto checkMenu = ZBPopMenuViewController::popMenuViewControllerWithDataSource(&checks, &checks, &window);
+    auto downMenu = ZBPopMenuViewController::popMenuViewControllerWithDataSource(&checks, &checks, &window);
+    auto tallMenu = ZBPopMenuViewController::popMenuViewControllerWithDataSource(&tall, &tall, &window);
+    checkMenu->popMenuView()->setMinWidth(150);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    shareMenu->showAtLocationInWindow(QPointF(130, 400), false);
+    checkMenu->showAtLocationInWindow(QPointF(330, 400), false);
+    downMenu->showAtLocationInWindow(QPointF(520, 10), false);
+    tallMenu->showAtLocationInWindow(QPointF(680, 400), false);
+    ZBPopMenuView *shareView = shareMenu->popMenuView();
+    ASSERT_EQ(shareView->viewItems().size(), 4);
+    shareView->viewItems().at(1)->view()->mouseEntered();
+    pressAndHold(shareView->viewItems().at(2)->view());
+    EXPECT_TRUE(downMenu->popMenuView()->viewPopupHelper()->placement().opensDownward);
+    EXPECT_TRUE(tallMenu->popMenuView()->isScrolling());
+    tallMenu->popMenuView()->setHighlightedIndex(12);
+    for (auto *c : {shareMenu.get(), checkMenu.get(), downMenu.get(), tallMenu.get()})
+        EXPECT_TRUE(c->popMenuView()->isShown());
+    QTest::qWait(30);
+    save(&window, "pop-up-menus");
+    release(shareView->viewItems().at(2)->view());
 }
 
 TEST(KitScreenshots, AlertAndCustomWindowSheets)

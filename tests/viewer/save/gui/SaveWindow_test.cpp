@@ -418,8 +418,9 @@ TEST_F(SaveWindow, AFileGoneOrReplacedByAFolderBeforeTheSaveIsReportedAndLetGo)
         ASSERT_TRUE(NavHarness::waitFor([&] { return nav->filePaths().size() == 3; }));
         turnRight(ui);
         ASSERT_TRUE(QFile::remove(files[1]));
-        if (folder)
+        if (folder) {
             ASSERT_TRUE(QDir(dir.path()).mkdir("img_2.jpg"));
+        }
         nav->doNavCurFileToNext(true);
         QMessageBox *alert = waitForAlert("IDS_FailedSaveFile");
         ASSERT_NE(alert, nullptr) << folder;

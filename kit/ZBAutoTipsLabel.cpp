@@ -1,0 +1,29 @@
+#include "kit/ZBAutoTipsLabel.h"
+
+#include <QFontMetricsF>
+#include <QResizeEvent>
+
+ZBAutoTipsLabel::ZBAutoTipsLabel(QWidget *parent) : QLabel(parent)
+{
+    setTextFormat(Qt::PlainText);
+}
+
+void ZBAutoTipsLabel::setStringValue(const QString &text)
+{
+    setText(text);
+    updateTextTips();
+}
+
+void ZBAutoTipsLabel::updateTextTips()
+{
+    const qreal textWidth = QFontMetricsF(font()).horizontalAdvance(text());
+    // A tooltip is plain text too: metadata never becomes markup.
+    setToolTip(textNeedsTips(textWidth, width()) ? QStringLiteral("<qt>") + text().toHtmlEscaped() : QString());
+}
+
+void ZBAutoTipsLabel::resizeEvent(QResizeEvent *event)
+{
+    QLabel::resizeEvent(event);
+    if (event->size() != event->oldSize())
+        updateTextTips();
+}

@@ -1,0 +1,97 @@
+#include "shell/FileAssociations.h"
+
+#include "foundation/MainConfig.h"
+#include "platform/DefaultHandlers.h"
+
+DesktopHandlerAccess DesktopHandlerAccess::desktop()
+{
+    DesktopHandlerAccess a;
+    a.defaultHandler = [](const QString &type) { return DefaultHandlers::defaultHandler(type); };
+    a.allHandlers = [](const QString &type) { return DefaultHandlers::allHandlers(type); };
+    a.setDefaultHandler = [](const QString &type, const QString &app) {
+        return DefaultHandlers::setDefaultHandler(type, app);
+    };
+    a.ownApplicationId = DefaultHandlers::ownApplicationId();
+    return a;
+}
+
+namespace FileAssociations {
+
+bool fileTypeAssociated(const DesktopHandlerAccess &access, const QString &type, const QString &app,
+                        QString *current)
+{
+    const QString handler = access.defaultHandler ? access.defaultHandler(type) : QString();
+    if (current)
+        *current = handler;
+    const QString wanted = app.isEmpty() ? access.ownApplicationId : app;
+    // Desktop file identifiers are file names: compared exactly.
+    return !handler.isEmpty() && handler == wanted;
+}
+
+QString preferredOtherAppForType(const DesktopHandlerAccess &access, const QString &type,
+                                 const std::optional<QVariantMap> &prevAssociatedApps,
+                                 const QStringList &imageTypes)
+{
+    if (type.isEmpty() || !access.allHandlers)
+        return {};
+    const QString own = access.ownApplicationId;
+    QStringList ofType;
+    for (const QString &app : access.allHandlers(type))
+        if (app != own && !ofType.contains(app))
+            ofType.append(app);
+    QStringList candidates = ofType;
+    for (const QString &imageType : imageTypes)
+        for (const QString &app : access.allHandlers(imageType))
+            if (app != own && !candidates.contains(app))
+                candidates.append(app);
+
+    if (prevAssociatedApps) {
+        const QString remembered = prevAssociatedApps->value(type).toString();
+        if (!remembered.isEmpty() && candidates.contains(remembered))
+            return remembered;
+    }
+    if (!ofType.isEmpty())
+        return ofType.first();
+    if (!candidates.isEmpty())
+        return candidates.first();
+    return {};
+}
+
+QVariantMap makeFileAssociateForFileTypes(const DesktopHandlerAccess &access, const QStringList &types,
+                                          const QStringList &readableTypes,
+                                          const std::optional<QVariantMap> &prevAssociatedApps)
+{
+    QVariantMap remembered = prevAssociatedApps.value_or(QVariantMap());
+    for (const QString &type : readableTypes) {
+        QString current;
+        const bool ours = fileTypeAssociated(access, type, {}, &current);
+        if (!types.contains(type)) {
+            if (!ours)
+                continue;
+            const QString other = preferredOtherAppForType(access, type, prevAssociatedApps, readableTypes);
+            if (!other.isEmpty() && access.setDefaultHandler)
+                access.setDefaultHandler(type, other);
+            continue;
+        }
+        if (prevAssociatedApps && ours)
+            continue;
+        if (!ours && !current.isEmpty())
+            remembered.insert(type, current);
+        if (access.setDefaultHandler)
+            access.setDefaultHandler(type, access.ownApplicationId);
+    }
+    return remembered;
+}
+
+void makeFileAssociateForFileTypes(const DesktopHandlerAccess &access, const QStringList &types,
+                                   const QStringList &readableTypes, MainConfig *config)
+{
+    std::optional<QVariantMap> prev;
+    if (config && config->hasPrevAssociatedApps())
+        prev = config->prevAssociatedApps();
+    const QVariantMap next = makeFileAssociateForFileTypes(access, types, readableTypes, prev);
+    if (config)
+        config->setPrevAssociatedApps(next);
+}
+
+} // namespace FileAssociations

@@ -1,0 +1,379 @@
+#include "shell/OptionWindowController.h"
+
+#include "foundation/MainConfig.h"
+#include "kit/ZBNormalCheckButton.h"
+#include "platform/Event.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Resources.h"
+#include "shell/AppDelegate.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QString text(const char *key) { return Resources::string(QString::fromLatin1(key)); }
+
+constexpr int kRowHeight = 24;
+
+QIcon tabIcon(OptionTabType tab)
+{
+    QStyle *style = QApplication::style();
+    switch (tab) {
+    case 1: return QIcon::fromTheme(QStringLiteral("preferences-system"), style->standardIcon(QStyle::SP_ComputerIcon));
+    case 2: return QIcon::fromTheme(QStringLiteral("dialog-information"), style->standardIcon(QStyle::SP_MessageBoxInformation));
+    default: return QIcon::fromTheme(QStringLiteral("emblem-symbolic-link"), style->standardIcon(QStyle::SP_FileLinkIcon));
+    }
+}
+
+const char *tabLabelKey(OptionTabType tab)
+{
+    switch (tab) {
+    case 1: return "IDS_General";
+    case 2: return "IDS_FileInformation";
+    default: return "IDS_FileAssociation";
+    }
+}
+
+} // namespace
+
+OptionWindowController::OptionWindowController(Environment environment, QWidget *parentWindow)
+    : m_env(std::move(environment)), m_state(m_env.readableTypes, m_env.sandboxed), m_parentWindow(parentWindow)
+{
+}
+
+OptionWindowController::~OptionWindowController()
+{
+    if (m_window) {
+        m_window->setCustomWindowDelegate(nullptr);
+        delete m_window;
+    }
+}
+
+ZBCustomWindow *OptionWindowController::optionWindow()
+{
+    if (!m_window)
+        windowDidLoad();
+    return m_window;
+}
+
+bool OptionWindowController::isVisible() const
+{
+    return m_window && m_window->isVisible();
+}
+
+QWidget *OptionWindowController::pageView(OptionTabType tab) const
+{
+    switch (tab) {
+    case 1: return m_viewGeneralPage;
+    case 2: return m_viewFileInfoPage;
+    case 3: return m_viewFileAssocicatePage;
+    default: return nullptr;
+    }
+}
+
+ZBNormalCheckButton *OptionWindowController::makeCheck(QWidget *parent, const QString &title, const QString &image,
+                                                       std::function<void()> onClick)
+{
+    auto *button = new ZBNormalCheckButton(parent);
+    button->resize(button->width(), kRowHeight);
+    button->setImageName(image);
+    button->setTitle(title);
+    button->setMinimumSize(button->size());
+    button->setAction([onClick = std::move(onClick)](ZBSimButtonBase *) { onClick(); });
+    return button;
+}
+
+QWidget *OptionWindowController::makeGeneralPage()
+{
+    auto *page = new QWidget;
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(24, 18, 24, 18);
+    layout->setSpacing(6);
+    auto leftAligned = [](ZBNormalCheckButton *b) {
+        b->setIconLeftMargin(0);
+        if (b->textButtonTitle())
+            b->textButtonTitle()->move(16 + 5, 0);
+        b->updateButtonFrame();
+        b->setMinimumSize(b->size());
+        return b;
+    };
+    m_chkEnableMouseWheel = leftAligned(makeCheck(page, text("IDS_MouseWheelSettings"), "icon_chck",
+                                                  [this] { edited(m_state.toggleMouseWheelEnabled()); }));
+    m_rdoMouseWheelNavFile = makeCheck(page, text("IDS_PageTurn"), "icon_rado",
+                                       [this] { edited(m_state.chooseWheelZoom(false)); });
+    m_rdoMouseWheelZoom = makeCheck(page, text("IDS_ZoomInOut"), "icon_rado",
+                                    [this] { edited(m_state.chooseWheelZoom(true)); });
+    m_chkEnableAnimationZoom = leftAligned(makeCheck(page, text("IDS_EnableZoomAnimation"), "icon_chck",
+                                                     [this] { edited(m_state.toggleAnimationZoom()); }));
+    m_chkKeepZoomRatio = leftAligned(makeCheck(page, text("IDS_KeepZoomRatio"), "icon_chck",
+                                               [this] { edited(m_state.toggleKeepZoomRatio()); }));
+    m_chkViewPhotosInSubfolder = leftAligned(makeCheck(page, text("IDS_ViewPhotosInSubfolder"), "icon_chck",
+                                                       [this] { edited(m_state.toggleViewPhotosInSubfolder()); }));
+    for (ZBNormalCheckButton *b : {m_chkEnableMouseWheel, m_rdoMouseWheelNavFile, m_rdoMouseWheelZoom})
+        layout->addWidget(b);
+    layout->addSpacing(10);
+    for (ZBNormalCheckButton *b : {m_chkEnableAnimationZoom, m_chkKeepZoomRatio, m_chkViewPhotosInSubfolder})
+        layout->addWidget(b);
+    layout->addStretch(1);
+    return page;
+}
+
+QWidget *OptionWindowController::makeFileInfoPage()
+{
+    auto *page = new QWidget;
+    auto *grid = new QGridLayout(page);
+    grid->setContentsMargins(24, 18, 24, 18);
+    grid->setHorizontalSpacing(24);
+    grid->setVerticalSpacing(6);
+    const QList<int> &types = OptionSettingsState::fileInfoTypesShown();
+    const int perColumn = int((types.size() + 1) / 2);
+    for (int i = 0; i < types.size(); ++i) {
+        const int type = types.at(i);
+        ZBNormalCheckButton *b = makeCheck(page, AppDelegate::fileInfoDisplayNameByType(type), "icon_chck",
+                                           [this, type] { edited(m_state.toggleFileInfo(type)); });
+        m_fileInfoBtnAndTypeDict.insert(type, b);
+        grid->addWidget(b, i % perColumn, i / perColumn, Qt::AlignLeft);
+    }
+    grid->setRowStretch(perColumn, 1);
+    return page;
+}
+
+QWidget *OptionWindowController::makeFileAssociatePage()
+{
+    auto *page = new QWidget;
+    auto *outer = new QVBoxLayout(page);
+    outer->setContentsMargins(12, 12, 12, 12);
+    auto *scroll = new QScrollArea(page);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto *list = new QWidget;
+    list->setAutoFillBackground(false);
+    auto *layout = new QVBoxLayout(list);
+    layout->setContentsMargins(12, 6, 12, 6);
+    layout->setSpacing(4);
+    const QList<OptionFileAssociateItemInfo> &rows = m_state.rows();
+    for (int i = 0; i < rows.size(); ++i) {
+        ZBNormalCheckButton *b = makeCheck(list, rows.at(i).dispName(), "icon_chck", [this, i] {
+            edited(m_state.clickAssociationRow(i));
+            updateFileTypeAssociateState();
+        });
+        m_rowButtons.append(b);
+        layout->addWidget(b);
+    }
+    layout->addStretch(1);
+    scroll->setWidget(list);
+    outer->addWidget(scroll);
+    return page;
+}
+
+void OptionWindowController::windowDidLoad()
+{
+    m_window = new ZBCustomWindow(m_parentWindow, Qt::Dialog);
+    m_window->setMouseDownMoveable(true);
+    m_window->setWindowTitle(text("IDS_Preferences"));
+    m_window->setCustomWindowDelegate(this);
+    m_window->setAttribute(Qt::WA_DeleteOnClose, false);
+    m_window->installEventFilter(this);
+    QPalette dark = m_window->palette();
+    dark.setColor(QPalette::Window, QColor(43, 43, 47));
+    dark.setColor(QPalette::WindowText, QColor(235, 235, 235));
+    dark.setColor(QPalette::Base, QColor(30, 30, 33));
+    dark.setColor(QPalette::Button, QColor(58, 58, 62));
+    dark.setColor(QPalette::ButtonText, QColor(235, 235, 235));
+    dark.setColor(QPalette::Highlight, QColor(0x3d, 0x9e, 0xff));
+    m_window->setPalette(dark);
+    m_window->setAutoFillBackground(true);
+
+    auto *layout = new QVBoxLayout(m_window);
+    layout->setContentsMargins(0, 0, 0, 12);
+    layout->setSpacing(0);
+
+    // The toolbar: one item per page.
+    auto *toolbar = new QWidget(m_window);
+    auto *tools = new QHBoxLayout(toolbar);
+    tools->setContentsMargins(12, 8, 12, 8);
+    tools->setSpacing(4);
+    auto *group = new QButtonGroup(toolbar);
+    group->setExclusive(true);
+    for (OptionTabType tab : m_state.toolbarTabs()) {
+        auto *item = new QToolButton(toolbar);
+        item->setText(text(tabLabelKey(tab)));
+        item->setIcon(tabIcon(tab));
+        item->setIconSize(QSize(28, 28));
+        item->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        item->setCheckable(true);
+        item->setAutoRaise(true);
+        item->setMinimumWidth(96);
+        group->addButton(item);
+        connect(item, &QToolButton::clicked, this, [this, tab] {
+            m_state.chooseTab(tab, m_env.config);
+            updateTabPage();
+            updateToolbar();
+        });
+        m_tabButtons.insert(tab, item);
+        tools->addWidget(item);
+    }
+    tools->addStretch(1);
+    layout->addWidget(toolbar);
+
+    m_container = new QWidget(m_window);
+    m_container->setAutoFillBackground(true);
+    QPalette inner = m_container->palette();
+    inner.setColor(QPalette::Window, QColor(30, 30, 33));
+    m_container->setPalette(inner);
+    m_container->setMinimumSize(480, 300);
+    auto *containerLayout = new QVBoxLayout(m_container);
+    containerLayout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_container, 1);
+
+    m_viewGeneralPage = makeGeneralPage();
+    m_viewFileInfoPage = makeFileInfoPage();
+    m_viewFileAssocicatePage = makeFileAssociatePage();
+    for (QWidget *page : {m_viewGeneralPage, m_viewFileInfoPage, m_viewFileAssocicatePage}) {
+        page->setParent(m_container);
+        page->hide();
+    }
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setContentsMargins(12, 12, 12, 0);
+    buttons->addStretch(1);
+    m_btnCancel = new QPushButton(text("IDS_Cancel"), m_window);
+    m_btnApply = new QPushButton(text("IDS_Apply"), m_window);
+    m_btnOK = new QPushButton(text("IDS_OK"), m_window);
+    m_btnOK->setDefault(true);
+    connect(m_btnCancel, &QPushButton::clicked, this, &OptionWindowController::cancelButtonClicked);
+    connect(m_btnApply, &QPushButton::clicked, this, &OptionWindowController::applyButtonClicked);
+    connect(m_btnOK, &QPushButton::clicked, this, &OptionWindowController::okButtonClicked);
+    buttons->addWidget(m_btnCancel);
+    buttons->addWidget(m_btnApply);
+    buttons->addWidget(m_btnOK);
+    layout->addLayout(buttons);
+
+    updateFileTypeAssociateState();
+    m_state.loadStoredTab(m_env.config);
+    updateTabPage();
+    updateToolbar();
+}
+
+void OptionWindowController::updateTabPage()
+{
+    QWidget *page = pageView(m_state.curOptionTabType());
+    if (!page || !m_container || page->isVisibleTo(m_container))
+        return;
+    for (QWidget *other : {m_viewGeneralPage, m_viewFileInfoPage, m_viewFileAssocicatePage})
+        if (other && other != page) {
+            m_container->layout()->removeWidget(other);
+            other->hide();
+        }
+    m_container->layout()->addWidget(page);
+    page->show();
+}
+
+void OptionWindowController::updateToolbar()
+{
+    if (QToolButton *item = m_tabButtons.value(m_state.curOptionTabType()))
+        item->setChecked(true);
+}
+
+void OptionWindowController::updateFileTypeAssociateState()
+{
+    const QList<OptionFileAssociateItemInfo> &rows = m_state.rows();
+    for (int i = 0; i < m_rowButtons.size() && i < rows.size(); ++i)
+        m_rowButtons.at(i)->setState(rows.at(i).associated() ? 1 : 0);
+}
+
+void OptionWindowController::updateUI()
+{
+    if (!m_window)
+        return;
+    const OptionSettingsState::Values &v = m_state.values();
+    m_chkEnableMouseWheel->setState(v.mouseWheelEnabled);
+    m_chkEnableAnimationZoom->setState(v.animationZoom);
+    m_chkKeepZoomRatio->setState(v.keepZoomRatio);
+    m_chkViewPhotosInSubfolder->setState(v.viewPhotosInSubfolder);
+    m_rdoMouseWheelNavFile->setEnabled(m_state.radiosEnabled());
+    m_rdoMouseWheelZoom->setEnabled(m_state.radiosEnabled());
+    m_rdoMouseWheelNavFile->setState(!v.zoomWhileMouseWheel);
+    m_rdoMouseWheelZoom->setState(v.zoomWhileMouseWheel);
+    for (auto it = m_fileInfoBtnAndTypeDict.constBegin(); it != m_fileInfoBtnAndTypeDict.constEnd(); ++it)
+        it.value()->setState(m_state.fileInfoShown(it.key()) ? 1 : 0);
+    m_btnApply->setEnabled(m_state.dirty());
+}
+
+void OptionWindowController::edited(bool)
+{
+    updateUI();
+}
+
+void OptionWindowController::saveSettings()
+{
+    const OptionSettingsState::SaveResult result = m_state.save(m_env.config, m_env.applyAssociations);
+    if (result.wroteSettings) {
+        NotificationCenter::defaultCenter().postNotification(QStringLiteral("didChangeOptionSetting"), this);
+        emit didChangeOptionSetting();
+    }
+}
+
+void OptionWindowController::closeWindow()
+{
+    if (m_window)
+        m_window->hide();
+    m_state.close();
+}
+
+void OptionWindowController::okButtonClicked()
+{
+    saveSettings();
+    closeWindow();
+}
+
+void OptionWindowController::cancelButtonClicked()
+{
+    closeWindow();
+}
+
+void OptionWindowController::applyButtonClicked()
+{
+    saveSettings();
+    updateUI();
+}
+
+void OptionWindowController::showWithTabType(OptionTabType tabType, bool associateAllFileTypes)
+{
+    const bool wasVisible = isVisible();
+    optionWindow();
+    m_state.show(m_env.config, tabType, associateAllFileTypes, wasVisible, m_env.isOurs);
+    updateTabPage();
+    updateToolbar();
+    updateFileTypeAssociateState();
+    m_window->show();
+    m_window->raise();
+    m_window->activateWindow();
+    updateUI();
+}
+
+bool OptionWindowController::customWindow(ZBCustomWindow *, QKeyEvent *keyDown)
+{
+    if (keyDown && keyDown->key() == Qt::Key_Escape) {
+        cancelButtonClicked();
+        return true;
+    }
+    return false;
+}
+
+bool OptionWindowController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_window && event->type() == QEvent::Close)
+        m_state.close();
+    return QObject::eventFilter(watched, event);
+}

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Installs the build into a temporary prefix and checks the layout a desktop
+# expects: the program, a valid desktop entry, the icons and the resources;
+# then starts the installed program on an image and waits for its window.
+# usage: install_check.sh <build folder>
+set -euo pipefail
+build=$1
+tmp=$(mktemp -d)
+trap 'kill "${pid:-0}" 2>/dev/null || true; rm -rf "$tmp"' EXIT
+prefix="$tmp/prefix"
+cmake --install "$build" --prefix "$prefix" >/dev/null
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+[ -x "$prefix/bin/vitrine" ] || fail "bin/vitrine missing"
+entry="$prefix/share/applications/vitrine.desktop"
+[ -f "$entry" ] || fail "desktop entry missing"
+desktop-file-validate "$entry" || fail "desktop entry does not validate"
+grep -qx 'Exec=vitrine %U' "$entry" || fail "Exec line"
+grep -q '^MimeType=.*image/jpeg;' "$entry" || fail "MimeType line lacks image/jpeg"
+for s in 16 32 48 128 256; do
+  [ -f "$prefix/share/icons/hicolor/${s}x${s}/apps/vitrine.png" ] || fail "icon ${s}x${s} missing"
+done
+[ -f "$prefix/share/icons/hicolor/scalable/apps/vitrine.svg" ] || fail "scalable icon missing"
+res="$prefix/share/vitrine/resources"
+[ -f "$res/strings/en.json" ] || fail "string table missing"
+[ -f "$res/document-types.json" ] || fail "document types missing"
+ls "$res/images/"*.png >/dev/null 2>&1 || fail "named images missing"
+
+# The installed program on an image, with its own settings and runtime folders.
+mkdir -p "$tmp/run" "$tmp/config" "$tmp/data" "$tmp/cache"
+chmod 700 "$tmp/run"
+QT_QPA_PLATFORM=offscreen "$build/make_samples" "$tmp/samples" 1 >/dev/null
+image=$(ls "$tmp/samples"/*.jpg | head -n 1)
+cp "$image" "$tmp/shown image.jpg"
+XDG_RUNTIME_DIR="$tmp/run" XDG_CONFIG_HOME="$tmp/config" XDG_DATA_HOME="$tmp/data" \
+  XDG_CACHE_HOME="$tmp/cache" QT_QPA_PLATFORM=xcb \
+  "$prefix/bin/vitrine" "$tmp/shown image.jpg" >"$tmp/out.log" 2>&1 &
+pid=$!
+for _ in $(seq 1 100); do
+  if xwininfo -root -tree 2>/dev/null | grep -q 'shown image.jpg'; then
+    kill -0 "$pid" 2>/dev/null || fail "program ended"
+    echo "installed program shows its window"
+    exit 0
+  fi
+  kill -0 "$pid" 2>/dev/null || { cat "$tmp/out.log" >&2; fail "program ended before showing a window"; }
+  sleep 0.1
+done
+cat "$tmp/out.log" >&2
+fail "no window titled with the image after 10 s"

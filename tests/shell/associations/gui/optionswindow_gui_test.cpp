@@ -1,0 +1,212 @@
+// The preferences window and the default-viewer offer in the window the
+// program opens, on a real display, with a desktop of our own: private XDG
+// folders holding this program's desktop entry and another viewer.
+#include "foundation/MainConfig.h"
+#include "kit/ZBNormalCheckButton.h"
+#include "kit/ZBNormalCustomButton.h"
+#include "platform/DefaultHandlers.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Resources.h"
+#include "shell/AppDelegate.h"
+#include "shell/FileAssociateTipsViewController.h"
+#include "shell/MainInterface.h"
+#include "shell/MainWndController.h"
+#include "shell/OptionWindowController.h"
+#include "shell/ZBMainWindow.h"
+#include "shell/ZBMainWndContentView.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+QTemporaryDir &systemDataDirs()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+const bool systemDirsSet = [] {
+    if (QFileInfo(QStringLiteral("/usr/share/mime")).isDir())
+        QFile::link(QStringLiteral("/usr/share/mime"), systemDataDirs().path() + QStringLiteral("/mime"));
+    qputenv("XDG_DATA_DIRS", QFile::encodeName(systemDataDirs().path()));
+    return true;
+}();
+
+void writeEntry(const QString &folder, const QString &id, const QString &mime)
+{
+    QDir().mkpath(folder);
+    QFile f(folder + QLatin1Char('/') + id);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nExec=true %U\nMimeType=%2\n").arg(id, mime).toUtf8());
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void screenshot(QWidget *window, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("VITRINE_SCREENSHOT_DIR");
+    if (dir.isEmpty() || !window)
+        return;
+    QDir().mkpath(dir);
+    QTest::qWait(200);
+    window->grab().save(dir + "/" + name + ".png");
+}
+
+QAction *menuAction(QMenuBar *bar, const QString &title)
+{
+    for (QAction *top : bar->actions())
+        if (QMenu *menu = top->menu())
+            for (QAction *a : menu->actions())
+                if (a->text() == title)
+                    return a;
+    return nullptr;
+}
+
+void click(QWidget *w)
+{
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->isVisible());
+    QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(8, w->height() / 2));
+}
+
+class OptionsWindowOnTheDesktop : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        ASSERT_TRUE(systemDirsSet);
+        const QString apps = systemDataDirs().path() + QStringLiteral("/applications");
+        writeEntry(apps, "vitrine.desktop", "image/jpeg;image/png;image/gif;image/tiff;image/bmp;image/webp;");
+        writeEntry(apps, "other-viewer.desktop", "image/jpeg;image/png;");
+        ASSERT_EQ(QProcess::execute(QStringLiteral("update-desktop-database"), {apps}), 0);
+        QFile f(qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/mimeapps.list"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Default Applications]\nimage/jpeg=other-viewer.desktop\nimage/png=vitrine.desktop\n");
+    }
+    static QString mimeapps() { return qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/mimeapps.list"); }
+};
+
+// Preferences from the menu bar: each page, the association rows read from
+// the desktop (PNG is ours, JPEG is not), a no-change OK that leaves the
+// desktop's associations byte for byte, then a change written through Apply.
+TEST_F(OptionsWindowOnTheDesktop, PreferencesFromTheMenuEditsAndSaves)
+{
+    MainInterface ui;
+    ui.launch({});
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(ui.window()));
+    MainConfig *config = ui.delegate()->mainConfig();
+    config->setDefaultViewerConfigured(true);
+
+    QAction *preferences = menuAction(ui.window()->menuBar(), Resources::string("IDS_MENU_Preferences"));
+    if (!preferences)
+        preferences = menuAction(ui.mainWndController()->menuBar(), Resources::string("IDS_MENU_Preferences"));
+    ASSERT_NE(preferences, nullptr);
+    ASSERT_TRUE(preferences->isEnabled());
+    preferences->trigger();
+    OptionWindowController *options = ui.mainWndController()->optionWindowController();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(options->optionWindow()));
+    EXPECT_FALSE(options->btnApply()->isEnabled());
+
+    // Pages from the toolbar.
+    for (OptionTabType tab : {1, 2, 3}) {
+        options->toolbarButton(tab)->click();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(options->pageView(tab)->isVisible()) << tab;
+        screenshot(options->optionWindow(), QStringLiteral("options-page-%1").arg(tab));
+    }
+    EXPECT_EQ(config->curOptionTabType(), 3);
+
+    // Rows: JPEG (0) is the other viewer's, PNG (1) ours.
+    const QList<ZBNormalCheckButton *> rows = options->associationRowButtons();
+    ASSERT_GE(rows.size(), 2);
+    EXPECT_EQ(rows.at(0)->state(), 0);
+    EXPECT_EQ(rows.at(1)->state(), 1);
+
+    const QByteArray before = readAll(mimeapps());
+    QSignalSpy posted(options, &OptionWindowController::didChangeOptionSetting);
+    options->btnOK()->click();
+    EXPECT_FALSE(options->isVisible());
+    EXPECT_EQ(readAll(mimeapps()), before);
+    EXPECT_EQ(posted.count(), 0);
+
+    // Again: take JPEG through its row and switch zoom animation off; Apply.
+    preferences->trigger();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(options->optionWindow()));
+    click(options->associationRowButtons().at(0));
+    EXPECT_EQ(options->associationRowButtons().at(0)->state(), 1);
+    options->toolbarButton(1)->click();
+    const bool animated = config->animationZoom();
+    click(options->chkEnableAnimationZoom());
+    EXPECT_TRUE(options->btnApply()->isEnabled());
+    options->btnApply()->click();
+    EXPECT_FALSE(options->btnApply()->isEnabled());
+    EXPECT_EQ(posted.count(), 1);
+    EXPECT_EQ(config->animationZoom(), !animated);
+    EXPECT_EQ(DefaultHandlers::defaultHandler("image/jpeg"), "vitrine.desktop");
+    EXPECT_EQ(config->prevAssociatedApps().value("image/jpeg").toString(), "other-viewer.desktop");
+
+    // Esc closes like Cancel: an unsaved edit is dropped.
+    click(options->chkKeepZoomRatio());
+    EXPECT_TRUE(options->btnApply()->isEnabled());
+    QTest::keyClick(options->optionWindow(), Qt::Key_Escape);
+    EXPECT_FALSE(options->isVisible());
+    const bool keep = config->keepZoomScale();
+    preferences->trigger();
+    EXPECT_EQ(options->chkKeepZoomRatio()->state(), keep ? 1 : 0);
+    EXPECT_FALSE(options->btnApply()->isEnabled());
+    options->btnCancel()->click();
+}
+
+// The offer across the top of the window when the program is installed and
+// the question was never answered; Configure opens the association page with
+// every row checked and Apply enabled, and the offer never returns.
+TEST_F(OptionsWindowOnTheDesktop, TheDefaultViewerOfferAndItsConfigureAnswer)
+{
+    MainInterface ui;
+    ui.delegate()->mainConfig()->setDefaultViewerConfigured(false);
+    ui.launch({});
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(ui.window()));
+    FileAssociateTipsViewController *tip = ui.mainWndController()->fileAssociateTipsViewController();
+    ASSERT_NE(tip, nullptr);
+    ASSERT_TRUE(tip->isShown());
+    EXPECT_EQ(tip->view()->width(), tip->parentView()->width());
+    EXPECT_EQ(tip->view()->y(), 0);
+    screenshot(ui.window(), QStringLiteral("file-association-tip"));
+
+    // Showing again changes nothing.
+    tip->show(true);
+    EXPECT_EQ(tip->parentView()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly).count(tip->view()), 1);
+
+    click(tip->btnConfig());
+    EXPECT_FALSE(tip->isShown());
+    EXPECT_TRUE(ui.delegate()->mainConfig()->defaultViewerConfigured());
+    OptionWindowController *options = ui.mainWndController()->optionWindowController();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(options->optionWindow()));
+    EXPECT_TRUE(options->pageView(3)->isVisible());
+    for (ZBNormalCheckButton *row : options->associationRowButtons())
+        EXPECT_EQ(row->state(), 1);
+    EXPECT_TRUE(options->btnApply()->isEnabled());
+    // Cancel associates nothing.
+    const QByteArray before = readAll(mimeapps());
+    options->btnCancel()->click();
+    EXPECT_EQ(readAll(mimeapps()), before);
+    ui.mainWndController()->checkAndShowFileAssociateTips();
+    EXPECT_FALSE(tip->isShown());
+}
+
+} // namespace
