@@ -406,6 +406,22 @@ TEST_F(SaveWindow, SaveAsWritesEachFormatWithItsOptions)
     EXPECT_LT(size("lzw.tiff"), size("none.tiff"));
     EXPECT_EQ(QDir(ui.delegate()->mainConfig()->lastSaveAsDirUrl().toLocalFile()).absolutePath(),
               QDir(out.path()).absolutePath()) << "the folder is remembered";
+
+    // Save As over a file of the list: it keeps its place and is reported as changed.
+    ASSERT_TRUE(openAndWait(ui, files[0]));
+    ASSERT_TRUE(NavHarness::waitFor([&] { return nav->filePaths().size() == 2; }));
+    const QList<ZBPathString> order = nav->filePaths();
+    NoteCount modified("fileModified");
+    turnRight(ui);
+    ZBSavePanelWrapper::setModalRunnerForTesting([&](QFileDialog &d) {
+        d.selectFile(files[1]);
+        return int(QDialog::Accepted);
+    });
+    ui.mainWndController()->performMenuAction("saveAsMenuItemClicked:");
+    ASSERT_TRUE(waitForSaves(ui));
+    EXPECT_EQ(nav->filePaths(), order);
+    EXPECT_EQ(modified.paths, QStringList{files[1]});
+    EXPECT_EQ(writetest::readBack(files[1], "image/jpeg").size(), QSize(64, 96));
 }
 
 TEST_F(SaveWindow, AFileGoneOrReplacedByAFolderBeforeTheSaveIsReportedAndLetGo)
