@@ -8,6 +8,9 @@
 class AppDelegate;
 class MainWndController;
 class NavigateController;
+class NavigateView;
+class QWidget;
+class PhotoBinHost;
 class ZBMainWindow;
 class ZBMainWndContentView;
 class ZBOpenGLView;
@@ -31,6 +34,9 @@ public:
     ZBMainWndContentView *contentView() const { return m_contentView; }
     ZBOpenGLView *openGLView() const { return m_glView; }
     ZBStartPageView *startPage() const { return m_startPage; }
+    NavigateView *navigateView() const { return m_navigateView; }
+    QWidget *swipeContainer() const { return m_swipeContainer; }
+    PhotoBinHost *photoBinHost() const { return m_photoBinHost.get(); }
 
 private:
     std::unique_ptr<AppDelegate> m_ownDelegate;
@@ -42,4 +48,7 @@ private:
     ZBMainWndContentView *m_contentView = nullptr;
     ZBOpenGLView *m_glView = nullptr;
     ZBStartPageView *m_startPage = nullptr;
+    NavigateView *m_navigateView = nullptr;
+    QWidget *m_swipeContainer = nullptr;
+    std::unique_ptr<PhotoBinHost> m_photoBinHost;
 };

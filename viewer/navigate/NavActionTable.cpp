@@ -17,7 +17,7 @@ bool canDoAction(const NavActionState &s, qint64 t)
     case 7: case 9: case 14: case 15: case 16: case 17: case 18: case 42:
         return loaded && !s.gif;
     case 11:
-        return s.favorite || loaded;
+        return s.favoritesAvailable && (s.favorite || loaded);
     case 13:
         return s.favoriteCount > 0;
     case 19: case 20: case 21: case 43:

@@ -7,6 +7,7 @@ struct NavActionState {
     bool loveIntroTipShown = false;   // the favorite intro tip covers the viewer
     int curFileState = 0;             // 0 not loaded yet, 1 loaded, 2 failed
     bool gif = false;
+    bool favoritesAvailable = false;  // the favorites collection exists
     bool favorite = false;            // the current path is a favorite
     qsizetype favoriteCount = 0;
     qsizetype fileCount = 0;

@@ -13,6 +13,7 @@ NavActionState loaded()
     s.curIndex = 1;
     s.scale = 0.5;
     s.viewCanZoomIn = s.viewCanZoomOut = true;
+    s.favoritesAvailable = true;
     return s;
 }
 
@@ -42,6 +43,10 @@ TEST(NavActionTable, AnswersFollowTheViewerState)
     tip.loveIntroTipShown = true;
     NavActionState favorites = base;
     favorites.favoriteCount = 2;
+    NavActionState noFavorites = base;
+    noFavorites.favoritesAvailable = false;
+    NavActionState favoriteFailed = failed;
+    favoriteFailed.favorite = true;
     NavActionState maxed = base;
     maxed.viewCanZoomIn = false;
 
@@ -56,6 +61,7 @@ TEST(NavActionTable, AnswersFollowTheViewerState)
         {"edit mode gif", gif, 42, false}, {"rotate failed", failed, 15, false}, {"flip", base, 16, true},
         {"favorites empty", base, 13, false}, {"favorites", favorites, 13, true},
         {"love it loaded", base, 11, true}, {"love it failed", failed, 11, false},
+        {"love it a favorite", favoriteFailed, 11, true}, {"love it without favorites", noFavorites, 11, false},
         {"batch one file", one, 19, true}, {"slideshow one file", one, 43, true},
         {"previous one file", one, 44, false}, {"next one file", one, 45, false}, {"next", base, 45, true},
         {"first at 0", first, 48, false}, {"page up at 0", first, 46, false}, {"last at 0", first, 49, true},
