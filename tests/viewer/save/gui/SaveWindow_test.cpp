@@ -450,6 +450,25 @@ TEST_F(SaveWindow, AFileGoneOrReplacedByAFolderBeforeTheSaveIsReportedAndLetGo)
     }
 }
 
+TEST_F(SaveWindow, TheDragPromptSavesOverTheFileThroughTheSaveSession)
+{
+    QTemporaryDir dir;
+    const QStringList files = navMakeJpegFolder(dir.path(), 2, 64, 48);
+    ASSERT_TRUE(QFile::setPermissions(files[0], QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
+    const int mode = writetest::fileMode(files[0]);
+    ASSERT_TRUE(openAndWait(ui, files[0]));
+    NavigateController *nav = ui.navigateController();
+    NoteCount modified("fileModified");
+    turnRight(ui);
+    EXPECT_TRUE(nav->beginDraggingSessionInView(ui.openGLView(), nullptr, nav->curFileIndex()));
+    ASSERT_TRUE(clickRole(waitForAlert(), QMessageBox::AcceptRole));
+    ASSERT_TRUE(waitForSaves(ui));
+    EXPECT_EQ(modified.paths, QStringList{files[0]});
+    EXPECT_EQ(writetest::readBack(files[0], "image/jpeg").size(), QSize(48, 64));
+    EXPECT_EQ(writetest::fileMode(files[0]), mode);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2) << "no temporary file left";
+}
+
 TEST_F(SaveWindow, ViewerCommandsAreEnabledInTheMenus)
 {
     QTemporaryDir dir;
