@@ -482,6 +482,11 @@ TEST_F(SaveWindow, ViewerCommandsAreEnabledInTheMenus)
     ASSERT_TRUE(openAndWait(ui, files[0]));
     for (MainActionType t : commands)
         EXPECT_TRUE(main->canDoAction(t)) << t;
+    // The menu's shortcut turns the image.
+    ui.window()->activateWindow();
+    QTest::keyClick(ui.window()->windowHandle(), Qt::Key_R, Qt::ControlModifier);
+    EXPECT_TRUE(NavHarness::waitFor([&] { return ui.openGLView()->angleRotate().isRotatedOrFlipped(); }, 5));
+    ui.openGLView()->resetRotateAngle();
     if (!QFileInfo::exists(gif))
         GTEST_SKIP() << "corpus missing";
     ASSERT_TRUE(openAndWait(ui, gif));
