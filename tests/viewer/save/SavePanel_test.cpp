@@ -145,6 +145,24 @@ TEST(SavePanelRun, FormatMenuChangesNameOptionsAndParameters)
     EXPECT_FALSE(QFile::exists(run.url.toLocalFile())) << "the probe left its file behind";
 }
 
+TEST(SavePanelWrapper, ASheetHoldsEscUntilItEnds)
+{
+    QWidget window;
+    auto *panel = new QFileDialog(&window);
+    panel->setOption(QFileDialog::DontUseNativeDialog, true);
+    int got = -1, countInHandler = -1;
+    ZBSavePanelWrapper().savePanelBeginSheetModalForWindow(panel, &window, [&](int r) {
+        got = r;
+        countInHandler = ZBEventMonitorCenter::eventMonitorCenter().ignoreEscKeyCount();
+    });
+    EXPECT_EQ(ZBEventMonitorCenter::eventMonitorCenter().ignoreEscKeyCount(), 1);
+    panel->reject();
+    EXPECT_EQ(got, int(QDialog::Rejected));
+    EXPECT_EQ(countInHandler, 0);
+    delete panel;
+    EXPECT_EQ(ZBEventMonitorCenter::eventMonitorCenter().ignoreEscKeyCount(), 0);
+}
+
 TEST(SavePanelParameters, CompressionReadsOnlyKnownValues)
 {
     ZBImageSaveParamController p;
