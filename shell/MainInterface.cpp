@@ -1,6 +1,8 @@
 #include "shell/MainInterface.h"
 
 #include "browser/favorites/FavoriteViewController.h"
+#include "browser/thumbnails/ThumbViewEntryButton.h"
+#include "browser/thumbnails/ThumbnailViewController.h"
 #include "kit/ZBNineSliceImageView.h"
 #include "foundation/MainConfig.h"
 #include "shell/AppDelegate.h"
@@ -8,7 +10,6 @@
 #include "shell/MainWndController.h"
 #include "shell/ZBMainWindow.h"
 #include "shell/ZBMainWndContentView.h"
-#include "shell/ZBStartPageView.h"
 #include "viewer/navigate/NavigateController.h"
 #include "viewer/navigate/NavigateView.h"
 #include "viewer/navigate/ZBOpenGLViewNavAdapter.h"
@@ -52,8 +53,9 @@ MainInterface::MainInterface()
     m_navigateView = new NavigateView(m_contentView);
 
     ZBNineSliceImageView *background = m_contentView->nineSliceImageViewBkgrd();
-    m_startPage = new ZBStartPageView(m_controller.get(), m_contentView);
-    m_startPage->setProperty("fillsContentView", true);
+    // The thumbnail browser is the view of modes 2 (start screen) and 64.
+    ThumbnailViewController::registerModeController();
+    new ThumbViewEntryButton(m_controller.get(), m_contentView);
 
     m_controller->setWindow(m_window.get());
     m_controller->setContentView(m_contentView);

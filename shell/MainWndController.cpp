@@ -349,6 +349,7 @@ bool MainWndController::viewerCommandBuilt(MainActionType t)
     case MainActionTypeSortByDateModified:
     case MainActionTypeSortAscending:
     case MainActionTypeSortDescending:
+    case MainActionTypeThumbView:
     case MainActionTypeSlideshow:
     case MainActionTypeILoveIt:
     case MainActionTypePhotoBin:
@@ -358,6 +359,9 @@ bool MainWndController::viewerCommandBuilt(MainActionType t)
     case MainActionTypePageDown:
     case MainActionTypeFirstImage:
     case MainActionTypeLastImage:
+    case MainActionTypeBatchRename:
+    case MainActionTypeBatchResize:
+    case MainActionTypeBatchConvert:
         return true;
     default:
         return false;
