@@ -149,7 +149,7 @@ int main(int argc, char **argv)
         return inChild([&] {
             auto op = ZBBlockOperation::blockOperationWithBlock([](ZBBlockOperation *) {});
             QList<qsizetype> failed;
-            BatchRunLoop::runParallel(files.size(), BatchSheetController::runWidth(), [&](qsizetype i) {
+            BatchRunLoop::runParallel(files.size(), BatchSheetController::runWidth(true), [&](qsizetype i) {
                 ZBFileInfo info{ZBPathString(files.at(i))};
                 return BatchFileSteps::convertOneFile(info, dst, "image/png", {}, op.get());
             }, {}, op.get(), &failed);

@@ -163,17 +163,29 @@ ZBImagePtr ZBPhotoLoader::loadImageByCore(const ZBPathString &path, const ZBFile
     const int maxPixelSize = int(std::max(wantImageSize.width(), wantImageSize.height()));
 
     QList<ZBBitmapPtr> bitmaps;
+    QList<double> delays;
     for (int i = 0; i < frameCount; ++i) {
         const auto frame = full ? source->createImageAtIndex(i, check)
                                 : source->createThumbnailAtIndex(i, maxPixelSize, check);
-        if (frame && !frame->isNull())
+        if (frame && !frame->isNull()) {
             bitmaps.append(std::make_shared<ZBBitmap>(*frame));
+            if (frameCount > 1) {
+                // Each frame plays for its own delay.
+                const QVariantMap gif =
+                    source->propertiesAtIndex(i).value(QLatin1String(imageio::key::GIFDictionary)).toMap();
+                const QVariant delay = gif.value(QStringLiteral("DelayTime"));
+                delays.append(delay.isValid() ? delay.toDouble() : header->delayTime());
+            }
+        }
         if (cancelled(operation))
             return {};
     }
     if (bitmaps.isEmpty())
         return {};
-    return std::make_shared<ZBImage>(bitmaps, header);
+    auto image = std::make_shared<ZBImage>(bitmaps, header);
+    if (delays.size() > 1)
+        image->setFrameDelayTimes(delays);
+    return image;
 }
 
 ZBImagePtr ZBPhotoLoader::loadThumbByCore(const ZBPathString &path, const ZBFileImgBaseInfoPtr &header,

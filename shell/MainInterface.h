@@ -8,6 +8,7 @@
 class AppDelegate;
 class MainWndController;
 class NavigateController;
+class NavViewerOverlays;
 class NavigateView;
 class QWidget;
 class PhotoBinHost;
@@ -32,6 +33,7 @@ public:
     ZBMainWindow *window() const { return m_window.get(); }
     ZBMainWndContentView *contentView() const { return m_contentView; }
     ZBOpenGLView *openGLView() const { return m_glView; }
+    NavViewerOverlays *overlays() const { return m_overlays; }
     NavigateView *navigateView() const { return m_navigateView; }
     QWidget *swipeContainer() const { return m_swipeContainer; }
     PhotoBinHost *photoBinHost() const { return m_photoBinHost.get(); }
@@ -45,6 +47,7 @@ private:
     std::unique_ptr<ZBMainWindow> m_window;
     ZBMainWndContentView *m_contentView = nullptr;
     ZBOpenGLView *m_glView = nullptr;
+    NavViewerOverlays *m_overlays = nullptr;
     NavigateView *m_navigateView = nullptr;
     QWidget *m_swipeContainer = nullptr;
     std::unique_ptr<PhotoBinHost> m_photoBinHost;

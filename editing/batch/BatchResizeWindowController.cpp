@@ -314,7 +314,13 @@ void BatchResizeWindowController::startButtonClicked()
         auto step = [&](qsizetype i) { return BatchFileSteps::resizeOneFile(*files.at(i), settings, &number, op); };
         // With a name base the outputs are numbered in list order, one file
         // at a time; without one each file's name is its own.
-        const int width = base.isEmpty() ? runWidth() : 1;
+        // Large targets decode near full size: fewer files at once then.
+        const bool custom = !settings.value(ClassicSizeType).toBool();
+        const bool percent = settings.value(CustomSizeUnitType).toLongLong() == BatchResizeRules::UnitPercent;
+        const bool large = custom && (percent ? settings.value(CustomSizePercent).toLongLong() > 25
+                                              : std::max(settings.value(CustomSizeWidth).toLongLong(),
+                                                         settings.value(CustomSizeHeight).toLongLong()) > 2048);
+        const int width = base.isEmpty() ? runWidth(large) : 1;
         const int result = BatchRunLoop::runParallel(files.size(), width, step,
                                                      [this](qsizetype done) { updateProgressOnThread(done); }, op,
                                                      &failedIndexes);

@@ -53,9 +53,10 @@ void BatchSheetController::setFolderChooserForTesting(std::function<QString(cons
     folderChooserForTesting() = std::move(chooser);
 }
 
-int BatchSheetController::runWidth()
+int BatchSheetController::runWidth(bool fullSizeFrames)
 {
-    return std::max(1, QThread::idealThreadCount());
+    const int cores = std::max(1, QThread::idealThreadCount());
+    return fullSizeFrames ? std::min(cores, 4) : cores;
 }
 
 QString BatchSheetController::picturesFolder()

@@ -50,8 +50,10 @@ public:
     QString browseFolder(const QString &startPath, bool isSaveTitle);
     void browserButtonClicked();
 
-    // The width of a run's queue: the machine's cores, at least 1.
-    static int runWidth();
+    // How many files a run works on at once: the machine's cores, at least 1;
+    // for work that holds full-size frames, at most 4 (four 24 MP frames and
+    // their encoders stay near half a gigabyte).
+    static int runWidth(bool fullSizeFrames = false);
     // The user's Pictures folder, links resolved; empty when there is none.
     static QString picturesFolder();
 

@@ -56,9 +56,9 @@ public:
     int resetCount = 0;
     bool enabled = true;
     bool animated = false;
+    bool fitin = true;
     int mouseWheelAction = -1;
     double viewScale = 0.2;
-    bool fitin = true;
     ZBImageRotateAngle angle;
 };
 

@@ -133,7 +133,7 @@ TEST(ShellWindow, ASecondLaunchHandsItsFileToTheRunningProcessAndEnds)
     settle(ui);
 }
 
-TEST(ShellWindow, ADoubleClickTogglesFullScreenAndOpenRecentListsWhatWasOpened)
+TEST(ShellWindow, F11TogglesFullScreenAndOpenRecentListsWhatWasOpened)
 {
     QTemporaryDir dir;
     const QStringList files = navMakeJpegFolder(dir.path(), 2);
@@ -165,13 +165,14 @@ TEST(ShellWindow, ADoubleClickTogglesFullScreenAndOpenRecentListsWhatWasOpened)
     EXPECT_FALSE(recent->actions().first()->isEnabled());
     sheet.hide();
 
-    // A double click on the viewer enters full screen, another leaves it.
+    // F11 enters full screen, a second F11 leaves it.
     QWindow *window = ui.window()->windowHandle();
-    auto centre = [&] { return ui.openGLView()->mapTo(ui.window(), ui.openGLView()->rect().center()); };
-    QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, centre());
+    ui.window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(ui.window()));
+    QTest::keyClick(window, Qt::Key_F11);
     EXPECT_TRUE(NavHarness::waitFor([&] { return main->isFullScreen(); }, 5));
     EXPECT_TRUE(main->cursorAutoHideTimer() && main->cursorAutoHideTimer()->isTimerRunning());
-    QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, centre());
+    QTest::keyClick(window, Qt::Key_F11);
     EXPECT_TRUE(NavHarness::waitFor([&] { return !main->isFullScreen(); }, 5));
     EXPECT_FALSE(main->cursorAutoHideTimer()->isTimerRunning());
     settle(ui);
