@@ -484,8 +484,9 @@ TEST_F(SaveWindow, ViewerCommandsAreEnabledInTheMenus)
         EXPECT_TRUE(main->canDoAction(t)) << t;
     // The menu's shortcut turns the image.
     ui.window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(ui.window(), 10000));
     QTest::keyClick(ui.window()->windowHandle(), Qt::Key_R, Qt::ControlModifier);
-    EXPECT_TRUE(NavHarness::waitFor([&] { return ui.openGLView()->angleRotate().isRotatedOrFlipped(); }, 5));
+    EXPECT_TRUE(NavHarness::waitFor([&] { return ui.openGLView()->angleRotate().isRotatedOrFlipped(); }, 10));
     ui.openGLView()->resetRotateAngle();
     if (!QFileInfo::exists(gif))
         GTEST_SKIP() << "corpus missing";
