@@ -1,3 +1,4 @@
+#include "foundation/ZBPathString.h"
 #include "platform/OperationQueue.h"
 #include "shell/AppDelegate.h"
 #include "shell/CommandLine.h"
@@ -35,9 +36,11 @@ void messageHandler(QtMsgType type, const QMessageLogContext &context, const QSt
 
 int main(int argc, char **argv)
 {
+    // The names as the file system has them: each byte of a name that is not
+    // UTF-8 is carried through, so the file opens.
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
-        arguments.append(QString::fromLocal8Bit(argv[i]));
+        arguments.append(ZBPathString::stringWithFileSystemRepresentation(QByteArray(argv[i])));
     const CommandLine::Request request = CommandLine::parse(arguments);
     switch (request.kind) {
     case CommandLine::Request::Help:
@@ -77,9 +80,8 @@ int main(int argc, char **argv)
 
     // A second launch hands its files to the running process and ends.
     SingleInstance instance;
-    if (instance.sendToRunningInstance(files))
+    if (instance.handOverOrServe(files))
         return 0;
-    instance.listen();
 
     MainInterface interface;
     AppDelegate *delegate = interface.delegate();

@@ -28,7 +28,10 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QDir>
 #include <QFileInfo>
+#include <climits>
+#include <cstdlib>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
@@ -314,9 +317,13 @@ QStringList MainWndController::resolvingSymlinks(const QStringList &paths)
     QStringList out;
     out.reserve(paths.size());
     for (const QString &path : paths) {
-        const QString absolute = QFileInfo(path).absoluteFilePath();
-        const QString canonical = QFileInfo(absolute).canonicalFilePath();
-        out.append(canonical.isEmpty() ? absolute : canonical);
+        // By bytes, so that names that are not UTF-8 keep theirs.
+        const QString absolute = path.startsWith(u'/') ? QDir::cleanPath(path) : QDir::cleanPath(QDir::currentPath() + u'/' + path);
+        char resolved[PATH_MAX];
+        if (::realpath(ZBPathString::fileSystemRepresentation(absolute).constData(), resolved))
+            out.append(ZBPathString::stringWithFileSystemRepresentation(QByteArray(resolved)));
+        else
+            out.append(absolute);
     }
     return out;
 }

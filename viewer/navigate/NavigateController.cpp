@@ -355,7 +355,7 @@ void NavigateController::updateWindowTitle()
 {
     if (!m_curFilePath)
         return;
-    const QString name = ZBPathString::lastPathComponent(m_curFilePath->filePathURL().toLocalFile());
+    const QString name = ZBPathString::displayString(ZBPathString::lastPathComponent(m_curFilePath->path()));
     m_windowTitle = NavStepPolicy::windowTitle(name, qsizetype(m_curFileIndex), m_list ? m_list->count() : 0);
     m_representedFilename = m_curFilePath->path();
     if (m_view && m_view->widget()) {
@@ -674,6 +674,8 @@ void NavigateController::runLoadOperation(const ZBNavFileInfoPtr &info, ImageSca
         return;
     ZBPhotoLoader *loader = photoLoader();
     const ZBPathString path = info->filePath();
+    // The header read and the decode share one reading of the file.
+    const ZBPhotoLoader::ReadOnceScope readOnce;
 
     int result = OperationResultFailed;
     ZBImagePtr image;
@@ -690,7 +692,11 @@ void NavigateController::runLoadOperation(const ZBNavFileInfoPtr &info, ImageSca
         result = image ? OperationResultDone : (operation->isCancelled() ? OperationResultCancelled : OperationResultFailed);
     } else {
         if (!info->imgBaseInfo()) {
-            info->setImgBaseInfo(loader->loadImgBaseInfo(path, operation));
+            // Loads of the file running at once keep one header (the first
+            // stored), so that they share their decodes.
+            const ZBFileImgBaseInfoPtr read = loader->loadImgBaseInfo(path, operation);
+            if (!info->imgBaseInfo())
+                info->setImgBaseInfo(read);
             if (!operation->isCancelled()) {
                 std::make_shared<ZBPerformSelectorWrapper>()->performOnMainThreadWithBlock(
                     [alive, controller, path] {
