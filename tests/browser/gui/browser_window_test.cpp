@@ -144,8 +144,10 @@ TEST(BrowserWindow, TheStartScreenBrowsesAFolderAndOpensTheViewerAndModeSixtyFou
     }));
     screenshot(ui.window(), "browser-mode64");
 
-    // Esc asks for the viewer; the exit button does too.
+    // Esc asks for the viewer; the exit button does too. (Esc counts only in
+    // the active window: wait until the activation has arrived.)
     ui.window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(ui.window(), 10000));
     QTest::keyClick(ui.window()->windowHandle(), Qt::Key_Escape);
     ASSERT_TRUE(NavHarness::waitFor([&] { return main->showMode() == ShowModeViewer; }));
     entry->click();
