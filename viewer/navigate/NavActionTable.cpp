@@ -23,7 +23,7 @@ bool canDoAction(const NavActionState &s, qint64 t)
     case 19: case 20: case 21: case 43:
         return s.fileCount > 0;
     case 30:
-        return loaded && !s.fullScreen;
+        return loaded && !s.fullScreen && s.desktopPictureAvailable;
     case 33:
         return s.scale != 1.0 && loaded;
     case 34:

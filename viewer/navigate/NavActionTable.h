@@ -13,6 +13,7 @@ struct NavActionState {
     qsizetype fileCount = 0;
     quint64 curIndex = 0;
     bool fullScreen = false;
+    bool desktopPictureAvailable = false;   // the desktop takes a picture
     double scale = 0;
     bool fitinMode = false;
     bool viewCanZoomIn = false;       // the view can take one more step that way

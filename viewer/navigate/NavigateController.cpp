@@ -22,6 +22,9 @@
 #include "viewer/navigate/NavActionTable.h"
 #include "viewer/navigate/NavFavoriteFiles.h"
 #include "viewer/navigate/NavFileCommands.h"
+#include "shell/SharingService.h"
+#include "platform/DesktopPicture.h"
+#include "viewer/navigate/NavOutputCommands.h"
 #include "viewer/navigate/NavOverlayGeometry.h"
 #include "viewer/navigate/NavPreloadPolicy.h"
 #include "viewer/navigate/NavStacking.h"
@@ -951,7 +954,9 @@ bool NavigateController::canDoAction(int mainActionType) const
     state.fileCount = m_list ? m_list->count() : 0;
     state.curIndex = m_curFileIndex;
     const QWidget *window = m_view && m_view->widget() ? m_view->widget()->window() : nullptr;
-    state.fullScreen = window && window->isFullScreen();
+    MainWndController *main = mainWndController();
+    state.fullScreen = (window && window->isFullScreen()) || (main && main->isFullScreen());
+    state.desktopPictureAvailable = DesktopPicture::system().isAvailable();
     state.scale = m_view ? m_view->scale() : 0;
     state.fitinMode = fitinMode();
     state.viewCanZoomIn = m_view && m_view->canZoom(true);
@@ -1806,4 +1811,38 @@ void NavigateController::adjustFloatingWindow(QWidget *window, const QPointF &po
     const QRectF visible = screen ? QRectF(screen->availableGeometry()) : QRectF();
     const QPointF origin = NavWindowPlacement::clampedOrigin(visible, window->frameGeometry().size(), position);
     window->move(origin.toPoint());
+}
+
+// ---------------------------------------------------------------- print, share, desktop picture
+
+NavOutputCommands *NavigateController::outputCommands()
+{
+    if (!m_outputCommands)
+        m_outputCommands = std::make_unique<NavOutputCommands>(this);
+    return m_outputCommands.get();
+}
+
+void NavigateController::printCurFile()
+{
+    outputCommands()->printCurFile();
+}
+
+bool NavigateController::doShareForType(qint64 shareType)
+{
+    return outputCommands()->doShareForType(shareType);
+}
+
+void NavigateController::shareFiles(const QList<std::shared_ptr<ShareFileInfo>> &files, qint64 shareType)
+{
+    SharingService::defaultSharingService().shareFiles(files, shareType);
+}
+
+void NavigateController::setCurFileToDesktop()
+{
+    outputCommands()->setCurFileToDesktop();
+}
+
+bool NavigateController::setDesktopImageForFile(const QString &path)
+{
+    return outputCommands()->setDesktopImageForFile(path);
 }

@@ -14,6 +14,7 @@ NavActionState loaded()
     s.scale = 0.5;
     s.viewCanZoomIn = s.viewCanZoomOut = true;
     s.favoritesAvailable = true;
+    s.desktopPictureAvailable = true;
     return s;
 }
 
@@ -47,6 +48,8 @@ TEST(NavActionTable, AnswersFollowTheViewerState)
     noFavorites.favoritesAvailable = false;
     NavActionState favoriteFailed = failed;
     favoriteFailed.favorite = true;
+    NavActionState noDesktop = base;
+    noDesktop.desktopPictureAvailable = false;
     NavActionState maxed = base;
     maxed.viewCanZoomIn = false;
 
@@ -70,6 +73,7 @@ TEST(NavActionTable, AnswersFollowTheViewerState)
         {"fit in fitted", fitin, 34, false}, {"fit in", base, 34, true},
         {"zoom in at max", maxed, 35, false}, {"zoom out", maxed, 36, true},
         {"desktop full screen", full, 30, false}, {"desktop", base, 30, true},
+        {"desktop unavailable", noDesktop, 30, false},
         {"open", base, 2, false}, {"select all", base, 10, false}, {"on top", base, 50, false},
         {"unknown", base, 99, false},
         {"tip blocks reveal", tip, 6, false}, {"tip blocks sort", tip, 37, false}, {"tip blocks next", tip, 45, false},
