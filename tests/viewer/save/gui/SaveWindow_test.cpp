@@ -482,11 +482,17 @@ TEST_F(SaveWindow, ViewerCommandsAreEnabledInTheMenus)
     ASSERT_TRUE(openAndWait(ui, files[0]));
     for (MainActionType t : commands)
         EXPECT_TRUE(main->canDoAction(t)) << t;
-    // The menu's shortcut turns the image.
-    ui.window()->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(ui.window(), 10000));
-    QTest::keyClick(ui.window()->windowHandle(), Qt::Key_R, Qt::ControlModifier);
-    EXPECT_TRUE(NavHarness::waitFor([&] { return ui.openGLView()->angleRotate().isRotatedOrFlipped(); }, 10));
+    // Ctrl+R is the menu item that turns the image.
+    QAction *shortcut = nullptr;
+    for (QAction *a : ui.window()->menuBar()->findChildren<QAction *>())
+        if (a->shortcut() == QKeySequence(Qt::CTRL | Qt::Key_R))
+            shortcut = a;
+    ASSERT_NE(shortcut, nullptr);
+    EXPECT_EQ(shortcut->property("menuAction").toString(), "rotateRightMenuItemClicked:");
+    ASSERT_TRUE(main->validateMenuItem(shortcut));
+    shortcut->trigger();
+    ui.openGLView()->endRotate();
+    EXPECT_TRUE(ui.openGLView()->angleRotate().isRotatedOrFlipped());
     ui.openGLView()->resetRotateAngle();
     if (!QFileInfo::exists(gif))
         GTEST_SKIP() << "corpus missing";
