@@ -11,6 +11,7 @@
 #include "viewer/navigate/NavigateController.h"
 #include "viewer/navigate/ZBOpenGLViewNavAdapter.h"
 #include "viewer/render/ZBOpenGLView.h"
+#include "viewer/toolbar/NavViewerToolbar.h"
 
 #include <QMenuBar>
 
@@ -57,12 +58,14 @@ MainInterface::MainInterface()
     m_contentView->awakeFromNib();
     m_navigate->setOpenGLView(m_adapter.get());
     m_navigate->awakeFromNib();
+    m_toolbar = std::make_unique<NavViewerToolbar>(m_navigate.get(), m_contentView, m_glView);
     m_controller->awakeFromNib();
 }
 
 MainInterface::~MainInterface()
 {
     m_controller->showCursorAgain();
+    m_toolbar.reset();
     m_window.reset();
     m_navigate.reset();
     m_adapter.reset();

@@ -8,6 +8,7 @@
 class AppDelegate;
 class MainWndController;
 class NavigateController;
+class NavViewerToolbar;
 class ZBMainWindow;
 class ZBMainWndContentView;
 class ZBOpenGLView;
@@ -31,6 +32,7 @@ public:
     ZBMainWndContentView *contentView() const { return m_contentView; }
     ZBOpenGLView *openGLView() const { return m_glView; }
     ZBStartPageView *startPage() const { return m_startPage; }
+    NavViewerToolbar *viewerToolbar() const { return m_toolbar.get(); }
 
 private:
     std::unique_ptr<AppDelegate> m_ownDelegate;
@@ -42,4 +44,5 @@ private:
     ZBMainWndContentView *m_contentView = nullptr;
     ZBOpenGLView *m_glView = nullptr;
     ZBStartPageView *m_startPage = nullptr;
+    std::unique_ptr<NavViewerToolbar> m_toolbar;
 };
