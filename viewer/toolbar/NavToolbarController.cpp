@@ -254,8 +254,9 @@ void NavToolbarController::layoutViews()
     }
     const QSize bar = m_viewNavToolbar->sizeHint();
     m_viewNavToolbar->setGeometry((bounds.width() - bar.width()) / 2, binHeight, bar.width(), kBarHeight);
-    m_viewHitTestNavToolbar->setGeometry(0, bounds.height() - stripHeight - kHitTestBand, bounds.width(),
-                                         kHitTestBand);
+    // The bar's place and a band above it: the pointer there brings the toolbar back while it is hidden.
+    m_viewHitTestNavToolbar->setGeometry(m_viewNavToolbar->x(), bounds.height() - kBarHeight - kHitTestBand,
+                                         bar.width(), kBarHeight + kHitTestBand);
     m_viewPlay->move(kFloatingMargin, bounds.height() - (kBarHeight + m_viewPlay->height()) / 2);
     m_viewFavoriteBin->move(bounds.width() - kFloatingMargin - m_viewFavoriteBin->width(),
                             bounds.height() - (kBarHeight + m_viewFavoriteBin->height()) / 2);
