@@ -1,5 +1,6 @@
 #include "shell/MainInterface.h"
 
+#include "browser/favorites/FavoriteViewController.h"
 #include "kit/ZBNineSliceImageView.h"
 #include "foundation/MainConfig.h"
 #include "shell/AppDelegate.h"
@@ -9,6 +10,7 @@
 #include "shell/ZBMainWndContentView.h"
 #include "shell/ZBStartPageView.h"
 #include "viewer/navigate/NavigateController.h"
+#include "viewer/navigate/NavigateView.h"
 #include "viewer/navigate/ZBOpenGLViewNavAdapter.h"
 #include "viewer/render/ZBOpenGLView.h"
 #include "viewer/toolbar/NavViewerToolbar.h"
@@ -41,6 +43,13 @@ MainInterface::MainInterface()
     m_glView = new ZBOpenGLView(m_contentView);
     m_glView->setProperty("fillsContentView", true);
     m_adapter = std::make_unique<ZBOpenGLViewNavAdapter>(m_glView);
+    // Over the image view: the container of a swipe's two images, and the navigator.
+    m_swipeContainer = new QWidget(m_contentView);
+    m_swipeContainer->setObjectName(QStringLiteral("viewNavFavContainer"));
+    m_swipeContainer->setProperty("fillsContentView", true);
+    m_swipeContainer->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_swipeContainer->hide();
+    m_navigateView = new NavigateView(m_contentView);
 
     ZBNineSliceImageView *background = m_contentView->nineSliceImageViewBkgrd();
     m_startPage = new ZBStartPageView(m_controller.get(), m_contentView);
@@ -57,9 +66,18 @@ MainInterface::MainInterface()
     m_window->setMenuBar(MainMenu::buildMenuBar(m_controller.get(), m_window.get()));
     m_contentView->awakeFromNib();
     m_navigate->setOpenGLView(m_adapter.get());
+    m_navigate->setViewNavFavContainer(m_swipeContainer);
+    m_navigateView->setNavigateController(m_navigate.get());
+    m_navigateView->bindOpenGLView(m_glView);
+    m_navigateView->awakeFromNib();
+    m_navigate->setNavigateView(m_navigateView);
     m_navigate->awakeFromNib();
-    m_toolbar = std::make_unique<NavViewerToolbar>(m_navigate.get(), m_contentView, m_glView);
     m_controller->awakeFromNib();
+
+    // The favorites follow file changes from the start; the toolbar hosts the photo bin.
+    MainWndController::setModeControllerFactory(ShowModeFavorites, &FavoriteViewController::create);
+    m_controller->favoriteViewController();
+    m_toolbar = std::make_unique<NavViewerToolbar>(m_navigate.get(), m_contentView, m_glView);
 }
 
 MainInterface::~MainInterface()

@@ -9,6 +9,8 @@ class AppDelegate;
 class MainWndController;
 class NavigateController;
 class NavViewerToolbar;
+class NavigateView;
+class QWidget;
 class ZBMainWindow;
 class ZBMainWndContentView;
 class ZBOpenGLView;
@@ -33,6 +35,8 @@ public:
     ZBOpenGLView *openGLView() const { return m_glView; }
     ZBStartPageView *startPage() const { return m_startPage; }
     NavViewerToolbar *viewerToolbar() const { return m_toolbar.get(); }
+    NavigateView *navigateView() const { return m_navigateView; }
+    QWidget *swipeContainer() const { return m_swipeContainer; }
 
 private:
     std::unique_ptr<AppDelegate> m_ownDelegate;
@@ -44,5 +48,7 @@ private:
     ZBMainWndContentView *m_contentView = nullptr;
     ZBOpenGLView *m_glView = nullptr;
     ZBStartPageView *m_startPage = nullptr;
+    NavigateView *m_navigateView = nullptr;
+    QWidget *m_swipeContainer = nullptr;
     std::unique_ptr<NavViewerToolbar> m_toolbar;
 };

@@ -19,6 +19,7 @@
 #include "shell/MainWindowFrame.h"
 #include "shell/ZBMainWndContentView.h"
 #include "shell/ZBIncludeSubDirOpenPanelController.h"
+#include "viewer/navigate/NavFavoriteFiles.h"
 #include "viewer/navigate/NavigateController.h"
 
 #include <QAbstractButton>
@@ -340,6 +341,8 @@ bool MainWndController::viewerCommandBuilt(MainActionType t)
     case MainActionTypeSortAscending:
     case MainActionTypeSortDescending:
     case MainActionTypeSlideshow:
+    case MainActionTypeILoveIt:
+    case MainActionTypePhotoBin:
     case MainActionTypePrevious:
     case MainActionTypeNext:
     case MainActionTypePageUp:
@@ -385,9 +388,13 @@ bool MainWndController::validateMenuItem(QAction *item)
     QString titleKey = QString::fromLatin1(row->titleKey);
     MainConfig *config = mainConfig();
     switch (t) {
-    case MainActionTypeILoveIt:
-        titleKey = QStringLiteral("IDS_MENU_ILoveit");   // no favorites yet
+    case MainActionTypeILoveIt: {
+        NavFavoriteFiles *favorites = m_navigateController ? m_navigateController->favoriteFiles() : nullptr;
+        const auto &cur = m_navigateController ? m_navigateController->curFilePath() : std::nullopt;
+        const bool isFavorite = m_showMode == ShowModeViewer && favorites && cur && favorites->isFavoriteFile(*cur);
+        titleKey = isFavorite ? QStringLiteral("IDS_MENU_RemoveFavorite") : QStringLiteral("IDS_MENU_ILoveit");
         break;
+    }
     case MainActionTypeBatchRename:
     case MainActionTypeShareFacebook: case MainActionTypeShareTwitter: case MainActionTypeShareFlickr:
     case MainActionTypeShareEmail: case MainActionTypeShareMessage: case MainActionTypeShareAirDrop:
@@ -579,6 +586,28 @@ void MainWndController::performMenuAction(const QString &action, QAction *sender
             nav->playSlideshow();
         else if (mode == ShowModeFavorites || mode == ShowModeThumbnailBrowser)
             routed(row->type);
+        break;
+    case MainActionTypeILoveIt:
+        if (viewer && nav)
+            nav->favorCurFile();
+        else
+            routed(row->type);
+        break;
+    case MainActionTypePhotoBin:
+        if (nav)
+            nav->switchPhotoBin();
+        break;
+    case MainActionTypeBatchRename:
+    case MainActionTypeBatchResize:
+    case MainActionTypeBatchConvert:
+        if (viewer && nav) {
+            if (row->type == MainActionTypeBatchRename)
+                nav->doBatchRename();
+            else
+                nav->doBatchResizeOrConvert(row->type == MainActionTypeBatchResize);
+        } else {
+            routed(row->type);
+        }
         break;
     case MainActionTypePrevious:
     case MainActionTypeNext:

@@ -5,7 +5,9 @@
 #include "foundation/ZBImage.h"
 #include "foundation/ZBImageRotateAngle.h"
 
+#include <QImage>
 #include <QPointF>
+#include <QRectF>
 #include <QSizeF>
 
 class QWidget;
@@ -51,4 +53,15 @@ public:
     virtual void endRotate() = 0;
     virtual void resetRotateAngle() = 0;
     virtual bool canDragImageWithoutCheckCursorPosition() const = 0;
+
+    // For the favorite fly, in widget coordinates (y down): the rectangle the
+    // whole image occupies, and the visible part of the image as drawn with
+    // its total turn in degrees (none without an image).
+    virtual QRectF imageVisibleWidgetRect() const { return {}; }
+    virtual QImage cropImageForVisibleRect(int *imageAngle) const
+    {
+        if (imageAngle)
+            *imageAngle = 0;
+        return {};
+    }
 };

@@ -1,15 +1,22 @@
 #pragma once
 // The viewer controller's calls into parts of the viewer that are built
 // later: the unsaved-turn gate before navigation, the photo bin's counts, the
-// swipe session, the file-information line and the command table. Each hook
+// file-information line, the toolbar's favorites box, the batch sheets and
+// the command table. Each hook
 // starts with the answer the controller expects when that part has nothing to
-// say (no pending turn, the toolbar's unmeasured bin width, no swipe running);
+// say (no pending turn, the toolbar's unmeasured bin width);
 // its owner replaces the hook when the part is in place.
 #include "foundation/ZBFileImgBaseInfo.h"
+#include "foundation/ZBFileInfo.h"
+#include "foundation/ZBPerformSelectorWrapper.h"
+#include "foundation/ZBRenameMap.h"
 #include "platform/Event.h"
 
 #include <QtGlobal>
 #include <functional>
+#include <memory>
+
+class QWidget;
 
 // Results of the unsaved-turn gate.
 enum CheckAndSaveResult : int {
@@ -31,14 +38,48 @@ struct NavPendingParts {
             if (complete)
                 complete(CheckAndSaveNothingPending);
         };
-    // Waiting for the toolbar: 40 while the photo bin's item width is unknown.
+    // The photo bin's counts, set by the bin's host (the toolbar): the most items it can show (the cache's keep window) and the
+    // whole items of its page (the page step). Without a bin: 40 and none.
     std::function<qsizetype()> photoBinMaxVisibleItemCount = [] { return qsizetype(40); };
-    // Waiting for the photo bin: no items measured yet.
     std::function<qsizetype()> photoBinWholeVisibleItemCountOfCurPage = [] { return qsizetype(0); };
-    // Waiting for the swipe session: none runs; a handed event is dropped.
-    std::function<bool()> scrollSessionRunning = [] { return false; };
-    std::function<void()> abortScrollSession = [] {};
-    std::function<void(const Event &)> scrollSessionScrollWheel = [](const Event &) {};
+    // Shows or hides the photo bin (set by its host).
+    std::function<void(bool show)> showPhotoBin = [](bool) {};
+    // Waiting for the toolbar: its favorites box, and the start and end of the
+    // favorite fly animation (true when adding).
+    std::function<void()> updateFavPhotoBoxUI = [] {};
+    std::function<void(bool adding)> beginAniFavorFile = [](bool) {};
+    std::function<void(bool adding)> endAniFavorFile = [](bool) {};
+    // Waiting for the rotation-save session: whether the current file's
+    // pending turn cannot be saved over it, and the save that the drag prompt
+    // starts (Save As when saveAs).
+    std::function<bool()> curFileModifiedAndCannotOverwriteable = [] { return false; };
+    std::function<void(bool saveAs)> saveCurFileBeforeDrag = [](bool) {};
+    // STAND-IN for the batch sheets (rename; resize or convert): no sheet is
+    // shown yet. It ends as a sheet closed without a run does: the completion
+    // runs once, on the next turn of the main loop, with nothing renamed.
+    // The batch sheets replace these two hooks.
+    std::function<void(QWidget *parentWindow, const QList<ZBPathString> &files,
+                       std::function<void(const ZBPathRenameMap &renamed)> complete)>
+        beginBatchRenameSheet = [](QWidget *, const QList<ZBPathString> &,
+                                   std::function<void(const ZBPathRenameMap &)> complete) {
+            std::make_shared<ZBPerformSelectorWrapper>()->performWithBlock(
+                [complete] {
+                    if (complete)
+                        complete({});
+                },
+                0);
+        };
+    std::function<void(bool resize, QWidget *parentWindow, const QList<std::shared_ptr<ZBFileInfo>> &files,
+                       std::function<void()> complete)>
+        beginBatchResizeOrConvertSheet = [](bool, QWidget *, const QList<std::shared_ptr<ZBFileInfo>> &,
+                                            std::function<void()> complete) {
+            std::make_shared<ZBPerformSelectorWrapper>()->performWithBlock(
+                [complete] {
+                    if (complete)
+                        complete();
+                },
+                0);
+        };
     // Waiting for the file-information line.
     std::function<void(const ZBFileImgBaseInfoPtr &, qint64 mask)> setFileImgBaseInfo =
         [](const ZBFileImgBaseInfoPtr &, qint64) {};

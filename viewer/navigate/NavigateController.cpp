@@ -15,6 +15,9 @@
 #include "platform/OperationQueue.h"
 #include "platform/Resources.h"
 #include "shell/AppDelegate.h"
+#include "viewer/navigate/NavGestureScrollFileSession.h"
+#include "viewer/navigate/NavigateView.h"
+#include "viewer/render/ZBOpenGLView.h"
 #include "shell/MainWndController.h"
 #include "viewer/navigate/NavPreloadPolicy.h"
 #include "viewer/navigate/NavStepPolicy.h"
@@ -92,6 +95,7 @@ NavigateController::NavigateController(QObject *parent)
 NavigateController::~NavigateController()
 {
     *m_alive = false;
+    m_scrollSession.reset();
     // The show keeps its data source unretained: it must not outlive it.
     if (Slideshow::sharedSlideshow().dataSource() == this)
         Slideshow::sharedSlideshow().stopSlideshow();
@@ -277,6 +281,8 @@ bool NavigateController::navCurFileToIndex(quint64 index, bool fileListChanged, 
 
     const std::optional<ZBPathString> previous = m_curFilePath;
     const ZBPathString &path = paths.at(qsizetype(index));
+    if (fileListChanged || !previous || *previous != path)
+        stopFavorFileAnimationTimer();
     bool changed;
     if (m_curFilePath && *m_curFilePath == path) {
         changed = m_curFileIndex != index;
@@ -310,6 +316,7 @@ bool NavigateController::navCurFileToIndex(quint64 index, bool fileListChanged, 
             updateOpenGLViewImage(1);
             updateOpenGLViewImage();
             updatePreviewStatusUIForCurFile(false);
+            checkShowHideNavigationWindow();
         }
     }
 
@@ -410,6 +417,7 @@ void NavigateController::didFileModified(const Notification &notification)
         updateOpenGLViewImage(1);
         updateOpenGLViewImage();
         updatePreviewStatusUIForCurFile(false);
+        checkShowHideNavigationWindow();
     }
 }
 
@@ -927,6 +935,9 @@ bool NavigateController::canDoAction(int mainActionType) const
     switch (mainActionType) {
     case 33: case 34: case 35: case 36:   // actual size, fit in, zoom in / maximum, zoom out
         return curFileState() == 1;
+    case 11:                              // favorite toggle
+        return curFileFavoriteOrReady();
+    case 19: case 20: case 21:            // batch rename, resize, convert
     case 43:                              // slideshow
     case 44: case 45: case 46: case 47: case 48: case 49:   // previous, next, pages, first, last
         return count > 0;
@@ -1200,11 +1211,25 @@ bool NavigateController::canDragImageWithoutCheckCursorPosition() const
 
 void NavigateController::abortScrollSession()
 {
-    if (currentShowMode() == ShowModeViewer)
-        m_pending.abortScrollSession();
+    if (currentShowMode() == ShowModeViewer && m_scrollSession)
+        m_scrollSession->abortScrollSession();
 }
 
-bool NavigateController::gestureScrollSessionRunning() const { return m_pending.scrollSessionRunning(); }
+bool NavigateController::gestureScrollSessionRunning() const
+{
+    return m_scrollSession && m_scrollSession->scrollSessionRunning();
+}
+
+NavGestureScrollFileSession *NavigateController::gestureScrollFileSession()
+{
+    if (!m_scrollSession) {
+        auto *gl = m_view ? qobject_cast<ZBOpenGLView *>(m_view->widget()) : nullptr;
+        if (!gl || !m_viewNavFavContainer)
+            return nullptr;
+        m_scrollSession = std::make_unique<NavGestureScrollFileSession>(gl, m_viewNavFavContainer, this);
+    }
+    return m_scrollSession.get();
+}
 
 bool NavigateController::eventFilter(QObject *watched, QEvent *event)
 {
@@ -1225,8 +1250,19 @@ void NavigateController::didResizeWindow()
     updateOpenGLViewImage();
 }
 
-bool NavigateController::performScrollWheelEquivalent(const Event &event)
+bool NavigateController::performScrollWheelEquivalent(const Event &rawEvent)
 {
+    // Over the navigator the wheel and the touchpad drive the navigator.
+    if (m_navigateView && m_navigateView->containsWindowPoint(rawEvent.windowPos()))
+        return false;
+    Event event = rawEvent;
+    if (NavScrollWheelInput::needsSynthesizedPhases(rawEvent)) {
+        std::weak_ptr<bool> alive = m_alive;
+        event = m_scrollInput.phasedEvent(rawEvent, [this, alive](const Event &ended) {
+            if (!alive.expired() && currentShowMode() == ShowModeViewer)
+                performScrollWheelEquivalent(ended);
+        });
+    }
     const qsizetype count = m_list ? m_list->count() : 0;
     if ((gestureScrollAcceptablePhase(event.phase()) || gestureScrollAcceptablePhase(event.momentumPhase())) &&
         !canDragImageWithoutCheckCursorPosition() && count >= 2 && !m_autoNavTimer) {
@@ -1256,7 +1292,8 @@ bool NavigateController::performScrollWheelEquivalent(const Event &event)
                 if (!kept || *kept == 0) {
                     if (m_previewStatusShowProxy)
                         m_previewStatusShowProxy->hideWithAnimation(false, false);
-                    m_pending.scrollSessionScrollWheel(event);
+                    if (NavGestureScrollFileSession *session = gestureScrollFileSession())
+                        session->scrollWheel(event);
                     return;
                 }
                 const bool next = *kept < 0;
@@ -1267,11 +1304,17 @@ bool NavigateController::performScrollWheelEquivalent(const Event &event)
         });
         return true;
     }
+    // A touchpad gesture that is not a swipe pans the image (the view's own handling).
+    if (NavScrollWheelInput::isGesture(event))
+        return false;
     MainConfig *config = mainConfig();
     if (config && config->zoomWhileMouseWheel())
         return false;
     if (config && config->mouseWheelEnabled() && event.scrollingDeltaY() != 0) {
-        doNavCurFileToNext(event.scrollingDeltaY() < 0);
+        // One file per notch; the parts of a notch of a fine-grained wheel add up.
+        const int steps = m_scrollInput.takeWheelSteps(event.scrollingDeltaY());
+        for (int i = 0; i < std::abs(steps); ++i)
+            doNavCurFileToNext(steps < 0);
         return true;
     }
     return false;
@@ -1342,7 +1385,27 @@ double NavigateController::curMinScale() const { return m_view ? m_view->curMinS
 double NavigateController::curMaxScale() const { return m_view ? m_view->curMaxScale() : 1.0; }
 bool NavigateController::fitinMode() const { return !m_view || m_view->fitinMode(); }
 
-void NavigateController::doChangeScale() { updateOpenGLViewImage(); }
+void NavigateController::doChangeScale()
+{
+    updateOpenGLViewImage();
+    checkShowHideNavigationWindow();
+}
+
+void NavigateController::setNavigateView(NavigateView *navigateView) { m_navigateView = navigateView; }
+NavigateView *NavigateController::navigateView() const { return m_navigateView; }
+
+void NavigateController::checkShowHideNavigationWindow()
+{
+    if (!m_navigateView)
+        return;
+    if (canDragImageWithoutCheckCursorPosition()) {
+        if (auto *gl = m_view ? qobject_cast<ZBOpenGLView *>(m_view->widget()) : nullptr)
+            m_navigateView->bindOpenGLView(gl);
+        m_navigateView->show();
+    } else {
+        m_navigateView->hide();
+    }
+}
 
 // ---------------------------------------------------------------- settings and modes
 

@@ -15,6 +15,7 @@
 #include "shell/ZBEquivalentResponder.h"
 #include "viewer/navigate/NavImageView.h"
 #include "viewer/navigate/NavPendingParts.h"
+#include "viewer/navigate/NavScrollWheelInput.h"
 
 #include <QHash>
 #include <QObject>
@@ -24,7 +25,14 @@
 #include <memory>
 #include <optional>
 
+class FavFileSnapshotView;
 class MainWndController;
+class NavGestureScrollFileSession;
+class NavigateView;
+class NavFavoriteFiles;
+class QDrag;
+class QMimeData;
+class QMouseEvent;
 class ZBBlockRepeatTimer;
 class ZBBlockTimer;
 class ZBFadeShowProxy;
@@ -52,6 +60,15 @@ public:
 
     // Hooks into the parts of the viewer that are built later.
     NavPendingParts &pendingParts() { return m_pending; }
+
+    // The navigator panel, and the container over the image view in which a
+    // swipe shows its two images (both optional).
+    void setNavigateView(NavigateView *navigateView);
+    NavigateView *navigateView() const;
+    void setViewNavFavContainer(QWidget *container) { m_viewNavFavContainer = container; }
+    void checkShowHideNavigationWindow();
+    // The swipe session, made on first use (null without a real image view).
+    NavGestureScrollFileSession *gestureScrollFileSession();
 
     // The status bubble, its fade proxy and the container hidden while the text is empty (optional widgets).
     void setStatusView(ZBBkgrdImageTextView *statusView, QWidget *statusContainer = nullptr);
@@ -187,6 +204,36 @@ public:
 
     void updateStatusInfo(const QString &text, bool showWaiting, bool loadingInfoFlag);
 
+    // ---- Favorites, batch hand-off, dragging files out (NavFavoriteHandoff.cpp)
+    // The favorites collection (none without the favorites controller).
+    NavFavoriteFiles *favoriteFiles() const;
+    void favorCurFile();
+    void beginFavorCurFile();
+    void stopFavorFileAnimationTimer();
+    bool favorFileAnimationRunning() const;
+    FavFileSnapshotView *favorFileAnimationView() const;
+    // The toolbar's favorites box (may be null) and its refresh.
+    void setFavoriteBinButton(QWidget *button) { m_btnFavoriteBin = button; }
+    void updateFavPhotoBoxUI();
+    QRectF favPhotoBoxFrameRectInWindow() const;
+    void addFavoriteFile(const ZBPathString &path, const ZBImagePtr &thumb);
+    void doBatchRename();
+    void doBatchResize() { doBatchResizeOrConvert(true); }
+    void doBatchConvert() { doBatchResizeOrConvert(false); }
+    void doBatchResizeOrConvert(bool resize);
+    void batchRenameFiles(const QList<ZBPathString> &files);
+    void batchResizeFiles(const QList<std::shared_ptr<ZBFileInfo>> &files);
+    void batchConvertFiles(const QList<std::shared_ptr<ZBFileInfo>> &files);
+    // Starts a file drag for the file at the index from a view, or asks to
+    // save the current file's pending turn first; true in both cases.
+    bool beginDraggingSessionInView(QWidget *view, QMouseEvent *event, quint64 index);
+    // The drag of the file at a list index (none outside the list), not yet started.
+    QDrag *fileDragForIndex(QWidget *source, quint64 index) const;
+    // What a file drag carries: the file's URL, nothing else.
+    static QMimeData *dragMimeDataForFile(const ZBPathString &path);
+    // Shows or hides the photo bin and stores the choice.
+    void switchPhotoBin();
+
     // ---- Window
     void toggleFullScreen();
     // Moves a floating window to a stored origin, kept inside its screen's visible frame.
@@ -205,9 +252,14 @@ private:
     void scheduleAutoNavTimer(double delay);
     void stopAutoNavClockTimer();
     bool isCurrentPath(const ZBPathString &path) const { return m_curFilePath && *m_curFilePath == path; }
+    bool curFileFavoriteOrReady() const;
 
     NavImageView *m_view = nullptr;
     NavPendingParts m_pending;
+    QPointer<NavigateView> m_navigateView;
+    QPointer<QWidget> m_viewNavFavContainer;
+    std::unique_ptr<NavGestureScrollFileSession> m_scrollSession;
+    NavScrollWheelInput m_scrollInput;
     std::optional<NavSortFileInfoList> m_list;
     std::optional<ZBPathString> m_curFilePath;
     quint64 m_curFileIndex = 0;
@@ -240,6 +292,10 @@ private:
     QString m_statusText;
     bool m_statusShowWaiting = false;
     bool m_statusLoadingFlag = false;
+
+    QPointer<FavFileSnapshotView> m_favorFileAnimationView;
+    std::unique_ptr<ZBBlockRepeatTimer> m_favorFileAnimationTimer;
+    QPointer<QWidget> m_btnFavoriteBin;
 
     QString m_windowTitle;
     QString m_representedFilename;

@@ -1,5 +1,7 @@
 #include "viewer/navigate/ZBOpenGLViewNavAdapter.h"
 
+#include "kit/FlippedGeometry.h"
+
 #include "viewer/render/ZBOpenGLView.h"
 
 ZBOpenGLViewNavAdapter::ZBOpenGLViewNavAdapter(ZBOpenGLView *view) : m_view(view) {}
@@ -129,4 +131,22 @@ void ZBOpenGLViewNavAdapter::resetRotateAngle()
 bool ZBOpenGLViewNavAdapter::canDragImageWithoutCheckCursorPosition() const
 {
     return m_view && m_view->canDragImageWithoutCheckCursorPosition();
+}
+
+QRectF ZBOpenGLViewNavAdapter::imageVisibleWidgetRect() const
+{
+    if (!m_view)
+        return {};
+    // The view's rectangles are y-up; the widget's are y-down.
+    return FlippedGeometry::flipRect(m_view->imageVisibleViewRect(), m_view->height());
+}
+
+QImage ZBOpenGLViewNavAdapter::cropImageForVisibleRect(int *imageAngle) const
+{
+    if (!m_view) {
+        if (imageAngle)
+            *imageAngle = 0;
+        return {};
+    }
+    return m_view->cropImageForVisibleRect(imageAngle);
 }

@@ -42,6 +42,8 @@ public:
     void endRotate() override;
     void resetRotateAngle() override;
     bool canDragImageWithoutCheckCursorPosition() const override;
+    QRectF imageVisibleWidgetRect() const override;
+    QImage cropImageForVisibleRect(int *imageAngle) const override;
 
 private:
     QPointer<ZBOpenGLView> m_view;

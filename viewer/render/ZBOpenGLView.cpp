@@ -14,6 +14,7 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QShowEvent>
+#include <QApplication>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
@@ -340,6 +341,15 @@ void ZBOpenGLView::setImageNotDraw(bool notDraw)
     update();
 }
 
+void ZBOpenGLView::setOpacity(double opacity)
+{
+    const double o = std::isfinite(opacity) ? std::clamp(opacity, 0.0, 1.0) : 1.0;
+    if (o == m_opacity)
+        return;
+    m_opacity = o;
+    update();
+}
+
 void ZBOpenGLView::setViewPortMargin(int margin)
 {
     m_viewPortMargin = margin;
@@ -432,6 +442,10 @@ void ZBOpenGLView::paintGL()
     f->glColor4f(1, 1, 1, 1);
 
     drawShadow(o);
+    // The tiles hold premultiplied pixels: modulating all four channels fades
+    // the image towards the clear background.
+    const GLfloat a = GLfloat(m_opacity);
+    f->glColor4f(a, a, a, a);
 
     f->glTranslated(fitinShift.x() * o, fitinShift.y() * o, 0);
     f->glRotated(-m_angleRotate.angleVerticalFlip(), 1, 0, 0);
@@ -792,6 +806,22 @@ QRectF ZBOpenGLView::imageVisibleViewRect() const
     if (!m_imageNormal)
         return QRectF();
     return imageVisibleViewRectByOriginalImageRect(rawFrameRectForImage(m_imageNormal.get()));
+}
+
+QRectF ZBOpenGLView::calcVisibleViewRectForImageWithoutModified(const ZBImagePtr &image, double scale) const
+{
+    if (!image)
+        return QRectF();
+    return ZBMatrixApplyToRect(imageToViewMatrix(image.get(), scale, ZBImageRotateAngle::zeroAngle(), QPointF()),
+                               rawFrameRectForImage(image.get()));
+}
+
+QRectF ZBOpenGLView::calcFitinVisibleViewRectForImageWithoutModified(const ZBImagePtr &image) const
+{
+    if (!image)
+        return QRectF();
+    return calcVisibleViewRectForImageWithoutModified(image,
+                                                      fitinScaleForImage(image.get(), ZBImageRotateAngle::zeroAngle()));
 }
 
 // ---------------------------------------------------------------- zoom
@@ -1251,6 +1281,7 @@ void ZBOpenGLView::mousePressEvent(QMouseEvent *event)
     m_tracking = true;
     m_trackingPan = canDragImage(p);
     m_lastDragPos = event->position();
+    m_pressPos = event->position();
     updateCursor();
     event->accept();
 }
@@ -1268,7 +1299,9 @@ void ZBOpenGLView::mouseMoveEvent(QMouseEvent *event)
     m_lastDragPos = event->position();
     if (m_trackingPan) {
         moveImageByDeltaPoint(QPointF(d.x(), -d.y()));
-    } else if (m_delegate && m_delegate->openGLView(this, event)) {
+    } else if (m_delegate
+               && (event->position() - m_pressPos).manhattanLength() >= QApplication::startDragDistance()
+               && m_delegate->openGLView(this, event)) {
         m_tracking = false;   // the delegate's drag session took over
         updateCursor();
     }

@@ -96,6 +96,10 @@ public:
     void enableShadow(bool enabled);
     void prepareShadowTexture();
     void setImageNotDraw(bool notDraw);
+    // The opacity the image is drawn with over the view's clear background
+    // (the views of a swipe fade); 1 by default.
+    void setOpacity(double opacity);
+    double opacity() const { return m_opacity; }
     void setViewPortMargin(int margin);
     int viewPortMargin() const { return m_viewPortMargin; }
     bool isRetinaScreen() const;
@@ -214,6 +218,10 @@ public:
     QPointF convertToOriginalImagePointForPoint(const QPointF &viewPoint) const;
     QRectF imageVisibleViewRect() const;
     QRectF imageVisibleViewRectByOriginalImageRect(const QRectF &rawRect) const;
+    // The view rectangle an image would take at a scale (or its fit-in scale)
+    // with the zero angle and no pan; the empty rectangle without an image.
+    QRectF calcVisibleViewRectForImageWithoutModified(const ZBImagePtr &image, double scale) const;
+    QRectF calcFitinVisibleViewRectForImageWithoutModified(const ZBImagePtr &image) const;
 
     // ---- Crop mode
     static ZBMatrix matrixFromRawImageCropRectToVisualCropRect(const ZBImage *image, const ZBImageRotateAngle &angle);
@@ -269,6 +277,7 @@ private:
     qint64 m_curFrameIdx = 0;
     qint64 m_frameIdxOfCurNormalTexture = 0;
     bool m_imageNotDraw = false;
+    double m_opacity = 1.0;
     bool m_needCheckScaleWhileFileChanged = false;
     bool m_drawsAsynchronously = false;
 
@@ -299,6 +308,7 @@ private:
     qint64 m_mouseWheelAction = MouseWheelActionZoom;
     bool m_imageSupportRotate = false;
     ZBOpenGLViewDelegate *m_delegate = nullptr;
+    QPointF m_pressPos;   // where the press of the current drag began (a drag-out starts past the drag distance)
     std::unique_ptr<ZBBlockRepeatTimer> m_rotateTimer;
     TurnAnimation m_turn;
     RotateGestureDetector m_rotateDetector;

@@ -241,7 +241,7 @@ void NavToolbarController::layoutViews()
         return;
     const QRect bounds = m_contentView->rect();
     const bool binShown = m_photoBin && m_photoBin->view() && photoBinVisibleSetting();
-    const int binHeight = binShown ? m_photoBin->view()->sizeHint().height() : 0;
+    const int binHeight = binShown ? m_photoBin->view()->minimumHeight() : 0;
     const int stripHeight = kBarHeight + binHeight;
     m_viewNavToolbarContainer->setGeometry(0, bounds.height() - stripHeight, bounds.width(), stripHeight);
     if (m_photoBin && m_photoBin->view()) {
@@ -265,9 +265,6 @@ void NavToolbarController::layoutViews()
                                            bounds.height() - stripHeight - m_viewSandboxAccessTipsContainer->height());
     if (m_fileInfoView)
         m_fileInfoView->setGeometry(0, bounds.height() - kInfoLineHeight - 6, bounds.width(), kInfoLineHeight);
-    for (QWidget *w : {static_cast<QWidget *>(m_viewNavToolbarContainer.data()), m_viewHitTestNavToolbar.data(),
-                       m_viewPlay.data(), m_viewFavoriteBin.data(), m_viewSandboxAccessTipsContainer.data()})
-        w->raise();
     if (m_loveTips && m_loveTips->view() && m_loveTips->view()->parentWidget()) {
         m_loveTips->view()->setGeometry(m_loveTips->view()->parentWidget()->rect());
         m_loveTips->setTargets(QRect(m_btnFavorite->mapTo(m_contentView, QPoint(0, 0)), m_btnFavorite->size()),

@@ -294,10 +294,12 @@ TEST_F(ViewInteraction, DraggingPansALargerImageAndHandsASmallerOneToTheDelegate
 
     view.didChangeFile();
     view.setImage(makeImage(solid(100, 80, Qt::red)), ZBOpenGLView::ImageModeNormal);
+    const int distance = QApplication::startDragDistance();
     QTest::mousePress(&view, Qt::LeftButton, Qt::NoModifier, QPoint(200, 150));
-    QTest::mouseMove(&view, QPoint(205, 150));
-    QTest::mouseMove(&view, QPoint(210, 150));
-    QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, QPoint(210, 150));
+    QTest::mouseMove(&view, QPoint(200 + distance - 1, 150));
+    EXPECT_EQ(delegate.asked, 0);   // within the drag distance: no drag-out yet
+    QTest::mouseMove(&view, QPoint(200 + distance, 150));
+    QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, QPoint(200 + distance, 150));
     EXPECT_EQ(delegate.asked, 1);   // the drag-out ended the press
     EXPECT_EQ(view.offset(), QPointF(0, 0));
 }
