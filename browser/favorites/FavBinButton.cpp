@@ -43,7 +43,7 @@ QSize FavBinButton::sizeHint() const
 {
     const_cast<FavBinButton *>(this)->loadImages();
     const QSizeF s = ZBNineSliceImageRep::pointSize(m_thumbBkgrdIcon);
-    return s.isEmpty() ? QSize(54, 46) : QSize(int(s.width()) + 6, int(s.height()) + 6);
+    return s.isEmpty() ? QSize(52, 44) : QSize(int(s.width()) + 4, int(s.height()) + 4);
 }
 
 void FavBinButton::loadImages()
@@ -92,6 +92,14 @@ void FavBinButton::thumbGeometry(QRectF *drawn, QSizeF *turned) const
     const QSizeF d = ZBImageTools::calcScalingSize(*turned, area.size(), ImageScalingFill);
     *drawn = integral(QRectF(area.center().x() - d.width() / 2, area.center().y() - d.height() / 2, d.width(),
                              d.height()));
+}
+
+QRectF FavBinButton::badgeRect() const
+{
+    const_cast<FavBinButton *>(this)->loadImages();
+    const QSizeF badge = ZBNineSliceImageRep::pointSize(m_countBkgrdIcon);
+    const QRectF b(rect());
+    return QRectF(b.right() - badge.width(), b.bottom() - badge.height(), badge.width(), badge.height());
 }
 
 QRectF FavBinButton::thumbDrawRect() const
@@ -145,9 +153,7 @@ void FavBinButton::paintEvent(QPaintEvent *)
     }
 
     // The badge sits in the lower right corner.
-    const QSizeF badge = ZBNineSliceImageRep::pointSize(m_countBkgrdIcon);
-    const QRectF badgeRect(b.right() + 1 - badge.width(), b.bottom() + 1 - badge.height(), badge.width(),
-                           badge.height());
+    const QRectF badgeRect = this->badgeRect();
     drawAtOwnSize(m_countBkgrdIcon, badgeRect.topLeft());
 
     const QString title = text();

@@ -27,6 +27,8 @@ public:
 
     // The rectangle the thumbnail is drawn into (after clipping to its area) for the current state; empty without one.
     QRectF thumbDrawRect() const;
+    // Where the count's badge is drawn: the lower right corner.
+    QRectF badgeRect() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

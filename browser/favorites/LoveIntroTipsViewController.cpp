@@ -101,8 +101,8 @@ void LoveIntroTipsViewController::layoutTips()
     const double rw = roundPoint(2 * r.width() / 5);
     const double rh = roundPoint(3 * r.height());
     const QRect rightLine = m_imageViewRightLine->geometry();
-    m_txtTipsRight->setGeometry(int(bounds.right() + 1 - rw - 10), int(rightLine.top() - 5 - rh), int(rw), int(rh));
-    m_btnClose->move(int(bounds.right() + 1 - m_btnClose->width() - 10),
+    m_txtTipsRight->setGeometry(int(bounds.right() - rw - 10), int(rightLine.top() - 5 - rh), int(rw), int(rh));
+    m_btnClose->move(int(bounds.right() - m_btnClose->width() - 10),
                      int(m_txtTipsRight->geometry().top() - 5 - m_btnClose->height()));
 }
 

@@ -71,6 +71,11 @@ void NavFileInfoView::updateFrame()
         m_txtFileName->setGeometry(nameFrame);
     if (m_txtExifInfo->geometry() != restFrame)
         m_txtExifInfo->setGeometry(restFrame);
+    // The name's spare points go before it, so " | " follows it as closely as
+    // the other fields; a name cut to its share shows its beginning.
+    const Qt::Alignment nameAlign = nameText + 5 <= nameFrame.width() ? Qt::AlignRight : Qt::AlignLeft;
+    if (m_txtFileName->alignment() != (nameAlign | Qt::AlignVCenter))
+        m_txtFileName->setAlignment(nameAlign | Qt::AlignVCenter);
 }
 
 void NavFileInfoView::resizeEvent(QResizeEvent *event)

@@ -22,6 +22,7 @@
 #include <QHBoxLayout>
 #include <QQueue>
 #include <QScreen>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -257,9 +258,12 @@ void NavToolbarController::layoutViews()
     // The bar's place and a band above it: the pointer there brings the toolbar back while it is hidden.
     m_viewHitTestNavToolbar->setGeometry(m_viewNavToolbar->x(), bounds.height() - kBarHeight - kHitTestBand,
                                          bar.width(), kBarHeight + kHitTestBand);
-    m_viewPlay->move(kFloatingMargin, bounds.height() - (kBarHeight + m_viewPlay->height()) / 2);
-    m_viewFavoriteBin->move(bounds.width() - kFloatingMargin - m_viewFavoriteBin->width(),
-                            bounds.height() - (kBarHeight + m_viewFavoriteBin->height()) / 2);
+    // The floating slideshow button and favorites box sit on the bar's line, inside the window.
+    auto onBarLine = [&](QWidget *w) {
+        return std::min(bounds.height() - w->height(), bounds.height() - kBarHeight + (kBarHeight - w->height()) / 2);
+    };
+    m_viewPlay->move(kFloatingMargin, onBarLine(m_viewPlay));
+    m_viewFavoriteBin->move(bounds.width() - kFloatingMargin - m_viewFavoriteBin->width(), onBarLine(m_viewFavoriteBin));
     const QPoint binButton = m_btnPhotoBin->mapTo(m_contentView, QPoint(m_btnPhotoBin->width() / 2, 0));
     m_viewSandboxAccessTipsContainer->move(qMax(0, binButton.x() - 40),
                                            bounds.height() - stripHeight - m_viewSandboxAccessTipsContainer->height());
