@@ -1,6 +1,8 @@
 #include "shell/MainInterface.h"
 
 #include "browser/favorites/FavoriteViewController.h"
+#include "browser/thumbnails/ThumbViewEntryButton.h"
+#include "browser/thumbnails/ThumbnailViewController.h"
 #include "kit/ZBNineSliceImageView.h"
 #include "foundation/MainConfig.h"
 #include "shell/AppDelegate.h"
@@ -8,13 +10,14 @@
 #include "shell/MainWndController.h"
 #include "shell/ZBMainWindow.h"
 #include "shell/ZBMainWndContentView.h"
-#include "shell/ZBStartPageView.h"
+#include "viewer/navigate/NavViewerOverlays.h"
 #include "viewer/navigate/NavigateController.h"
 #include "viewer/navigate/NavigateView.h"
 #include "viewer/navigate/ZBOpenGLViewNavAdapter.h"
 #include "viewer/render/ZBOpenGLView.h"
 #include "viewer/toolbar/NavViewerToolbar.h"
 
+#include <QApplication>
 #include <QMenuBar>
 
 MainInterface::MainInterface()
@@ -30,6 +33,8 @@ MainInterface::MainInterface()
     m_window->setMainWndController(m_controller.get());
     m_window->awakeFromNib();
     m_window->setWindowTitle(m_delegate->appName());
+    // Dialogs (the Open panel, alerts, About) take the main window's dark look.
+    QApplication::setPalette(m_window->palette());
 
     m_contentView = new ZBMainWndContentView(m_window.get());
     m_contentView->setMainWndController(m_controller.get());
@@ -52,8 +57,9 @@ MainInterface::MainInterface()
     m_navigateView = new NavigateView(m_contentView);
 
     ZBNineSliceImageView *background = m_contentView->nineSliceImageViewBkgrd();
-    m_startPage = new ZBStartPageView(m_controller.get(), m_contentView);
-    m_startPage->setProperty("fillsContentView", true);
+    // The thumbnail browser is the view of modes 2 (start screen) and 64.
+    ThumbnailViewController::registerModeController();
+    new ThumbViewEntryButton(m_controller.get(), m_contentView);
 
     m_controller->setWindow(m_window.get());
     m_controller->setContentView(m_contentView);
@@ -72,6 +78,8 @@ MainInterface::MainInterface()
     m_navigateView->awakeFromNib();
     m_navigate->setNavigateView(m_navigateView);
     m_navigate->awakeFromNib();
+    m_overlays = new NavViewerOverlays(m_contentView);
+    m_overlays->install(m_navigate.get());
     m_controller->awakeFromNib();
 
     // The favorites follow file changes from the start; the toolbar hosts the photo bin.

@@ -9,13 +9,13 @@ class AppDelegate;
 class MainWndController;
 class NavigateController;
 class NavViewerToolbar;
+class NavViewerOverlays;
 class NavigateView;
 class QWidget;
 class ZBMainWindow;
 class ZBMainWndContentView;
 class ZBOpenGLView;
 class ZBOpenGLViewNavAdapter;
-class ZBStartPageView;
 
 class MainInterface {
 public:
@@ -33,8 +33,8 @@ public:
     ZBMainWindow *window() const { return m_window.get(); }
     ZBMainWndContentView *contentView() const { return m_contentView; }
     ZBOpenGLView *openGLView() const { return m_glView; }
-    ZBStartPageView *startPage() const { return m_startPage; }
     NavViewerToolbar *viewerToolbar() const { return m_toolbar.get(); }
+    NavViewerOverlays *overlays() const { return m_overlays; }
     NavigateView *navigateView() const { return m_navigateView; }
     QWidget *swipeContainer() const { return m_swipeContainer; }
 
@@ -47,7 +47,7 @@ private:
     std::unique_ptr<ZBMainWindow> m_window;
     ZBMainWndContentView *m_contentView = nullptr;
     ZBOpenGLView *m_glView = nullptr;
-    ZBStartPageView *m_startPage = nullptr;
+    NavViewerOverlays *m_overlays = nullptr;
     NavigateView *m_navigateView = nullptr;
     QWidget *m_swipeContainer = nullptr;
     std::unique_ptr<NavViewerToolbar> m_toolbar;

@@ -78,7 +78,8 @@ NavToolbarController::~NavToolbarController()
     m_sandboxAccessTipsContainerFadeShowProxy.reset();
     m_fileInfoShowProxy.reset();
     delete m_viewSandboxAccessTipsContainer;
-    delete m_viewHitTestNavToolbar;
+    if (m_ownsHitTestView)
+        delete m_viewHitTestNavToolbar;
     delete m_viewNavToolbarContainer;
     delete m_viewFavoriteBin;
     delete m_viewPlay;
@@ -256,8 +257,9 @@ void NavToolbarController::layoutViews()
     const QSize bar = m_viewNavToolbar->sizeHint();
     m_viewNavToolbar->setGeometry((bounds.width() - bar.width()) / 2, binHeight, bar.width(), kBarHeight);
     // The bar's place and a band above it: the pointer there brings the toolbar back while it is hidden.
-    m_viewHitTestNavToolbar->setGeometry(m_viewNavToolbar->x(), bounds.height() - kBarHeight - kHitTestBand,
-                                         bar.width(), kBarHeight + kHitTestBand);
+    if (m_ownsHitTestView)
+            m_viewHitTestNavToolbar->setGeometry(m_viewNavToolbar->x(), bounds.height() - kBarHeight - kHitTestBand,
+                                             bar.width(), kBarHeight + kHitTestBand);
     // The floating slideshow button and favorites box sit on the bar's line, inside the window.
     auto onBarLine = [&](QWidget *w) {
         return std::min(bounds.height() - w->height(), bounds.height() - kBarHeight + (kBarHeight - w->height()) / 2);
@@ -275,6 +277,17 @@ void NavToolbarController::layoutViews()
                                QRect(m_btnFavoriteBin->mapTo(m_contentView, QPoint(0, 0)), m_btnFavoriteBin->size()));
         m_loveTips->view()->raise();
     }
+}
+
+void NavToolbarController::setHitTestView(QWidget *view)
+{
+    if (!view || view == m_viewHitTestNavToolbar)
+        return;
+    if (m_ownsHitTestView)
+        delete m_viewHitTestNavToolbar;
+    m_viewHitTestNavToolbar = view;
+    m_ownsHitTestView = false;
+    layoutViews();
 }
 
 bool NavToolbarController::eventFilter(QObject *watched, QEvent *event)

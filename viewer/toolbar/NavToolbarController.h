@@ -166,6 +166,8 @@ public:
     ZBFadeShowProxy *fileInfoShowProxy() const { return m_fileInfoShowProxy.get(); }
     NavFileInfoView *fileInfoView() const { return m_fileInfoView; }
 
+    // Takes the window's hover strip of the toolbar in place of its own (not owned).
+    void setHitTestView(QWidget *view);
     // Lays the views out over the content view (on every resize).
     void layoutViews();
 
@@ -218,6 +220,7 @@ private:
     bool m_updatingSlider = false;
     bool m_registered = false;
     bool m_responderRegistered = false;
+    bool m_ownsHitTestView = true;
 
     std::function<bool(qint64)> m_canDoAction;
     std::function<QPointF()> m_pointerSource;

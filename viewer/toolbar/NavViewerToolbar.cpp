@@ -108,6 +108,20 @@ NavViewerToolbar::NavViewerToolbar(NavigateController *navigate, QWidget *conten
     parts.beginAniFavorFile = [toolbar](bool adding) { toolbar->beginAniFavorFile(adding); };
     parts.endAniFavorFile = [toolbar](bool adding) { toolbar->endAniFavorFile(adding); };
 
+    // The heart tip and the line's margins, as the viewer asks for them.
+    NavPanelHooks &panels = navigate->panelHooks();
+    panels.hideLoveIntroTips = [toolbar](bool animated) { toolbar->hideLoveIntroTips(animated); };
+    panels.curLoveIntroTipsShowStatus = [toolbar] { return toolbar->curLoveIntroTipsShowStatus(); };
+    panels.setFileInfoMargins = [line](double left, double right) {
+        if (line)
+            line->setMargins(left, right);
+    };
+    // One hover strip for the toolbar: the window's, when it has one.
+    toolbar->setHitTestView(navigate->viewHitTestNavToolbar());
+    // The loading bubble sits above the strip while the bin shows, else above the hover strip.
+    navigate->setToolbarPlaces(contentView, toolbar->viewNavToolbarContainer(), toolbar->viewNavToolbarContainer(),
+                               toolbar->viewFavoriteBin(), toolbar->viewHitTestNavToolbar());
+
     NotificationCenter &center = NotificationCenter::defaultCenter();
     for (const char *name : {"didChangeCurFile", "didChangeFileList", "didLoadCurrentFileInfo", "didRenameCurrentFile",
                              "fileModified", "filesDeleted", "didChangeOptionSetting"})
@@ -134,6 +148,11 @@ NavViewerToolbar::~NavViewerToolbar()
         parts.beginAniFavorFile = defaults.beginAniFavorFile;
         parts.endAniFavorFile = defaults.endAniFavorFile;
         m_navigate->setFavoriteBinButton(nullptr);
+        NavPanelHooks &panels = m_navigate->panelHooks();
+        const NavPanelHooks panelDefaults;
+        panels.hideLoveIntroTips = panelDefaults.hideLoveIntroTips;
+        panels.curLoveIntroTipsShowStatus = panelDefaults.curLoveIntroTipsShowStatus;
+        panels.setFileInfoMargins = panelDefaults.setFileInfoMargins;
     }
     m_toolbar->setPhotoBin(nullptr);
     m_photoBin.reset();
