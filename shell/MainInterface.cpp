@@ -1,7 +1,6 @@
 #include "shell/MainInterface.h"
 
 #include "browser/favorites/FavoriteViewController.h"
-#include "browser/thumbnails/ThumbViewEntryButton.h"
 #include "browser/thumbnails/ThumbnailViewController.h"
 #include "kit/ZBNineSliceImageView.h"
 #include "foundation/MainConfig.h"
@@ -59,7 +58,6 @@ MainInterface::MainInterface()
     ZBNineSliceImageView *background = m_contentView->nineSliceImageViewBkgrd();
     // The thumbnail browser is the view of modes 2 (start screen) and 64.
     ThumbnailViewController::registerModeController();
-    new ThumbViewEntryButton(m_controller.get(), m_contentView);
 
     m_controller->setWindow(m_window.get());
     m_controller->setContentView(m_contentView);

@@ -185,7 +185,14 @@ void NavToolbarController::buildViews()
     m_viewSandboxAccessTipsContainer->setObjectName(QStringLiteral("viewSandboxAccessTipsContainer"));
     m_viewSandboxAccessTipsContainer->resize(320, 120);
 
-    connect(m_btnThumbView, &QAbstractButton::clicked, this, [this] { sendCommand(MainActionTypeThumbView); });
+    connect(m_btnThumbView, &QAbstractButton::clicked, this, [this] {
+        MainWndController *main = mainWndController();
+        if (!main || !canDoAction(MainActionTypeThumbView))
+            return;
+        if (m_navigate)
+            m_navigate->abortScrollSession();
+        main->setShowMode(ShowModeThumbnailBrowser);
+    });
     connect(m_btnPhotoBin, &QAbstractButton::clicked, this, [this] { switchPhotoBin(); });
     connect(m_btnInfo, &QAbstractButton::clicked, this, [this] { sendCommand(MainActionTypeProperties); });
     connect(m_btnZoomToMinScale, &QAbstractButton::clicked, this, [this] {
