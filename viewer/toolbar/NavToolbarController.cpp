@@ -5,6 +5,7 @@
 #include "foundation/ZBBookmarkCache.h"
 #include "foundation/ZBPerformSelectorWrapper.h"
 #include "kit/ZBNineSliceImageRep.h"
+#include "kit/ZBPopMenuViewController.h"
 #include "kit/ZBThumbZoomSlider.h"
 #include "kit/ZBTiledImageView.h"
 #include "platform/NotificationCenter.h"
@@ -68,7 +69,8 @@ NavToolbarController::~NavToolbarController()
     }
     if (m_contentView)
         m_contentView->removeEventFilter(this);
-    // The tips' views may lie in views this controller owns: let them go first.
+    // The tips' and the menu's views may lie in views this controller owns: let them go first.
+    m_shareMenuController.reset();
     m_sandboxTips.reset();
     m_loveTips.reset();
     m_navToolbarContainerFadeShowProxy.reset();
@@ -223,7 +225,10 @@ void NavToolbarController::buildViews()
         m_btnEditMore->setState(0);
         sendCommand(MainActionTypeEditCurFile);
     });
-    connect(m_btnShareMore, &QAbstractButton::clicked, this, [this] { m_btnShareMore->setState(0); });
+    connect(m_btnShareMore, &QAbstractButton::clicked, this, [this] {
+        updatePopMenuButtonState(1);   // the click's own toggle is undone: the state is the menu's
+        showPopViewByButton(m_btnShareMore, false);
+    });
     connect(m_btnFavorite, &QAbstractButton::clicked, this, [this] {
         sendCommand(MainActionTypeILoveIt);
         updateUI(ToolbarUpdateCurFile);
@@ -316,6 +321,14 @@ void NavToolbarController::awakeFromNib()
     if (m_fileInfoView)
         m_fileInfoShowProxy = std::make_unique<ZBFadeShowProxy>(m_fileInfoView);
     m_btnFavoriteBin->setEnabled(false);
+    // Until the viewer reports a file, nothing that acts on one offers itself.
+    for (QWidget *w : {static_cast<QWidget *>(m_btnCrop), static_cast<QWidget *>(m_btnShareMore),
+                       static_cast<QWidget *>(m_btnEditMore), static_cast<QWidget *>(m_btnFavorite),
+                       static_cast<QWidget *>(m_btnZoomToMaxScale), static_cast<QWidget *>(m_btnZoomToMinScale),
+                       static_cast<QWidget *>(m_btnFitIn), static_cast<QWidget *>(m_thumbZoomSlider),
+                       static_cast<QWidget *>(m_btnDelete), static_cast<QWidget *>(m_btnPrev),
+                       static_cast<QWidget *>(m_btnNext)})
+        w->setEnabled(false);
     updatePhotoBinUIState();
     // Once laid out, each button takes a fresh look at where the pointer is.
     std::weak_ptr<bool> alive = m_alive;
@@ -443,7 +456,7 @@ void NavToolbarController::updateUI(qint64 mask)
     in.loveTipShowing = curLoveIntroTipsShowStatus();
     MainConfig *config = mainConfig();
     in.curShareType = config ? config->curShareType() : 0;
-    in.anyShareTarget = m_shareTargetsAvailable && m_shareTargetsAvailable();
+    in.anyShareTarget = m_shareMenu.availableShareTypes && !m_shareMenu.availableShareTypes().isEmpty();
     in.fitinMode = m_navigate ? m_navigate->fitinMode() : true;
     in.favoriteCount = m_favorites.favoriteFileCount();
     const std::optional<ZBPathString> &cur = m_navigate ? m_navigate->curFilePath() : std::nullopt;
@@ -617,7 +630,7 @@ bool NavToolbarController::shouldShowToolbarByLocationInWindow(const QPointF &wi
 {
     if (needAutoHide)
         *needAutoHide = false;
-    if ((m_sandboxTips && m_sandboxTips->showStatus()) || curLoveIntroTipsShowStatus())
+    if (m_shareMenuShowing || (m_sandboxTips && m_sandboxTips->showStatus()) || curLoveIntroTipsShowStatus())
         return true;
     return hitTestOnToolbar(windowPoint, ignoreToolbarHidden, needAutoHide);
 }
@@ -760,6 +773,7 @@ void NavToolbarController::didChangeMainShowMode(qint64 oldMode, qint64 newMode)
         updateUI(ToolbarUpdateAll);
         m_sandboxAccessTipsContainerFadeShowProxy->showWithAnimation(true, false);
     } else {
+        showHidePopMenuViewForType(1, false, QPointF(), false);
         m_navToolbarContainerFadeShowProxy->hideWithAnimation(newMode == ShowModeFavorites, false);
         if (newMode == ShowModeFavorites) {
             m_btnFavorite->setVisible(false);
@@ -848,4 +862,92 @@ void NavToolbarController::closeClickedOnLoveIntroTipsViewController(LoveIntroTi
 {
     hideLoveIntroTips(true);
     updateUI(ToolbarUpdateAll);
+}
+
+// ---------------------------------------------------------------- share menu
+
+void NavToolbarController::buttonMouseEntered(ZBButton *button)
+{
+    if (button == m_btnShareMore && !(m_sandboxTips && m_sandboxTips->showStatus()))
+        showPopViewByButton(button, true);
+}
+
+void NavToolbarController::buttonMouseExited(ZBButton *button)
+{
+    // Leaving any other button asks for no menu (type 2).
+    showHidePopMenuViewForType(button == m_btnShareMore ? 1 : 2, false, QPointF(), true);
+}
+
+void NavToolbarController::showPopViewByButton(ZBButton *button, bool delay)
+{
+    if (button != m_btnShareMore || !button->window())
+        return;
+    // Anchored at the middle of the button's top edge; the menu opens upward.
+    const QPointF anchor = button->mapTo(button->window(), QPointF(button->width() / 2.0, 0));
+    showHidePopMenuViewForType(1, true, anchor, delay);
+}
+
+void NavToolbarController::showHidePopMenuViewForType(qint64 type, bool show, const QPointF &locationInWindow,
+                                                      bool delay)
+{
+    if (type != 1)
+        return;
+    if (!show) {
+        if (m_shareMenuController)
+            m_shareMenuController->hide(delay);
+        return;
+    }
+    if (showMode() != ShowModeViewer || curLoveIntroTipsShowStatus() || !m_btnShareMore->isEnabled())
+        return;
+    if (!m_shareMenuController) {
+        MainWndController *main = mainWndController();
+        QWidget *host = main && main->contentView() ? main->contentView() : m_contentView.data();
+        m_shareMenuController = ZBPopMenuViewController::popMenuViewControllerWithDataSource(&m_shareMenu, this, host);
+    }
+    m_shareMenuController->popMenuView()->reloadData();
+    m_shareMenuController->showAtLocationInWindow(locationInWindow, delay);
+}
+
+void NavToolbarController::updatePopMenuButtonState(qint64 type)
+{
+    if (type == 1)
+        m_btnShareMore->setState(m_shareMenuShowing ? 1 : 0);
+}
+
+void NavToolbarController::doShareForType(qint64 shareType)
+{
+    showHidePopMenuViewForType(1, false, QPointF(), false);
+    updatePopMenuButtonState(1);
+    const qint64 action = MainActionTable::mainActionTypeForShareType(shareType);
+    if (canDoAction(action)) {
+        if (MainConfig *config = mainConfig())
+            config->setCurShareType(int(shareType));
+        sendCommand(action);
+    } else {
+        updateUI(ToolbarUpdateShareTarget);
+    }
+}
+
+void NavToolbarController::popMenuViewItemClicked(ZBPopMenuView *menu, const QVariant &representedObject,
+                                                  const QVariant &)
+{
+    if (m_shareMenuController && menu == m_shareMenuController->popMenuView())
+        doShareForType(NavToolbarShareMenu::shareTypeByRepresentedObject(representedObject));
+}
+
+void NavToolbarController::popMenuView(ZBPopMenuView *menu, bool viewShowed)
+{
+    if (!m_shareMenuController || menu != m_shareMenuController->popMenuView())
+        return;
+    m_shareMenuShowing = viewShowed;
+    updatePopMenuButtonState(1);
+    // The toolbar stays up while the menu shows and counts down after it closed.
+    if (!viewShowed)
+        updateToolbarShowStatusByLocationInWindow(currentPointerLocation());
+}
+
+bool NavToolbarController::popMenuViewItemEnabled(ZBPopMenuView *, const QVariant &representedObject, const QVariant &)
+{
+    return canDoAction(MainActionTable::mainActionTypeForShareType(
+        NavToolbarShareMenu::shareTypeByRepresentedObject(representedObject)));
 }

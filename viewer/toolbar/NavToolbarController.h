@@ -13,6 +13,8 @@
 #include "shell/SandboxAccessTipsViewController.h"
 #include "shell/ZBEquivalentResponder.h"
 #include "browser/favorites/LoveIntroTipsViewController.h"
+#include "kit/ZBPopMenuView.h"
+#include "viewer/toolbar/NavToolbarShareMenu.h"
 #include "viewer/toolbar/NavToolbarUpdate.h"
 
 #include <QImage>
@@ -26,6 +28,7 @@ class MainWndController;
 class NavFileInfoView;
 class NavigateController;
 class QHBoxLayout;
+class ZBPopMenuViewController;
 class ZBThumbZoomSlider;
 class ZBTiledImageView;
 struct Notification;
@@ -55,7 +58,8 @@ class NavToolbarController : public QObject,
                              public ZBButtonDelegate,
                              public ZBFadeShowProxyDelegate,
                              public SandboxAccessTipsViewControllerDelegate,
-                             public LoveIntroTipsViewControllerDelegate {
+                             public LoveIntroTipsViewControllerDelegate,
+                             public ZBPopMenuViewDelegate {
     Q_OBJECT
 public:
     // Builds the toolbar's views over the viewer: children of contentView,
@@ -74,8 +78,8 @@ public:
     // Defaults: the main window's command table, and the pointer's place.
     void setCanDoAction(std::function<bool(qint64)> canDo) { m_canDoAction = std::move(canDo); }
     void setPointerLocationSource(std::function<QPointF()> source) { m_pointerSource = std::move(source); }
-    // Whether this desktop offers any share target (none: the share button stays disabled).
-    void setShareTargetsAvailable(std::function<bool()> available) { m_shareTargetsAvailable = std::move(available); }
+    // The share targets this desktop offers, in menu order (none: the share button stays disabled).
+    void setAvailableShareTypes(std::function<QList<qint64>()> types) { m_shareMenu.availableShareTypes = std::move(types); }
     // The show mode read for show-mode dependent decisions (default: the main window's).
     void setShowModeSource(std::function<qint64()> source) { m_showModeSource = std::move(source); }
 
@@ -92,6 +96,21 @@ public:
     void resetPhotoBinFiles();
     void buttonMouseDown(ZBButton *button) override;
     void buttonMouseUp(ZBButton *button) override;
+    void buttonMouseEntered(ZBButton *button) override;
+    void buttonMouseExited(ZBButton *button) override;
+
+    // ---- The share menu (pop-menu type 1; type 0, an edit menu, has no control)
+    void showPopViewByButton(ZBButton *button, bool delay);
+    void showHidePopMenuViewForType(qint64 type, bool show, const QPointF &locationInWindow, bool delay);
+    void updatePopMenuButtonState(qint64 type);
+    void doShareForType(qint64 shareType);
+    bool shareMenuShowing() const { return m_shareMenuShowing; }
+    ZBPopMenuViewController *shareMenuViewController() const { return m_shareMenuController.get(); }
+    void popMenuViewItemClicked(ZBPopMenuView *menu, const QVariant &representedObject,
+                                const QVariant &parentPepresentedObject) override;
+    void popMenuView(ZBPopMenuView *menu, bool viewShowed) override;
+    bool popMenuViewItemEnabled(ZBPopMenuView *menu, const QVariant &representedObject,
+                                const QVariant &parentPepresentedObject) override;
 
     // ---- Showing and hiding
     void didChangeMainShowMode(qint64 oldMode, qint64 newMode);
@@ -209,6 +228,9 @@ private:
     NavToolbarFavorites m_favorites;
     std::unique_ptr<SandboxAccessTipsViewController> m_sandboxTips;
     std::unique_ptr<LoveIntroTipsViewController> m_loveTips;
+    NavToolbarShareMenu m_shareMenu;
+    std::unique_ptr<ZBPopMenuViewController> m_shareMenuController;
+    bool m_shareMenuShowing = false;
 
     std::unique_ptr<ZBFadeShowProxy> m_navToolbarContainerFadeShowProxy;
     std::unique_ptr<ZBFadeShowProxy> m_navToolbarFadeShowProxy;
@@ -224,7 +246,6 @@ private:
 
     std::function<bool(qint64)> m_canDoAction;
     std::function<QPointF()> m_pointerSource;
-    std::function<bool()> m_shareTargetsAvailable = [] { return false; };
     std::function<qint64()> m_showModeSource;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

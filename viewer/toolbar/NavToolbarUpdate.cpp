@@ -1,7 +1,7 @@
 #include "viewer/toolbar/NavToolbarUpdate.h"
 
 namespace {
-// The "more" target of the share button: the menu itself, always there.
+// The last share target that keeps the share button enabled whatever the state of the file.
 constexpr int kShareTypeMenu = 34;
 }
 

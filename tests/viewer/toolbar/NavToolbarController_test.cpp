@@ -10,12 +10,14 @@
 #include "support/NavTestSupport.h"
 #include "viewer/navigate/NavigateController.h"
 #include "viewer/toolbar/NavFileInfoView.h"
+#include "kit/ZBPopMenuViewController.h"
 #include "viewer/toolbar/NavToolbarController.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -294,6 +296,67 @@ TEST(NavFileInfoView, TextsFromTheFileAreShownLiterally)
     view.setFileImgBaseInfo(nullptr, 0);
     EXPECT_TRUE(view.txtFileName()->text().isEmpty());
     EXPECT_TRUE(view.txtExifInfo()->text().isEmpty());
+}
+
+}
+
+namespace {
+
+TEST_F(ToolbarFixture, TheShareMenuOffersTheDesktopsTargetsAndHoldsTheToolbarWhileOpen)
+{
+    enter(ShowModeStartBrowser);
+    // No target on this desktop: the button is disabled and hovering opens nothing.
+    toolbar->updateUI(ToolbarUpdateAll);
+    EXPECT_FALSE(toolbar->btnShareMore()->isEnabled());
+    toolbar->buttonMouseEntered(toolbar->btnShareMore());
+    clock.advance(1);
+    EXPECT_EQ(toolbar->shareMenuViewController(), nullptr);
+
+    // A loaded file, e-mail offered and allowed (its command 25): hovering opens the menu after its delay.
+    QTemporaryDir dir;
+    const QStringList files = navMakeJpegFolder(dir.path(), 2);
+    h.controller->openFilePaths({ZBPathString(files[0])}, {files[0]}, false);
+    h.controller->submitCacheOperation(true, false);
+    ASSERT_TRUE(NavHarness::waitFor([&] {
+        h.drain();
+        return h.controller->curFileState() == 1;
+    }));
+    toolbar->setAvailableShareTypes([] { return QList<qint64>{33}; });
+    allowed = {25};
+    h.controller->pendingParts().canDoAction = [](int) { return true; };
+    toolbar->updateUI(ToolbarUpdateAll);
+    ASSERT_TRUE(toolbar->btnShareMore()->isEnabled());
+    toolbar->buttonMouseEntered(toolbar->btnShareMore());
+    ASSERT_NE(toolbar->shareMenuViewController(), nullptr);
+    ZBPopMenuView *menu = toolbar->shareMenuViewController()->popMenuView();
+    EXPECT_FALSE(menu->isShown());
+    clock.advance(0.6);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(menu->isShown());
+    EXPECT_TRUE(toolbar->shareMenuShowing());
+    EXPECT_EQ(toolbar->btnShareMore()->state(), 1);
+    ASSERT_EQ(menu->viewItems().size(), 1);
+    EXPECT_TRUE(toolbar->popMenuViewItemEnabled(menu, QVariant::fromValue(qint64(33)), {}));
+    allowed.clear();
+    EXPECT_FALSE(toolbar->popMenuViewItemEnabled(menu, QVariant::fromValue(qint64(33)), {}));
+    allowed = {25};
+    // While it is open the toolbar never fades.
+    move(QPointF(500, 100));
+    clock.advance(5);
+    EXPECT_TRUE(stripShown());
+    // A row: the menu closes at once and the target becomes the last one used.
+    toolbar->popMenuViewItemClicked(menu, QVariant::fromValue(qint64(33)), {});
+    clock.advance(0.5);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(menu->isShown());
+    EXPECT_EQ(toolbar->btnShareMore()->state(), 0);
+    EXPECT_EQ(AppDelegate::sharedDelegate()->mainConfig()->curShareType(), 33);
+    // Outside the viewer, and while the heart tip shows, hovering opens nothing.
+    mode = ShowModeCrop;
+    toolbar->buttonMouseEntered(toolbar->btnShareMore());
+    clock.advance(1);
+    EXPECT_FALSE(menu->isShown());
+    h.controller->pendingParts().canDoAction = nullptr;
 }
 
 }
