@@ -53,7 +53,8 @@ void LoveIntroTipsViewController::awakeFromNib()
     m_imageViewLeftLine = new ZBImageView(m_view);
     m_imageViewLeftLine->setImage(ZBNineSliceImageRep::loadImageWithoutExtension(QStringLiteral("e_tip_line_left")), 0);
     m_imageViewRightLine = new ZBImageView(m_view);
-    m_imageViewRightLine->setImage(ZBNineSliceImageRep::loadImageWithoutExtension(QStringLiteral("e_tip_line_right")),
+    // The box sits at the window's right edge: its line comes down from the left too.
+    m_imageViewRightLine->setImage(ZBNineSliceImageRep::loadImageWithoutExtension(QStringLiteral("e_tip_line_left")),
                                    0);
     for (ZBImageView *line : {m_imageViewLeftLine, m_imageViewRightLine}) {
         line->resize(64, 44);
@@ -79,12 +80,12 @@ void LoveIntroTipsViewController::layoutTips()
     if (!m_view)
         return;
     const QRectF bounds(m_view->rect());
-    // The pointer lines end on their controls: the left line's dot on the top
-    // of the heart button, the right line's dot on the top of the box.
+    // The pointer lines end on their controls: the first line's dot on the top
+    // of the heart button, the second's on the top of the box.
     const QPoint leftDot(m_favoriteButton.center().x(), m_favoriteButton.top());
     m_imageViewLeftLine->move(leftDot.x() - 58, leftDot.y() - 40);
     const QPoint rightDot(m_favoritesBox.center().x(), m_favoritesBox.top());
-    m_imageViewRightLine->move(rightDot.x() - 6, rightDot.y() - 40);
+    m_imageViewRightLine->move(rightDot.x() - 58, rightDot.y() - 40);
 
     auto natural = [](QLabel *label) {
         const QFontMetricsF fm(label->font());

@@ -171,6 +171,7 @@ TEST(ToolbarWindow, TheHeartTipShowsInTheFirstRunOnlyAndHoldsTheToolbar)
         LoveIntroTipsViewController *tips = tb->loveIntroTipsViewController();
         EXPECT_EQ(tips->view()->parentWidget(), w.ui.mainWndController()->contentView());
         EXPECT_TRUE(tips->view()->isVisible());
+        screenshot(w.ui.window(), "viewer-lovetip");
         // It keeps the toolbar up while it shows.
         tb->updateToolbarShowStatusByLocationInWindow(QPointF(600, 200));
         QTest::qWait(2500);
