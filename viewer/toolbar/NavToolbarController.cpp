@@ -918,14 +918,9 @@ void NavToolbarController::doShareForType(qint64 shareType)
 {
     showHidePopMenuViewForType(1, false, QPointF(), false);
     updatePopMenuButtonState(1);
-    const qint64 action = MainActionTable::mainActionTypeForShareType(shareType);
-    if (canDoAction(action)) {
-        if (MainConfig *config = mainConfig())
-            config->setCurShareType(int(shareType));
-        sendCommand(action);
-    } else {
+    // The viewer refusing (the target went away, the file cannot be shared) refreshes the button.
+    if (!m_navigate || !m_navigate->doShareForType(shareType))
         updateUI(ToolbarUpdateShareTarget);
-    }
 }
 
 void NavToolbarController::popMenuViewItemClicked(ZBPopMenuView *menu, const QVariant &representedObject,

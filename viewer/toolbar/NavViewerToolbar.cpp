@@ -3,6 +3,7 @@
 #include "foundation/MainConfig.h"
 #include "platform/NotificationCenter.h"
 #include "shell/AppDelegate.h"
+#include "shell/SharingService.h"
 #include "viewer/navigate/NavFavoriteFiles.h"
 #include "viewer/navigate/NavigateController.h"
 #include "viewer/navigate/NavigateView.h"
@@ -76,6 +77,7 @@ NavViewerToolbar::NavViewerToolbar(NavigateController *navigate, QWidget *conten
     if (QWidget *navigator = navigate->navigateView())
         navigator->raise();
 
+    m_toolbar->setAvailableShareTypes([] { return SharingService::defaultSharingService().availableShareTypes(); });
     NavToolbarFavorites &favorites = m_toolbar->favorites();
     favorites.favoriteFileCount = [navigate] {
         NavFavoriteFiles *f = navigate->favoriteFiles();

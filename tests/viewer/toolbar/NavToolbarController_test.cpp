@@ -344,13 +344,15 @@ TEST_F(ToolbarFixture, TheShareMenuOffersTheDesktopsTargetsAndHoldsTheToolbarWhi
     move(QPointF(500, 100));
     clock.advance(5);
     EXPECT_TRUE(stripShown());
-    // A row: the menu closes at once and the target becomes the last one used.
+    // A row: the menu closes at once and the viewer is asked to share; when
+    // it refuses, the button follows what the viewer can do.
+    h.controller->pendingParts().canDoAction = [](int t) { return t != 25; };
+    allowed.clear();
     toolbar->popMenuViewItemClicked(menu, QVariant::fromValue(qint64(33)), {});
     clock.advance(0.5);
     QCoreApplication::processEvents();
     EXPECT_FALSE(menu->isShown());
     EXPECT_EQ(toolbar->btnShareMore()->state(), 0);
-    EXPECT_EQ(AppDelegate::sharedDelegate()->mainConfig()->curShareType(), 33);
     // Outside the viewer, and while the heart tip shows, hovering opens nothing.
     mode = ShowModeCrop;
     toolbar->buttonMouseEntered(toolbar->btnShareMore());

@@ -12,6 +12,7 @@
 #include "shell/AppDelegate.h"
 #include "shell/MainInterface.h"
 #include "shell/MainWndController.h"
+#include "shell/SharingService.h"
 #include "shell/ZBMainWindow.h"
 #include "shell/ZBMainWndContentView.h"
 #include "support/NavTestSupport.h"
@@ -98,7 +99,8 @@ TEST(ToolbarWindow, ButtonsFollowAndDriveTheViewerAndTheLineTakesOverWhenTheTool
     agrees(tb->btnFavorite(), 11);
     agrees(tb->btnThumbView(), 41);
     agrees(tb->btnInfo(), 32);
-    EXPECT_FALSE(tb->btnShareMore()->isEnabled());   // no share target on this desktop yet
+    // The share menu is offered while this desktop has a share target.
+    EXPECT_EQ(tb->btnShareMore()->isEnabled(), !SharingService::defaultSharingService().availableShareTypes().isEmpty());
     EXPECT_FALSE(tb->btnFavoriteBin()->isEnabled() && tb->btnFavoriteBin()->photoCount() == 0
                  && !w.ui.mainWndController()->canDoAction(13));
     screenshot(w.ui.window(), "viewer-toolbar");
