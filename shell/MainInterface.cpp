@@ -66,6 +66,7 @@ MainInterface::MainInterface()
     for (ShowMode mode : {ShowModeStartBrowser, ShowModeCrop, ShowModeThumbnailBrowser, ShowModeEdit})
         m_controller->setContainerViewForShowMode(background, mode);
     m_controller->setContainerViewForShowMode(m_contentView, ShowModeSlideshow);
+    m_controller->setContainerViewForShowMode(m_contentView, ShowModeFavorites);
     m_delegate->setMainWndController(m_controller.get());
 
     m_window->setMenuBar(MainMenu::buildMenuBar(m_controller.get(), m_window.get()));

@@ -379,6 +379,7 @@ bool MainWndController::viewerCommandBuilt(MainActionType t)
     case MainActionTypeThumbView:
     case MainActionTypeSlideshow:
     case MainActionTypeILoveIt:
+    case MainActionTypeMyFavorites:
     case MainActionTypePhotoBin:
     case MainActionTypePrevious:
     case MainActionTypeNext:
@@ -660,6 +661,10 @@ void MainWndController::performMenuAction(const QString &action, QAction *sender
     case MainActionTypePhotoBin:
         if (nav)
             nav->switchPhotoBin();
+        break;
+    case MainActionTypeMyFavorites:
+        if (viewer && nav)
+            nav->switchToMyFavorites();
         break;
     case MainActionTypeBatchRename:
     case MainActionTypeBatchResize:

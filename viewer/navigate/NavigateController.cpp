@@ -962,6 +962,8 @@ bool NavigateController::canDoAction(int mainActionType) const
     }
     case 11:   // favorite toggle
         return curFileFavoriteOrReady();
+    case 13:   // show favorites
+        return hasFavoriteFiles();
     case 19: case 20: case 21:   // batch rename, resize, convert
     case 43:   // slideshow
         return count > 0;

@@ -222,6 +222,9 @@ public:
     NavFavoriteFiles *favoriteFiles() const;
     void favorCurFile();
     void beginFavorCurFile();
+    // Shows the favorites view (mode 8) when there is at least one favorite.
+    void switchToMyFavorites();
+    bool hasFavoriteFiles() const;
     void stopFavorFileAnimationTimer();
     bool favorFileAnimationRunning() const;
     FavFileSnapshotView *favorFileAnimationView() const;
