@@ -724,7 +724,8 @@ void NavToolbarController::beginShowFadeShowProxy(ZBFadeShowProxy *proxy, bool a
 
 void NavToolbarController::beginHideFadeShowProxy(ZBFadeShowProxy *proxy, bool animation)
 {
-    if (proxy == m_navToolbarContainerFadeShowProxy.get() && m_fileInfoShowProxy)
+    // The line belongs to the viewer: other modes lay their views over it.
+    if (proxy == m_navToolbarContainerFadeShowProxy.get() && m_fileInfoShowProxy && showMode() == ShowModeViewer)
         m_fileInfoShowProxy->showWithAnimation(animation, false);
 }
 
@@ -761,6 +762,7 @@ void NavToolbarController::didChangeMainShowMode(qint64 oldMode, qint64 newMode)
                     m_playFadeShowProxy->hideWithAnimation(false, false);
                 }
                 if (hasFavorites() && fromFavorites) {
+                    m_favoriteBinFadeShowProxy->setAlpha(1.0, true, false, 0.5);
                     m_favoriteBinFadeShowProxy->restoreAlpha(1.0, true, true);
                 } else if (hasFavorites()) {
                     m_favoriteBinFadeShowProxy->setAlpha(1.0, true, false, 0.5);
@@ -775,11 +777,14 @@ void NavToolbarController::didChangeMainShowMode(qint64 oldMode, qint64 newMode)
     } else {
         showHidePopMenuViewForType(1, false, QPointF(), false);
         m_navToolbarContainerFadeShowProxy->hideWithAnimation(newMode == ShowModeFavorites, false);
+        if (m_fileInfoShowProxy)
+            m_fileInfoShowProxy->hideWithAnimation(false, false);
         if (newMode == ShowModeFavorites) {
             m_btnFavorite->setVisible(false);
             m_navToolbarFadeShowProxy->hideWithAnimation(true, false);
-            m_playFadeShowProxy->showWithAnimation(true, false);
-            m_favoriteBinFadeShowProxy->setAlpha(1.0, true, false, 0.5);
+            // The favorites view has a slideshow button and a way back of its own in its bar.
+            m_playFadeShowProxy->hideWithAnimation(false, false);
+            m_favoriteBinFadeShowProxy->hideWithAnimation(false, false);
         } else {
             m_playFadeShowProxy->hideWithAnimation(false, false);
             m_favoriteBinFadeShowProxy->hideWithAnimation(false, false);

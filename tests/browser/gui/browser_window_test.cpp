@@ -147,6 +147,8 @@ TEST(BrowserWindow, TheStartScreenBrowsesAFolderAndOpensTheViewerAndModeSixtyFou
 
     // Esc asks for the viewer; the exit button does too.
     ui.window()->activateWindow();
+    // Esc counts only in the active window; under load the activation takes a while.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(ui.window()));
     QTest::keyClick(ui.window()->windowHandle(), Qt::Key_Escape);
     ASSERT_TRUE(NavHarness::waitFor([&] { return main->showMode() == ShowModeViewer; }));
     entry->click();

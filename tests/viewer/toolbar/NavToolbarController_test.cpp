@@ -132,18 +132,19 @@ TEST_F(ToolbarFixture, WithTheBinHiddenOnlyTheBarAndTheBandAboveCount)
     EXPECT_TRUE(toolbar->hitTestOnToolbar(overBar(), &needAutoHide));
 }
 
-TEST_F(ToolbarFixture, TheFavoritesViewKeepsOnlyTheSlideshowButtonAndTheBox)
+TEST_F(ToolbarFixture, TheFavoritesViewKeepsOnlyTheBoxAndTheLineWaitsForTheViewer)
 {
     enter(ShowModeStartBrowser);
     clock.advance(0.5);
     leaveFor(ShowModeFavorites);
     clock.advance(0.5);
     EXPECT_FALSE(stripShown());
+    EXPECT_TRUE(info->isHidden());
     EXPECT_TRUE(toolbar->viewNavToolbar()->isHidden());
     EXPECT_TRUE(toolbar->btnFavorite()->isHidden());
-    EXPECT_FALSE(toolbar->btnPlay()->parentWidget()->isHidden());
-    EXPECT_FALSE(toolbar->viewFavoriteBin()->isHidden());
-    EXPECT_DOUBLE_EQ(toolbar->favoriteBinFadeShowProxy()->curAlphaValue(), 1.0);
+    // The favorites view has its own slideshow button and way back.
+    EXPECT_TRUE(toolbar->btnPlay()->parentWidget()->isHidden());
+    EXPECT_TRUE(toolbar->viewFavoriteBin()->isHidden());
 
     // Back with the pointer away: the strip is hidden at once, the bar and heart come back, the play button fades out.
     enter(ShowModeFavorites);
@@ -153,6 +154,14 @@ TEST_F(ToolbarFixture, TheFavoritesViewKeepsOnlyTheSlideshowButtonAndTheBox)
     clock.advance(0.5);
     EXPECT_FALSE(toolbar->viewNavToolbar()->isHidden());
     EXPECT_TRUE(toolbar->btnPlay()->parentWidget()->isHidden());
+    EXPECT_FALSE(info->isHidden());
+    // With favorites the box comes back with the viewer.
+    favorites = 2;
+    leaveFor(ShowModeFavorites);
+    clock.advance(0.5);
+    enter(ShowModeFavorites);
+    clock.advance(0.5);
+    EXPECT_FALSE(toolbar->viewFavoriteBin()->isHidden());
 }
 
 TEST_F(ToolbarFixture, TheModeChangeTableDecidesWhatEnteringTheViewerShows)
