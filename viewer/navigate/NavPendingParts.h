@@ -17,15 +17,15 @@
 class QWidget;
 
 struct NavPendingParts {
-    // The photo bin's counts, set by the bin's host (PhotoBinHost, later the
-    // toolbar): the most items it can show (the cache's keep window) and the
+    // The photo bin's counts, set by the bin's host (the toolbar): the most
+    // items it can show (the cache's keep window) and the
     // whole items of its page (the page step). Without a bin: 40 and none.
     std::function<qsizetype()> photoBinMaxVisibleItemCount = [] { return qsizetype(40); };
     std::function<qsizetype()> photoBinWholeVisibleItemCountOfCurPage = [] { return qsizetype(0); };
     // Shows or hides the photo bin (set by its host).
     std::function<void(bool show)> showPhotoBin = [](bool) {};
-    // Waiting for the toolbar: its favorites box, and the start and end of the
-    // favorite fly animation (true when adding).
+    // The toolbar's favorites box, and the start and end of the favorite fly
+    // animation (true when adding); set by the toolbar (NavViewerToolbar).
     std::function<void()> updateFavPhotoBoxUI = [] {};
     std::function<void(bool adding)> beginAniFavorFile = [](bool) {};
     std::function<void(bool adding)> endAniFavorFile = [](bool) {};
@@ -37,10 +37,10 @@ struct NavPendingParts {
     std::function<void(bool resize, QWidget *parentWindow, const QList<std::shared_ptr<ZBFileInfo>> &files,
                        std::function<void()> complete)>
         beginBatchResizeOrConvertSheet;
-    // Waiting for the file-information line.
+    // The file-information line (set by the toolbar; nothing without one).
     std::function<void(const ZBFileImgBaseInfoPtr &, qint64 mask)> setFileImgBaseInfo =
         [](const ZBFileImgBaseInfoPtr &, qint64) {};
-    // Waiting for the sandbox-access tip of the toolbar.
+    // The toolbar's sandbox-access tip (set by the toolbar; nothing without one).
     std::function<void()> showSandboxAccessTips = [] {};
     std::function<void(bool)> hideSandboxAccessTips = [](bool) {};
 };
