@@ -1,5 +1,6 @@
 // NavigateController: the favorite toggle with its fly animation, the hand-off
 // of files to the batch sheets, and dragging files out of the window.
+#include "editing/batch/BatchConvertWindowController.h"
 #include "editing/batch/BatchRenameWindowController.h"
 #include "editing/batch/BatchResizeWindowController.h"
 #include "viewer/navigate/NavigateController.h"
@@ -312,7 +313,7 @@ void NavigateController::batchConvertFiles(const QList<std::shared_ptr<ZBFileInf
     if (m_pending.beginBatchResizeOrConvertSheet)
         m_pending.beginBatchResizeOrConvertSheet(false, window, files, [] {});
     else
-        std::make_shared<ZBPerformSelectorWrapper>()->performWithBlock([] {}, 0);   // convert sheet: next
+        BatchConvertWindowController::beginSheetOnParentWindow(window, files, [] {});
 }
 
 // ---------------------------------------------------------------- dragging out

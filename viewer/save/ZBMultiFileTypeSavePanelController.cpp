@@ -5,6 +5,7 @@
 #include "kit/ZBAlertSheet.h"
 #include "platform/Resources.h"
 #include "shell/AppDelegate.h"
+#include "viewer/save/ZBImageSaveParamView.h"
 #include "viewer/save/ZBSavePanelWrapper.h"
 
 #include <QComboBox>
@@ -25,13 +26,6 @@
 namespace {
 
 QString text(const char *key) { return Resources::string(QString::fromLatin1(key)); }
-
-QLabel *plainLabel(const QString &s, QWidget *parent)
-{
-    auto *label = new QLabel(s, parent);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
 
 // The extension of a file name ("" without one); a leading dot is no extension.
 QString extensionOf(const QString &name)
@@ -62,61 +56,7 @@ std::unique_ptr<ZBMultiFileTypeSavePanelController> ZBMultiFileTypeSavePanelCont
 
 QWidget *ZBMultiFileTypeSavePanelController::makeAccessoryView(QWidget *parent)
 {
-    auto *view = new QWidget(parent);
-    view->setObjectName(QStringLiteral("saveAccessoryView"));
-    auto *row = new QHBoxLayout(view);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(plainLabel(text("IDS_SAVE_FORMAT"), view));
-    auto *format = new QComboBox(view);
-    format->setObjectName(QStringLiteral("formatMenu"));
-    for (const QVariantMap &t : m_imageSaveParamController.saveTypes())
-        format->addItem(t.value(QStringLiteral("localized")).toString(), t.value(QStringLiteral("uti")));
-    row->addWidget(format);
-
-    auto *groups = new QStackedWidget(view);
-    groups->setObjectName(QStringLiteral("optionGroups"));
-    groups->addWidget(new QWidget(groups));   // 0: no options
-
-    auto qualityPage = [&](const char *least, const char *best, const QString &name) {
-        auto *page = new QWidget(groups);
-        auto *l = new QHBoxLayout(page);
-        l->setContentsMargins(0, 0, 0, 0);
-        l->addWidget(plainLabel(text("IDS_SAVE_QUALITY"), page));
-        l->addWidget(plainLabel(text(least), page));
-        auto *slider = new QSlider(Qt::Horizontal, page);
-        slider->setObjectName(name);
-        slider->setRange(0, 100);
-        slider->setValue(int(std::lround(m_imageSaveParamController.saveQuality() * 100)));
-        connect(slider, &QSlider::valueChanged, this,
-                [this](int v) { m_imageSaveParamController.setSaveQuality(v / 100.0); });
-        l->addWidget(slider);
-        l->addWidget(plainLabel(text(best), page));
-        groups->addWidget(page);
-    };
-    qualityPage("IDS_SAVE_LEAST", "IDS_SAVE_BEST", QStringLiteral("jpegQuality"));        // 1
-    qualityPage("IDS_SAVE_LEAST", "IDS_SAVE_LOSSLESS", QStringLiteral("jp2Quality"));     // 2
-    auto *tiffPage = new QWidget(groups);                                                  // 3
-    auto *tl = new QHBoxLayout(tiffPage);
-    tl->setContentsMargins(0, 0, 0, 0);
-    tl->addWidget(plainLabel(text("IDS_SAVE_COMPRESSION"), tiffPage));
-    auto *compression = new QComboBox(tiffPage);
-    compression->setObjectName(QStringLiteral("compressionMenu"));
-    for (const QVariantMap &c : m_imageSaveParamController.saveCompressions())
-        compression->addItem(c.value(QStringLiteral("localized")).toString(), c.value(QStringLiteral("compression")));
-    connect(compression, &QComboBox::activated, this, [this, compression](int i) {
-        m_imageSaveParamController.setSaveCompression(compression->itemData(i).toInt());
-    });
-    tl->addWidget(compression);
-    groups->addWidget(tiffPage);
-    row->addWidget(groups, 1);
-
-    groups->setCurrentIndex(m_imageSaveParamController.saveTab());
-    format->setCurrentIndex(std::max(0, format->findData(m_imageSaveParamController.saveType())));
-    connect(&m_imageSaveParamController, &ZBImageSaveParamController::saveTabChanged, groups,
-            &QStackedWidget::setCurrentIndex);
-    connect(format, &QComboBox::activated, this,
-            [this, format](int i) { m_imageSaveParamController.setSaveType(format->itemData(i).toString()); });
-    return view;
+    return ZBImageSaveParamView::make(m_imageSaveParamController, parent);
 }
 
 void ZBMultiFileTypeSavePanelController::beginSheetModalForWindow(QWidget *window, const QUrl &srcFileUrl,
