@@ -946,6 +946,8 @@ ZBImagePtr NavigateController::loadOriginalImageByFileName(const QString &fileNa
 
 bool NavigateController::canDoAction(int mainActionType) const
 {
+    if (m_canDoActionForTesting)
+        return m_canDoActionForTesting(mainActionType);
     NavActionState state;
     state.loveIntroTipShown = curLoveIntroTipsShowStatus();
     state.curFileState = curFileState();

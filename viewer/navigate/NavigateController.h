@@ -167,6 +167,8 @@ public:
     // Test seam: answers the gate in place of the saves (null: the real gate).
     using GateForTesting = std::function<void(bool navToSavedFile, bool cancelAlternateButton, std::function<void(int)>)>;
     void setCheckAndSaveCurFileForTesting(GateForTesting gate) { m_gateForTesting = std::move(gate); }
+    // Tests answer the command table in the viewer's place (empty: the real table).
+    void setCanDoActionForTesting(std::function<bool(int mainActionType)> answer) { m_canDoActionForTesting = std::move(answer); }
     NavigateSaveFileSession &navigateSaveFileSession();
     void beginSaveCurFileToPath(const QString &path, std::function<void(int)> completeBlock)
     {
@@ -389,6 +391,7 @@ private:
     std::unique_ptr<NavSaveController> m_saveController;
     std::unique_ptr<NavFileCommands> m_fileCommands;
     GateForTesting m_gateForTesting;
+    std::function<bool(int)> m_canDoActionForTesting;
     std::unique_ptr<NavOutputCommands> m_outputCommands;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

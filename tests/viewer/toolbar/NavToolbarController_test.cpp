@@ -332,7 +332,7 @@ TEST_F(ToolbarFixture, TheShareMenuOffersTheDesktopsTargetsAndHoldsTheToolbarWhi
     }));
     toolbar->setAvailableShareTypes([] { return QList<qint64>{33}; });
     allowed = {25};
-    h.controller->pendingParts().canDoAction = [](int) { return true; };
+    h.controller->setCanDoActionForTesting([](int) { return true; });
     toolbar->updateUI(ToolbarUpdateAll);
     ASSERT_TRUE(toolbar->btnShareMore()->isEnabled());
     toolbar->buttonMouseEntered(toolbar->btnShareMore());
@@ -355,7 +355,7 @@ TEST_F(ToolbarFixture, TheShareMenuOffersTheDesktopsTargetsAndHoldsTheToolbarWhi
     EXPECT_TRUE(stripShown());
     // A row: the menu closes at once and the viewer is asked to share; when
     // it refuses, the button follows what the viewer can do.
-    h.controller->pendingParts().canDoAction = [](int t) { return t != 25; };
+    h.controller->setCanDoActionForTesting([](int t) { return t != 25; });
     allowed.clear();
     toolbar->popMenuViewItemClicked(menu, QVariant::fromValue(qint64(33)), {});
     clock.advance(0.5);
@@ -367,7 +367,7 @@ TEST_F(ToolbarFixture, TheShareMenuOffersTheDesktopsTargetsAndHoldsTheToolbarWhi
     toolbar->buttonMouseEntered(toolbar->btnShareMore());
     clock.advance(1);
     EXPECT_FALSE(menu->isShown());
-    h.controller->pendingParts().canDoAction = nullptr;
+    h.controller->setCanDoActionForTesting(nullptr);
 }
 
 }
