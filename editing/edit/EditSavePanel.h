@@ -1,7 +1,6 @@
 #pragma once
-// The file dialog edit mode's Save As uses: a non-native save dialog with
-// the formats the image writer knows, the format following the chosen
-// name's extension. It proposes the source's name in the starting folder.
+// Edit mode's Save As asks through the program's Save As panel (format,
+// quality, TIFF compression; a free name proposed in the starting folder).
 #include <QUrl>
 #include <QVariantMap>
 #include <functional>

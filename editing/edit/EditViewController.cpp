@@ -380,7 +380,8 @@ void EditViewController::showSavedFileInViewer(const QString &path)
     NavigateController *nav = m_mainWndController ? m_mainWndController->navigateController() : nullptr;
     if (!nav)
         return;
-    nav->openFilePaths({ZBPathString(path)}, {path}, false);
+    // Listed after the current file and made current.
+    nav->endSaveCurFileToPath(QUrl::fromLocalFile(path), SaveDone, true, nullptr);
 }
 
 void EditViewController::showSaveFailure()

@@ -1,16 +1,13 @@
 #include "viewer/navigate/NavEditHandoff.h"
 
-#include "foundation/PublicObject.h"
-#include "foundation/ZBBlockOperation.h"
-#include "foundation/ZBImageTools.h"
 #include "foundation/ZBPerformSelectorWrapper.h"
-#include "foundation/ZBPhotoLoader.h"
 #include "platform/Resources.h"
 #include "shell/AppDelegate.h"
 #include "shell/MainWndController.h"
 #include "viewer/navigate/NavEditTarget.h"
 #include "viewer/navigate/NavImageView.h"
 #include "viewer/navigate/NavigateController.h"
+#include "viewer/save/NavigateSaveFileSession.h"
 
 namespace {
 MainWndController *mainWndController()
@@ -22,41 +19,7 @@ MainWndController *mainWndController()
 
 NavEditHandoff::NavEditHandoff(NavigateController *navigate) : m_navigate(navigate) {}
 
-NavEditHandoff::~NavEditHandoff()
-{
-    *m_alive = false;
-    m_queue.cancelAllOperations();
-    m_queue.waitUntilAllOperationsAreFinished();
-}
-
-QImage NavEditHandoff::renderForEdit(const ZBNavFileInfoPtr &file, const ZBImageRotateAngle &pendingTurn,
-                                     const Operation *operation)
-{
-    if (!file)
-        return {};
-    ZBImagePtr image = file->imageByType(ImageScaleTypeFullSize);
-    if (!image) {
-        PublicObject *shared = PublicObject::getPublicObject();
-        ZBPhotoLoader *loader = shared ? shared->photoLoader() : nullptr;
-        if (!loader)
-            return {};
-        ZBFileImgBaseInfoPtr header = file->imgBaseInfo();
-        if (!header)
-            header = loader->loadImgBaseInfo(file->filePath(), operation);
-        if (!header || (operation && operation->isCancelled()))
-            return {};
-        image = loader->loadImage(file->filePath(), ImageScaleTypeFullSize, header, operation, nullptr);
-    }
-    if (!image || (operation && operation->isCancelled()))
-        return {};
-    QImage rendered = image->convertToImage();
-    const ZBFileImgBaseInfoPtr header = image->originalImgBaseInfo() ? image->originalImgBaseInfo() : file->imgBaseInfo();
-    const double orientation = header ? double(header->orientationAngle()) : 0.0;
-    const ZBImageRotateAngle total = pendingTurn.angleByIncreaseAngle(orientation).normalizeAngle();
-    if (total.isRotatedOrFlipped())
-        rendered = ZBImageTools::imageRotatedByAngle(rendered, total);
-    return rendered;
-}
+NavEditHandoff::~NavEditHandoff() { *m_alive = false; }
 
 void NavEditHandoff::editCurFile(NavEditTarget *target)
 {
@@ -70,29 +33,29 @@ void NavEditHandoff::editCurFile(NavEditTarget *target)
         return;
     const ZBImageRotateAngle turn = m_navigate->openGLView() ? m_navigate->openGLView()->angleRotate()
                                                              : ZBImageRotateAngle::zeroAngle();
-    m_navigate->updateStatusInfo(Resources::string(QStringLiteral("IDS_PreparingData")), true, false);
+    // A render-only job of the save session: the full-size image with its
+    // orientation and the pending turn applied, handed back, nothing written.
     std::weak_ptr<bool> alive = m_alive;
-    m_queue.addOperation(ZBBlockOperation::blockOperationWithBlock([this, alive, file, turn, target](
-                                                                       ZBBlockOperation *operation) {
-        const QImage image = renderForEdit(file, turn, operation);
-        const bool cancelled = operation->isCancelled();
-        std::make_shared<ZBPerformSelectorWrapper>()->performOnMainThreadWithBlock(
-            [this, alive, image, cancelled, target] {
-                if (alive.expired())
-                    return;
-                m_navigate->updateStatusInfo(QString(), false, false);
-                if (cancelled || image.isNull())
-                    return;
-                // On the next turn of the main loop, as the bubble goes.
-                std::make_shared<ZBPerformSelectorWrapper>()->performWithBlock(
-                    [this, alive, image, target] {
-                        if (!alive.expired())
-                            editCurFile(image, target);
-                    },
-                    0);
-            },
-            false);
-    }));
+    m_navigate->navigateSaveFileSession().beginSaveFile(
+        file, turn, std::nullopt, std::nullopt, true,
+        [this, alive] {
+            if (!alive.expired())
+                m_navigate->updateStatusInfo(Resources::string(QStringLiteral("IDS_PreparingData")), true, false);
+        },
+        [this, alive, target](int result, const QImage &image, const QString &) {
+            if (alive.expired())
+                return;
+            m_navigate->updateStatusInfo(QString(), false, false);
+            if (result != 0 || image.isNull())
+                return;
+            // On the next turn of the main loop, as the bubble goes.
+            std::make_shared<ZBPerformSelectorWrapper>()->performWithBlock(
+                [this, alive, image, target] {
+                    if (!alive.expired())
+                        editCurFile(image, target);
+                },
+                0);
+        });
 }
 
 void NavEditHandoff::editCurFile(const QImage &image, NavEditTarget *target)

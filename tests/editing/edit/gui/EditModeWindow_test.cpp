@@ -18,10 +18,15 @@
 #include "shell/MainWndController.h"
 #include "shell/ZBMainWindow.h"
 #include "support/NavTestSupport.h"
+#include "support/SaveTestSupport.h"
+#include "viewer/save/ZBSavePanelWrapper.h"
 #include "viewer/navigate/NavigateController.h"
 #include "viewer/render/ZBOpenGLView.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -276,6 +281,63 @@ TEST(EditModeWindow, EscInTheMainWindowAndClosingThePanelLeaveTheModeAndDropTheE
     ASSERT_TRUE(NavHarness::waitFor([&] { return w.main->showMode() == ShowModeViewer; }));
     EXPECT_EQ(w.panel()->dataSource(), nullptr);
     EXPECT_EQ(QDir(w.dir.path()).entryList(QDir::Files).size(), 3);
+}
+
+TEST(EditModeWindow, TheToolbarButtonTakesOrientationAndTurnAndTheSaveAsPanelWritesTheChosenFormat)
+{
+    // A camera file stored 64 x 32 with EXIF orientation 6, turned once more
+    // in the viewer: edit mode gets it turned by 180 degrees from its pixels.
+    QTemporaryDir dir;
+    const QString photo = dir.filePath(QStringLiteral("camera.jpg"));
+    ASSERT_TRUE(savetest::writeOrientation6Jpeg(photo, 64, 32));
+    MainInterface ui;
+    ui.launch({photo});
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(ui.window()));
+    MainWndController *main = ui.mainWndController();
+    NavigateController *nav = ui.navigateController();
+    ASSERT_TRUE(NavHarness::waitFor([&] { return nav->curFileState() == 1; }));
+    ASSERT_TRUE(ui.openGLView()->setAngleRotate(ZBImageRotateAngle(90, 0, 0)));
+    auto *button = ui.window()->findChild<QAbstractButton *>(QStringLiteral("btnEditMore"));
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(NavHarness::waitFor([&] { return button->isEnabled(); }, 5));
+    button->click();
+    ASSERT_TRUE(NavHarness::waitFor([&] { return main->showMode() == ShowModeEdit; }));
+    auto *edit = dynamic_cast<EditViewController *>(main->editViewController());
+    ASSERT_NE(edit, nullptr);
+    const QImage image = edit->currentImage();
+    ASSERT_EQ(image.size(), QSize(64, 32));
+    const QStringList expected{"white", "blue", "green", "red"};
+    for (int q = 0; q < 4; ++q)
+        EXPECT_EQ(savetest::colorName(savetest::quadrantColor(image, q)), expected[q]) << "quadrant " << q;
+
+    // Save As through the program's panel: TIFF with LZW into a new file.
+    const QString target = dir.filePath(QStringLiteral("edited.tif"));
+    ZBSavePanelWrapper::setModalRunnerForTesting([&](QFileDialog &d) {
+        auto *format = d.findChild<QComboBox *>("formatMenu");
+        format->setCurrentIndex(format->findData(QStringLiteral("image/tiff")));
+        emit format->activated(format->currentIndex());
+        auto *menu = d.findChild<QComboBox *>("compressionMenu");
+        menu->setCurrentIndex(menu->findData(5));
+        emit menu->activated(menu->currentIndex());
+        d.selectFile(target);
+        return int(QDialog::Accepted);
+    });
+    main->performMenuAction(QStringLiteral("saveAsMenuItemClicked:"));
+    ZBSavePanelWrapper::setModalRunnerForTesting(nullptr);
+    ASSERT_TRUE(NavHarness::waitFor([&] {
+        return main->showMode() == ShowModeViewer && nav->curFilePath() == ZBPathString(target);
+    }));
+    EXPECT_EQ(nav->filePaths().size(), 2);
+    ZBPhotoLoader *loader = PublicObject::getPublicObject()->photoLoader();
+    const ZBFileImgBaseInfoPtr header = loader->loadImgBaseInfo(ZBPathString(target), nullptr);
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->orientationAngle(), 0);   // written upright, orientation 1
+    EXPECT_EQ(header->properties().value("{TIFF}").toMap().value("Compression").toInt(), 5);
+    const QImage written = decode(target);
+    ASSERT_EQ(written.size(), QSize(64, 32));
+    for (int q = 0; q < 4; ++q)
+        EXPECT_EQ(savetest::colorName(savetest::quadrantColor(written, q)), expected[q]) << "quadrant " << q;
+    ui.delegate()->operationQueue()->waitUntilAllOperationsAreFinished();
 }
 
 } // namespace
