@@ -18,7 +18,7 @@ constexpr double ToneCurveStrength = 2.0;
 inline uint8_t clampByte(int v) { return uint8_t(v < 0 ? 0 : (v > 255 ? 255 : v)); }
 
 // Rough cost of each pass per pixel, in nanoseconds on one core.
-constexpr double ToneCost = 1.2, SharpenCost = 7.0, EffectCost = 3.0;
+constexpr double ToneCost = 1.2, SaturationCost = 4.0, SharpenCost = 7.0, EffectCost = 3.0;
 
 // Runs fn(firstRow, endRow) over bands of rows, on several threads only when
 // the pass is long enough (a few milliseconds) to pay for starting them: on
@@ -138,7 +138,7 @@ void applyAdjustments(const uint8_t *src, int srcStride, uint8_t *dst, int dstSt
     };
     const qint64 pixels = qint64(width) * height;
     if (!sharpen) {
-        forRowBands(height, pixels, ToneCost, [&](int first, int end) {
+        forRowBands(height, pixels, ToneCost + (saturation != 256 ? SaturationCost : 0.0), [&](int first, int end) {
             for (int y = first; y < end; ++y)
                 toneRow(y, dst + qsizetype(y) * dstStride);
         });
@@ -149,7 +149,8 @@ void applyAdjustments(const uint8_t *src, int srcStride, uint8_t *dst, int dstSt
     // is ever held.
     const int k = int(std::lround(sharpen * 65536.0 / 2304.0));
     const size_t rowBytes = size_t(width) * 4;
-    forRowBands(height, pixels, ToneCost + SharpenCost, [&](int first, int end) {
+    forRowBands(height, pixels, ToneCost + SharpenCost + (saturation != 256 ? SaturationCost : 0.0),
+                [&](int first, int end) {
         std::vector<uint8_t> ring(rowBytes * 3);
         std::vector<int> column(rowBytes);
         const auto slot = [&](int y) { return ring.data() + size_t(y % 3) * rowBytes; };
