@@ -68,10 +68,11 @@ void NavSortFileInfoList::appendFileInfos(const QList<NavSortFileInfoPtr> &fileI
     const bool sortable = kind == SortTypeByName || kind == SortTypeByDate;
     if (sortable && m_sortedBy == sortType && !added.isEmpty()) {
         if (std::optional<QList<ZBPathString>> sortedAdded = sortFiles(added, sortType, m_dictFileInfos, nullptr)) {
-            m_filePaths = mergeSortedFiles(m_filePaths, *sortedAdded, sortType, m_dictFileInfos);
+            mergeSortedFiles(*sortedAdded, sortType);
             return;
         }
     }
+    m_nameKeys.keys.clear();
     m_filePaths.append(added);
     sortFilesByType(sortType);
 }
@@ -82,6 +83,7 @@ bool NavSortFileInfoList::removeFromFiles(const QList<ZBPathString> &filePaths)
     for (const ZBPathString &p : filePaths) {
         if (!m_dictFileInfos.contains(p))
             continue;
+        m_nameKeys.keys.clear();
         m_filePaths.removeAll(p);
         m_dictFileInfos.remove(p);
         removed = true;
@@ -104,6 +106,7 @@ qsizetype NavSortFileInfoList::insertToFiles(const ZBPathString &filePath, const
     }
     m_dictFileInfos.insert(filePath, std::make_shared<NavSortFileInfo>(filePath));
     m_sortedBy = -1;
+    m_nameKeys.keys.clear();
     return index;
 }
 
@@ -114,6 +117,7 @@ bool NavSortFileInfoList::renameForFiles(const ZBPathRenameMap &renames)
         if (it.key() != it.value() && m_dictFileInfos.contains(it.key()))
             effective.insert(it.key(), it.value());
     }
+    m_nameKeys.keys.clear();
     if (effective.isEmpty() || ZBRenameMap::applyToList(m_filePaths, effective) == 0)
         return false;
     ZBRenameMap::applyToTable(m_dictFileInfos, effective, [](const ZBPathString &newPath, NavSortFileInfoPtr &&) {
@@ -125,6 +129,7 @@ bool NavSortFileInfoList::renameForFiles(const ZBPathRenameMap &renames)
 
 const QList<ZBPathString> &NavSortFileInfoList::sortFilesByType(SortType sortType)
 {
+    m_nameKeys.keys.clear();
     if (std::optional<QList<ZBPathString>> sorted = sortFiles(m_filePaths, sortType, m_dictFileInfos, nullptr))
         m_filePaths = std::move(*sorted);
     const SortType kind = sortType & ~SortType(SortTypeDescending);
@@ -178,49 +183,62 @@ std::optional<QList<ZBPathString>> NavSortFileInfoList::sortFiles(const QList<ZB
     return result;
 }
 
-QList<ZBPathString> NavSortFileInfoList::mergeSortedFiles(const QList<ZBPathString> &a, const QList<ZBPathString> &b,
-                                                          SortType sortType, const NavSortFileInfoDict &infos)
+void NavSortFileInfoList::mergeSortedFiles(const QList<ZBPathString> &b, SortType sortType)
 {
+    QList<ZBPathString> &a = m_filePaths;
     const bool descending = (sortType & SortTypeDescending) != 0;
     const bool byDate = (sortType & ~SortType(SortTypeDescending)) == SortTypeByDate;
     auto dateOf = [&](const ZBPathString &p) {
-        const NavSortFileInfoPtr info = infos.value(p);
+        if (!byDate)
+            return ZBFileDate{};
+        const NavSortFileInfoPtr info = m_dictFileInfos.value(p);
         return info ? info->fileModificationDate() : NavSortFileInfo(p).fileModificationDate();
     };
-    auto keysOf = [&](const QList<ZBPathString> &list) {
-        std::vector<SortKey> keys;
-        keys.reserve(size_t(list.size()));
-        for (const ZBPathString &p : list)
-            keys.push_back({byDate ? dateOf(p) : ZBFileDate{}, ZBPathString::nameKey(p.path())});
-        return keys;
-    };
+    const qsizetype n = a.size();
+    const qsizetype m = b.size();
+    // A growing list detaches here when someone else holds it; the keys are
+    // views into the strings, which a detach shares, so they stay valid.
+    a.resize(n + m);
+    std::vector<ZBPathString::NameKey> &keys = m_nameKeys.keys;
+    if (qsizetype(keys.size()) != n) {
+        keys.clear();
+        keys.reserve(size_t(n + m));
+        for (qsizetype i = 0; i < n; ++i)
+            keys.push_back(ZBPathString::nameKey(a.at(i).path()));
+    }
     // Each added path finds its place by binary search among the paths after
-    // the previous one's place; the runs in between are copied whole. Only
-    // the probed paths of the long list get keys: a batch costs about its
-    // size times the log of the list, not the list.
-    const std::vector<SortKey> kb = keysOf(b);
-    auto keyOfA = [&](qsizetype i) {
-        const ZBPathString &p = a.at(i);
-        return SortKey{byDate ? dateOf(p) : ZBFileDate{}, ZBPathString::nameKey(p.path())};
-    };
-    QList<ZBPathString> out;
-    out.reserve(a.size() + b.size());
+    // the previous one's place. Equal keys keep the listed path first.
+    std::vector<qsizetype> places(static_cast<size_t>(m));
     qsizetype from = 0;
-    for (qsizetype j = 0; j < b.size(); ++j) {
-        // The first path of a (from on) that the added one goes before; equal
-        // keys keep the listed path first, as the linear merge did.
-        qsizetype lo = from, hi = a.size();
+    for (qsizetype j = 0; j < m; ++j) {
+        const SortKey key{dateOf(b.at(j)), ZBPathString::nameKey(b.at(j).path())};
+        qsizetype lo = from, hi = n;
         while (lo < hi) {
             const qsizetype mid = lo + (hi - lo) / 2;
-            if (keyBefore(kb[size_t(j)], keyOfA(mid), byDate, descending))
+            if (keyBefore(key, SortKey{dateOf(a.at(mid)), keys[size_t(mid)]}, byDate, descending))
                 hi = mid;
             else
                 lo = mid + 1;
         }
-        out.append(a.constBegin() + from, a.constBegin() + lo);
-        out.append(b.at(j));
+        places[size_t(j)] = lo;
         from = lo;
     }
-    out.append(a.constBegin() + from, a.constEnd());
-    return out;
+    // Then the paths (and their keys) move back from the end, each at most
+    // once, with the added ones dropped into their gaps.
+    keys.resize(size_t(n + m));
+    ZBPathString *d = a.data();
+    qsizetype src = n;
+    qsizetype dst = n + m;
+    for (qsizetype j = m - 1; j >= 0; --j) {
+        const qsizetype place = places[size_t(j)];
+        while (src > place) {
+            --src;
+            --dst;
+            d[dst] = std::move(d[src]);
+            keys[size_t(dst)] = keys[size_t(src)];
+        }
+        --dst;
+        d[dst] = b.at(j);
+        keys[size_t(dst)] = ZBPathString::nameKey(d[dst].path());
+    }
 }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 class Operation;
 
@@ -90,8 +91,24 @@ protected:
     QList<ZBPathString> m_filePaths;
 
 private:
-    static QList<ZBPathString> mergeSortedFiles(const QList<ZBPathString> &sorted, const QList<ZBPathString> &sortedAdded,
-                                                SortType sortType, const NavSortFileInfoDict &infos);
+    // Merges the sorted added paths into the sorted list in place.
+    void mergeSortedFiles(const QList<ZBPathString> &sortedAdded, SortType sortType);
+
+    // The name keys of m_filePaths, index for index (views into the listed
+    // strings), kept by merges so that a batch does not split the long list's
+    // paths again; emptied by every other change and never copied with the
+    // list (a copy builds its own when it merges).
+    struct NameKeyCache {
+        std::vector<ZBPathString::NameKey> keys;
+        NameKeyCache() = default;
+        NameKeyCache(const NameKeyCache &) {}
+        NameKeyCache &operator=(const NameKeyCache &)
+        {
+            keys.clear();
+            return *this;
+        }
+    };
+    NameKeyCache m_nameKeys;
     // The sort type the list is known to stand in (-1: unknown). Appending to a
     // sorted list sorts only the new paths and merges them in, which gives the
     // same order as a full sort because the order is total.

@@ -122,7 +122,16 @@ int ZBPathString::compareCaseInsensitiveNumeric(QStringView a, QStringView b)
 
 ZBPathString::NameKey ZBPathString::nameKey(QStringView path)
 {
-    return NameKey{parentView(path), lastComponentView(path), path};
+    // Both parts from one scan for the last slash (the same split as
+    // parentView and lastComponentView): sorts and merges make many keys.
+    const QStringView s = withoutTrailingSlashes(path);
+    if (s == u"/")
+        return NameKey{s, s, path};
+    const qsizetype slash = s.lastIndexOf(u'/');
+    if (slash < 0)
+        return NameKey{QStringView(), s, path};
+    const QStringView parent = slash == 0 ? s.left(1) : withoutTrailingSlashes(s.left(slash));
+    return NameKey{parent, s.mid(slash + 1), path};
 }
 
 int ZBPathString::compareNameKeys(const NameKey &a, const NameKey &b)
