@@ -67,10 +67,8 @@ void NavSortFileInfoList::appendFileInfos(const QList<NavSortFileInfoPtr> &fileI
     const SortType kind = sortType & ~SortType(SortTypeDescending);
     const bool sortable = kind == SortTypeByName || kind == SortTypeByDate;
     if (sortable && m_sortedBy == sortType && !added.isEmpty()) {
-        if (std::optional<QList<ZBPathString>> sortedAdded = sortFiles(added, sortType, m_dictFileInfos, nullptr)) {
-            mergeSortedFiles(*sortedAdded, sortType);
-            return;
-        }
+        mergeFiles(added, sortType);
+        return;
     }
     m_nameKeys.keys.clear();
     m_filePaths.append(added);
@@ -183,7 +181,7 @@ std::optional<QList<ZBPathString>> NavSortFileInfoList::sortFiles(const QList<ZB
     return result;
 }
 
-void NavSortFileInfoList::mergeSortedFiles(const QList<ZBPathString> &b, SortType sortType)
+void NavSortFileInfoList::mergeFiles(const QList<ZBPathString> &b, SortType sortType)
 {
     QList<ZBPathString> &a = m_filePaths;
     const bool descending = (sortType & SortTypeDescending) != 0;
@@ -206,13 +204,21 @@ void NavSortFileInfoList::mergeSortedFiles(const QList<ZBPathString> &b, SortTyp
         for (qsizetype i = 0; i < n; ++i)
             keys.push_back(ZBPathString::nameKey(a.at(i).path()));
     }
-    // Each added path finds its place by binary search among the paths after
-    // the previous one's place. Equal keys keep the listed path first.
-    std::vector<qsizetype> places(static_cast<size_t>(m));
-    qsizetype from = 0;
+    // Each added path finds its place by binary search: the first listed path
+    // it goes before (equal keys keep the listed path first). The added paths
+    // are then ordered by place, and among one place by their keys, which is
+    // the order a sort of the whole list gives; the batch itself is never
+    // sorted on its own.
+    struct Added {
+        qsizetype place;
+        SortKey key;
+        qsizetype index;
+    };
+    std::vector<Added> adds;
+    adds.reserve(size_t(m));
     for (qsizetype j = 0; j < m; ++j) {
         const SortKey key{dateOf(b.at(j)), ZBPathString::nameKey(b.at(j).path())};
-        qsizetype lo = from, hi = n;
+        qsizetype lo = 0, hi = n;
         while (lo < hi) {
             const qsizetype mid = lo + (hi - lo) / 2;
             if (keyBefore(key, SortKey{dateOf(a.at(mid)), keys[size_t(mid)]}, byDate, descending))
@@ -220,9 +226,13 @@ void NavSortFileInfoList::mergeSortedFiles(const QList<ZBPathString> &b, SortTyp
             else
                 lo = mid + 1;
         }
-        places[size_t(j)] = lo;
-        from = lo;
+        adds.push_back({lo, key, j});
     }
+    std::sort(adds.begin(), adds.end(), [byDate, descending](const Added &x, const Added &y) {
+        if (x.place != y.place)
+            return x.place < y.place;
+        return keyBefore(x.key, y.key, byDate, descending);
+    });
     // Then the paths (and their keys) move back from the end, each at most
     // once, with the added ones dropped into their gaps.
     keys.resize(size_t(n + m));
@@ -230,7 +240,7 @@ void NavSortFileInfoList::mergeSortedFiles(const QList<ZBPathString> &b, SortTyp
     qsizetype src = n;
     qsizetype dst = n + m;
     for (qsizetype j = m - 1; j >= 0; --j) {
-        const qsizetype place = places[size_t(j)];
+        const qsizetype place = adds[size_t(j)].place;
         while (src > place) {
             --src;
             --dst;
@@ -238,7 +248,7 @@ void NavSortFileInfoList::mergeSortedFiles(const QList<ZBPathString> &b, SortTyp
             keys[size_t(dst)] = keys[size_t(src)];
         }
         --dst;
-        d[dst] = b.at(j);
+        d[dst] = b.at(adds[size_t(j)].index);
         keys[size_t(dst)] = ZBPathString::nameKey(d[dst].path());
     }
 }

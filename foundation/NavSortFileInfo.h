@@ -91,8 +91,8 @@ protected:
     QList<ZBPathString> m_filePaths;
 
 private:
-    // Merges the sorted added paths into the sorted list in place.
-    void mergeSortedFiles(const QList<ZBPathString> &sortedAdded, SortType sortType);
+    // Merges the added paths (in any order) into the sorted list in place.
+    void mergeFiles(const QList<ZBPathString> &added, SortType sortType);
 
     // The name keys of m_filePaths, index for index (views into the listed
     // strings), kept by merges so that a batch does not split the long list's
@@ -110,7 +110,7 @@ private:
     };
     NameKeyCache m_nameKeys;
     // The sort type the list is known to stand in (-1: unknown). Appending to a
-    // sorted list sorts only the new paths and merges them in, which gives the
+    // sorted list places only the new paths among the sorted ones, which gives the
     // same order as a full sort because the order is total.
     SortType m_sortedBy = -1;
 };
