@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 #include "platform/imageio/FileSystemName.h"
 #include <sys/stat.h>
 
@@ -85,7 +86,16 @@ QString ZBPathString::lastPathComponent(const QString &path)
 
 int ZBPathString::compareCaseInsensitiveNumeric(QStringView a, QStringView b)
 {
-    qsizetype i = 0, j = 0;
+    // An exactly equal start compares equal; the walk begins at the first
+    // difference, or at the start of the digit run it falls in, which has to
+    // be compared by value as a whole.
+    const qsizetype shorter = std::min(a.size(), b.size());
+    qsizetype k = 0;
+    while (k < shorter && a[k] == b[k])
+        ++k;
+    while (k > 0 && isDigit(a[k - 1]))
+        --k;
+    qsizetype i = k, j = k;
     while (i < a.size() && j < b.size()) {
         if (isDigit(a[i]) && isDigit(b[j])) {
             // Compare the digit runs by value: skip leading zeros, then the

@@ -49,6 +49,8 @@ TEST(ZBPathString, CompareTable)
         {"/p/a.jpg", "/p/a.jpg", 0},
         {"/p/x9", "/p/x10", -1},
         {"/p/x", "/p/x1", -1},
+        {"/p/img10.jpg", "/p/img1a.jpg", 1},   // a difference inside a digit run compares the whole run
+        {"/p/a01b.jpg", "/p/a1c.jpg", -1},
     };
     for (const Case &c : cases) {
         const ZBPathString a(QString::fromUtf8(c.a)), b(QString::fromUtf8(c.b));
