@@ -1,6 +1,7 @@
 #include "shell/MainInterface.h"
 
 #include "browser/favorites/FavoriteViewController.h"
+#include "editing/crop/CropViewController.h"
 #include "kit/ZBNineSliceImageView.h"
 #include "foundation/MainConfig.h"
 #include "shell/AppDelegate.h"
@@ -77,6 +78,7 @@ MainInterface::MainInterface()
     // The favorites follow file changes from the start; the photo bin sits at
     // the foot of the viewer until the toolbar hosts it.
     MainWndController::setModeControllerFactory(ShowModeFavorites, &FavoriteViewController::create);
+    MainWndController::setModeControllerFactory(ShowModeCrop, &CropViewController::create);
     m_controller->favoriteViewController();
     m_photoBinHost = std::make_unique<PhotoBinHost>(m_navigate.get(), m_glView, m_contentView);
 }

@@ -332,6 +332,7 @@ MainActionState MainWndController::actionState() const
 bool MainWndController::viewerCommandBuilt(MainActionType t)
 {
     switch (t) {
+    case MainActionTypeCrop:
     case MainActionTypeActualSize:
     case MainActionTypeZoomToFit:
     case MainActionTypeZoomIn:
@@ -585,6 +586,12 @@ void MainWndController::performMenuAction(const QString &action, QAction *sender
         if (mode == ShowModeViewer && nav)
             nav->playSlideshow();
         else if (mode == ShowModeFavorites || mode == ShowModeThumbnailBrowser)
+            routed(row->type);
+        break;
+    case MainActionTypeCrop:
+        if (viewer && nav)
+            nav->cropCurFile();
+        else
             routed(row->type);
         break;
     case MainActionTypeILoveIt:

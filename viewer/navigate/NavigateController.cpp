@@ -937,6 +937,10 @@ bool NavigateController::canDoAction(int mainActionType) const
         return curFileState() == 1;
     case 11:                              // favorite toggle
         return curFileFavoriteOrReady();
+    case 9: {                             // crop: a loaded picture, not an animation
+        const ZBNavFileInfoPtr info = curFileInfo();
+        return curFileState() == 1 && info && info->imgBaseInfo() && !AppDelegate::isGifFile(*info);
+    }
     case 19: case 20: case 21:            // batch rename, resize, convert
     case 43:                              // slideshow
     case 44: case 45: case 46: case 47: case 48: case 49:   // previous, next, pages, first, last

@@ -217,6 +217,10 @@ public:
     void updateFavPhotoBoxUI();
     QRectF favPhotoBoxFrameRectInWindow() const;
     void addFavoriteFile(const ZBPathString &path, const ZBImagePtr &thumb);
+    // The current image's pending turn and flips (NavCropHandoff.cpp).
+    ZBImageRotateAngle angleRotate() const;
+    // The crop command: ends a swipe and a turn animation, then crop mode.
+    void cropCurFile();
     void doBatchRename();
     void doBatchResize() { doBatchResizeOrConvert(true); }
     void doBatchConvert() { doBatchResizeOrConvert(false); }
