@@ -777,9 +777,11 @@ bool CropViewController::areaTrackViewScrollWheel(ZBAreaTrackView *, const Event
 {
     if (event.momentumPhase() != Event::PhaseNone)
         return false;
-    const QSizeF d(-2 * event.scrollingDeltaX(), 2 * event.scrollingDeltaY());
+    QSizeF d(-2 * event.scrollingDeltaX(), 2 * event.scrollingDeltaY());
     if (d.width() == 0 && d.height() == 0)
         return true;
+    if (event.isDirectionInvertedFromDevice())
+        d = QSizeF(-d.width(), -d.height());
     moveOrResizeVisualActualTrackRect(d, true);
     return true;
 }
