@@ -1008,10 +1008,8 @@ void CropViewController::updateOpenGLViewCroppedImage(qint64 imageMode)
         m_openGLViewCropped->setImage(nullptr, imageMode);
     }
     if (!m_shadowImage) {
-        const QString path = Resources::imagePath(QStringLiteral("BG_PICShadow"));
-        ZBPhotoLoader *loader = PublicObject::getPublicObject()->photoLoader();
-        if (!path.isEmpty() && loader)
-            m_shadowImage = loader->loadImage(ZBPathString(path), ImageScaleTypeFullSize, nullptr, nullptr, nullptr);
+        if (NavigateController *nav = navigate())
+            m_shadowImage = nav->loadOriginalImageByFileName(QStringLiteral("BG_PICShadow.tiff"));
         if (m_shadowImage)
             m_openGLViewCropped->setShadowImage(m_shadowImage, {9, 12}, {12, 21}, {7, 6}, {12, 13});
     }

@@ -145,6 +145,17 @@ TEST(CropCommands, SizeLabelFollowsHandleDragsButNotMoves)
     EXPECT_FALSE(pressAndMove(t->cropTrackRect().center()));
     EXPECT_EQ(crop->originalImageRawCropRect().size(), moved.size());   // a move keeps the size
     EXPECT_GT(crop->originalImageRawCropRect().x(), moved.x());
+
+    // A press beside the rectangle starts a new one at the press point (left
+    // of it), following the pointer up and right.
+    const QRectF area = t->wholeTrackableRect();
+    w.drag(QPointF(area.x() + 10, area.y() + 150), QPointF(60, 60));
+    const QRectF fresh = crop->originalImageRawCropRect();
+    const double s = area.width() / 1200;   // points per picture pixel
+    EXPECT_NEAR(fresh.x(), 10 / s, 3);
+    EXPECT_NEAR(fresh.bottom(), 900 - 150 / s, 3);
+    EXPECT_NEAR(fresh.width(), 60 / s, 3);
+    EXPECT_NEAR(fresh.height(), 60 / s, 3);
 }
 
 TEST(CropCommands, InputIsHeldWhileAJobRuns)

@@ -10,12 +10,14 @@
 #include "shell/ZBMainWindow.h"
 #include "support/NavTestSupport.h"
 #include "viewer/navigate/NavigateController.h"
+#include "viewer/render/ZBOpenGLView.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -62,23 +64,29 @@ struct CropWindow {
             return false;
         main->performMenuAction(QStringLiteral("cropMenuItemClicked:"));
         return main->showMode() == ShowModeCrop
-               && NavHarness::waitFor([&] { return !crop()->viewCropTrack()->cropTrackRect().isEmpty(); });
+               && NavHarness::waitFor([&] {
+                      // The viewer's image view fades out over the crop view.
+                      return !crop()->viewCropTrack()->cropTrackRect().isEmpty() && ui->openGLView()->isHidden();
+                  });
     }
     bool key(Qt::Key k, Qt::KeyboardModifiers mods)
     {
         QKeyEvent down(QEvent::KeyPress, k, mods);
         return main->offerEventToEquivalentResponders(Event::fromQtEvent(&down, ui->window()->windowHandle()));
     }
-    // Drags on the tracker from a point of its own (y up) by a travel in points (y up).
+    // Drags on the tracker from a point of its own (y up) by a travel in
+    // points (y up), with mouse events delivered to the window as the
+    // platform delivers them.
     void drag(const QPointF &from, const QPointF &travel)
     {
         ZBAreaTrackView *t = crop()->viewCropTrack();
-        const QPoint a(qRound(from.x()), qRound(t->height() - from.y()));
+        QWindow *window = ui->window()->windowHandle();
+        const QPoint a = t->mapTo(ui->window(), QPoint(qRound(from.x()), qRound(t->height() - from.y())));
         const QPoint b = a + QPoint(qRound(travel.x()), -qRound(travel.y()));
-        QTest::mousePress(t, Qt::LeftButton, Qt::NoModifier, a);
+        QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, a);
         for (int i = 1; i <= 5; ++i)
-            QTest::mouseMove(t, a + (b - a) * i / 5, 10);
-        QTest::mouseRelease(t, Qt::LeftButton, Qt::NoModifier, b, 10);
+            QTest::mouseMove(window, a + (b - a) * i / 5, 10);
+        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, b, 10);
         QCoreApplication::processEvents();
     }
 };
