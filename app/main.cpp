@@ -1,16 +1,67 @@
+#include "foundation/ZBPathString.h"
 #include "platform/OperationQueue.h"
 #include "shell/AppDelegate.h"
+#include "shell/CommandLine.h"
 #include "shell/LaunchArguments.h"
 #include "shell/MainInterface.h"
 #include "shell/SingleInstance.h"
 #include "viewer/render/ZBGLSurfaceFormat.h"
 
 #include <QApplication>
-
 #include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+void printTo(FILE *stream, const QString &text)
+{
+    const QByteArray bytes = text.toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+}
+
+QtMessageHandler previousHandler = nullptr;
+
+// Qt ends the process when no platform plug-in can reach a display: say so plainly and exit 1.
+void messageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtFatalMsg && message.contains(QLatin1String("platform plugin"))) {
+        printTo(stderr, QStringLiteral("vitrine: cannot open the display: %1\n").arg(message.section(QLatin1Char('\n'), 0, 0)));
+        std::_Exit(1);
+    }
+    if (previousHandler)
+        previousHandler(type, context, message);
+}
+
+}
 
 int main(int argc, char **argv)
 {
+    // The names as the file system has them: each byte of a name that is not
+    // UTF-8 is carried through, so the file opens.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(ZBPathString::stringWithFileSystemRepresentation(QByteArray(argv[i])));
+    const CommandLine::Request request = CommandLine::parse(arguments);
+    switch (request.kind) {
+    case CommandLine::Request::Help:
+        printTo(stdout, CommandLine::helpText(QStringLiteral("vitrine")));
+        return 0;
+    case CommandLine::Request::Version:
+        printTo(stdout, CommandLine::versionText(QStringLiteral(VITRINE_VERSION)));
+        return 0;
+    case CommandLine::Request::Error:
+        printTo(stderr, QStringLiteral("vitrine: %1\nTry 'vitrine --help'.\n").arg(request.message));
+        return 2;
+    case CommandLine::Request::Run:
+        break;
+    }
+    if (!CommandLine::displayNamed(qEnvironmentVariable("QT_QPA_PLATFORM"), qEnvironmentVariable("DISPLAY"),
+                                   qEnvironmentVariable("WAYLAND_DISPLAY"))) {
+        printTo(stderr, QStringLiteral("vitrine: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set)\n"));
+        return 1;
+    }
+    previousHandler = qInstallMessageHandler(messageHandler);
+
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     ZBSetupOpenGLSurfaceFormat();
     QApplication app(argc, argv);
@@ -22,18 +73,15 @@ int main(int argc, char **argv)
     // quits, after the window's own closing steps have stored its frame.
     QApplication::setQuitOnLastWindowClosed(true);
 
-    QStringList arguments = QApplication::arguments();
-    arguments.removeFirst();
     QStringList refused;
-    const QStringList files = LaunchArguments::filePaths(arguments, &refused);
+    const QStringList files = LaunchArguments::filePaths(request.files, &refused);
     for (const QString &uri : refused)
         std::fprintf(stderr, "vitrine: cannot open %s: only local files can be opened\n", qPrintable(uri));
 
     // A second launch hands its files to the running process and ends.
     SingleInstance instance;
-    if (instance.sendToRunningInstance(files))
+    if (instance.handOverOrServe(files))
         return 0;
-    instance.listen();
 
     MainInterface interface;
     AppDelegate *delegate = interface.delegate();

@@ -1,5 +1,8 @@
 // Writes a folder of sample photographs (JPEG and PNG) for trying the viewer
 // without images of one's own: make_samples <folder> [count].
+// make_samples --camera <folder> [count] [--no-thumbnail] writes camera-like
+// 6000 x 4000 JPEGs instead, with a camera's EXIF fields and a 160 x 120
+// embedded thumbnail (left out with --no-thumbnail), for the benchmarks.
 #include <QColor>
 #include <QDir>
 #include <QFont>
@@ -9,18 +12,58 @@
 #include <QPainter>
 #include <QRadialGradient>
 #include <QRandomGenerator>
+#include <QBuffer>
+#include <QFile>
 #include <cstdio>
+#include <exiv2/exiv2.hpp>
+
+namespace {
+
+// Adds a camera's EXIF fields, and the thumbnail when given, to a written JPEG.
+bool addCameraExif(const QString &path, const QImage &thumbnail)
+{
+    try {
+        auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
+        Exiv2::ExifData exif;
+        exif["Exif.Image.Make"] = "Vitrine Samples";
+        exif["Exif.Image.Model"] = "Camera 24MP";
+        exif["Exif.Image.Orientation"] = uint16_t(1);
+        exif["Exif.Photo.DateTimeOriginal"] = "2026:12:19 09:00:00";
+        exif["Exif.Photo.PixelXDimension"] = uint32_t(6000);
+        exif["Exif.Photo.PixelYDimension"] = uint32_t(4000);
+        if (!thumbnail.isNull()) {
+            QByteArray jpeg;
+            QBuffer buffer(&jpeg);
+            buffer.open(QIODevice::WriteOnly);
+            thumbnail.save(&buffer, "JPG", 85);
+            Exiv2::ExifThumb(exif).setJpegThumbnail(reinterpret_cast<const Exiv2::byte *>(jpeg.constData()),
+                                                    long(jpeg.size()));
+        }
+        image->setExifData(exif);
+        image->writeMetadata();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+}
 
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: make_samples <folder> [count]\n");
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args.append(QString::fromLocal8Bit(argv[i]));
+    const bool camera = args.removeAll(QStringLiteral("--camera")) > 0;
+    const bool noThumbnail = args.removeAll(QStringLiteral("--no-thumbnail")) > 0;
+    if (args.isEmpty()) {
+        std::fprintf(stderr, "usage: make_samples [--camera [--no-thumbnail]] <folder> [count]\n");
         return 2;
     }
-    const QString folder = QString::fromLocal8Bit(argv[1]);
-    const int count = argc > 2 ? std::max(1, std::atoi(argv[2])) : 12;
+    const QString folder = args[0];
+    const int count = args.size() > 1 ? std::max(1, args[1].toInt()) : 12;
     if (!QDir().mkpath(folder)) {
         std::fprintf(stderr, "cannot create %s\n", argv[1]);
         return 1;
@@ -31,10 +74,10 @@ int main(int argc, char **argv)
         const QString name = QStringLiteral("%1/sample-%2.%3")
                                  .arg(folder)
                                  .arg(i + 1, 2, 10, QLatin1Char('0'))
-                                 .arg(i % 6 == 5 ? QStringLiteral("png") : QStringLiteral("jpg"));
+                                 .arg(i % 6 == 5 && !camera ? QStringLiteral("png") : QStringLiteral("jpg"));
         if (QFile::exists(name))
             continue;   // never overwrite
-        const QSize size = sizes[i % std::size(sizes)];
+        const QSize size = camera ? QSize(6000, 4000) : sizes[i % std::size(sizes)];
         QImage img(size, QImage::Format_RGB32);
         QPainter p(&img);
         p.setRenderHint(QPainter::Antialiasing);
@@ -63,6 +106,14 @@ int main(int argc, char **argv)
         if (!img.save(name, nullptr, 90)) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(name));
             return 1;
+        }
+        if (camera) {
+            const QImage thumb = noThumbnail ? QImage()
+                                             : img.scaled(160, 120, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            if (!addCameraExif(name, thumb)) {
+                std::fprintf(stderr, "cannot add EXIF to %s\n", qPrintable(name));
+                return 1;
+            }
         }
     }
     std::printf("%s\n", qPrintable(folder));

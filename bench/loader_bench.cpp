@@ -5,6 +5,7 @@
 // resident memory is its own. Files are generated once into
 // $VITRINE_BENCH_DATA (default: ./bench-data).
 #include "foundation/PublicObject.h"
+#include "foundation/ZBDecodeShare.h"
 #include "foundation/ZBPhotoLoader.h"
 #include "platform/imageio/ImageDestination.h"
 
@@ -24,6 +25,10 @@
 #include <png.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <fcntl.h>
+#include <cstring>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -99,9 +104,10 @@ void bareJpeg(const QByteArray &data, unsigned denom)
     cinfo.scale_denom = denom;
     cinfo.out_color_space = JCS_EXT_RGBA;
     jpeg_start_decompress(&cinfo);
-    std::vector<unsigned char> buf(size_t(cinfo.output_width) * 4 * cinfo.output_height);
+    // An uninitialised frame, as a codec tool would use.
+    std::unique_ptr<unsigned char[]> buf(new unsigned char[size_t(cinfo.output_width) * 4 * cinfo.output_height]);
     while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW row = buf.data() + size_t(cinfo.output_scanline) * cinfo.output_width * 4;
+        JSAMPROW row = buf.get() + size_t(cinfo.output_scanline) * cinfo.output_width * 4;
         jpeg_read_scanlines(&cinfo, &row, 1);
     }
     jpeg_finish_decompress(&cinfo);
@@ -180,8 +186,55 @@ Result measure(const std::function<void()> &fn, int runs)
 
 } // namespace
 
+// The whole-process time of a command (argument vector, no shell): median of runs.
+double processMs(const std::vector<std::string> &args, int runs)
+{
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        std::vector<char *> argv;
+        for (const std::string &a : args)
+            argv.push_back(const_cast<char *>(a.c_str()));
+        argv.push_back(nullptr);
+        QElapsedTimer t;
+        t.start();
+        const pid_t pid = fork();
+        if (pid == 0) {
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(null, 2);
+            execvp(argv[0], argv.data());
+            _exit(127);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            return -1;
+        times.push_back(t.nsecsElapsed() / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times.empty() ? -1 : times[times.size() / 2];
+}
+
+// The whole process of one full-size decode through the loader: header, decode, exit.
+int decodeOne(const char *file)
+{
+    ZBPhotoLoader loader;
+    const ZBPathString path(QString::fromLocal8Bit(file));
+    const ZBPhotoLoader::ReadOnceScope readOnce;
+    QElapsedTimer t;
+    t.start();
+    const ZBFileImgBaseInfoPtr header = loader.loadImgBaseInfo(path, nullptr);
+    const qint64 h = t.nsecsElapsed();
+    const bool ok = header && loader.loadImage(path, ImageScaleTypeFullSize, header, nullptr, nullptr);
+    if (qEnvironmentVariableIsSet("VITRINE_BENCH_DUMP"))
+        std::fprintf(stderr, "header %.1f ms, decode %.1f ms\n", h / 1e6, (t.nsecsElapsed() - h) / 1e6);
+    return ok ? 0 : 1;
+}
+
 int main(int argc, char **argv)
 {
+    if (argc == 3 && std::strcmp(argv[1], "--decode-one") == 0)
+        return decodeOne(argv[2]);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     g_dir = qEnvironmentVariable("VITRINE_BENCH_DATA", QStringLiteral("bench-data"));
@@ -239,7 +292,13 @@ int main(int argc, char **argv)
                 if (img)
                     decoded = QSize(int(img->width()), int(img->height()));
             }
-            const Result r = measure([&] { loader->loadImage(path, t, info, nullptr, &e); }, runs);
+            // Each run decodes: nothing is made from an earlier run's decode.
+            const Result r = measure(
+                [&] {
+                    ZBDecodeShare::shared().clear();
+                    loader->loadImage(path, t, info, nullptr, &e);
+                },
+                runs);
             QString bare = QStringLiteral("-");
             const bool isJpeg = file.endsWith(QLatin1String(".jpg"));
             if (isJpeg && decoded.width() > 0) {
@@ -258,5 +317,18 @@ int main(int argc, char **argv)
                         qPrintable(bare));
         }
     }
+
+    // Whole processes on the same file: djpeg (to /dev/null) against a process
+    // that reads the header and decodes the full size through the loader.
+    const std::string self = QCoreApplication::applicationFilePath().toStdString();
+    const std::string jpeg = QFile::encodeName(jpegPlain).toStdString();
+    const double ours = processMs({self, "--decode-one", jpeg}, std::max(runs, 5));
+    const double djpeg = processMs({"djpeg", "-outfile", "/dev/null", jpeg}, std::max(runs, 5));
+    if (djpeg > 0)
+        std::printf("whole process, full-size %s: loader %.1f ms, djpeg %.1f ms (x%.2f)\n",
+                    qPrintable(QFileInfo(jpegPlain).fileName()), ours, djpeg, ours / djpeg);
+    else
+        std::printf("whole process, full-size %s: loader %.1f ms (djpeg not found)\n",
+                    qPrintable(QFileInfo(jpegPlain).fileName()), ours);
     return 0;
 }

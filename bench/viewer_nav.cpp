@@ -22,10 +22,12 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QVBoxLayout>
@@ -213,6 +215,12 @@ int main(int argc, char **argv)
         return shownAfterMs;
     };
 
+    // Decodes of opening the folder and stepping ten files, counted by the loader.
+    ZBPhotoLoader::resetDecodeRecords();
+    ZBPhotoLoader::setDecodeCountingEnabled(true);
+    QSet<QString> shown{files.first()};
+    QList<ZBPhotoLoader::DecodeRecord> openAndTen;
+    int openAndTenReads = 0;
     nav.openFilePaths({ZBPathString(files.first())}, {files.first()}, false);
     main.setShowMode(ShowModeViewer);
     waitFor([&] { return nav.filePaths().size() == count && nav.curFileState() == 1; }, 60);
@@ -234,6 +242,15 @@ int main(int argc, char **argv)
             ms = measure([&] { press(false); }, to);
         if (ms >= 0)
             (ready ? preloaded : cold).add(ms);
+        if (s < 10)
+            shown.insert(target.path());
+        if (s == 9) {
+            // What the tenth step has queued is done before the count is taken.
+            waitFor([&] { return delegate.operationQueue()->operationCount() == 0; }, 30);
+            openAndTen = ZBPhotoLoader::decodeRecords();
+            openAndTenReads = ZBPhotoLoader::fileReadCount();
+            ZBPhotoLoader::setDecodeCountingEnabled(false);
+        }
         // Key release: let auto-repeat end, then keep the pace.
         waitFor([] { return false; }, paceMs / 1000.0);
     }
@@ -292,6 +309,56 @@ int main(int argc, char **argv)
     std::printf("  of which the view taking the fitted image: median %.2f ms; a repeated preload step: median %.2f ms\n",
                 viewSetImage.pct(0.5), preloadStep.pct(0.5));
     std::printf("steady peak resident memory: %.0f MB\n", steadyPeak);
+    {
+        int decoded = 0, full = 0, half = 0, quarter = 0, eighth = 0, derived = 0, embedded = 0;
+        QHash<QString, int> largePerFile, reducedPerFile;
+        const bool dump = qEnvironmentVariableIsSet("VITRINE_BENCH_DUMP");
+        for (const ZBPhotoLoader::DecodeRecord &r : openAndTen) {
+            if (dump)
+                std::fprintf(stderr, "%s type %lld %dx%d%s%s\n", qPrintable(QFileInfo(r.path).fileName()),
+                             static_cast<long long>(r.type), r.size.width(), r.size.height(), r.derived ? " derived" : "",
+                             shown.contains(r.path) ? " shown" : "");
+            if (r.embedded) {
+                ++embedded;
+                continue;
+            }
+            if (r.derived) {
+                ++derived;
+                continue;
+            }
+            ++decoded;
+            const double ratio = r.size.width() > 0 ? double(kWidth) / r.size.width() : 0;
+            if (r.fullSize || ratio < 1.5)
+                ++full;
+            else if (ratio < 3)
+                ++half;
+            else if (ratio < 6)
+                ++quarter;
+            else
+                ++eighth;
+            if (ratio < 6)
+                ++largePerFile[r.path];
+            else
+                ++reducedPerFile[r.path];
+        }
+        int mostLargeShown = 0, mostReducedOther = 0, largeOther = 0;
+        for (auto it = largePerFile.cbegin(); it != largePerFile.cend(); ++it) {
+            if (shown.contains(it.key()))
+                mostLargeShown = std::max(mostLargeShown, it.value());
+            else
+                largeOther += it.value();
+        }
+        for (auto it = reducedPerFile.cbegin(); it != reducedPerFile.cend(); ++it)
+            if (!shown.contains(it.key()))
+                mostReducedOther = std::max(mostReducedOther, it.value());
+        std::printf("opening the folder and stepping 10 files (%lld shown): %d decodes (%d full, %d at 1/2, %d at 1/4, "
+                    "%d at 1/8 or less), %d made from another decode, %d embedded thumbnails, %d file reads\n",
+                    static_cast<long long>(shown.size()), decoded, full, half, quarter, eighth, derived, embedded,
+                    openAndTenReads);
+        std::printf("  per shown file at most %d full-resolution-class decodes; other files: at most %d reduced "
+                    "decodes each, %d fitted (neighbours)\n",
+                    mostLargeShown, mostReducedOther, largeOther);
+    }
     std::printf("burst: %.0f files in 2 s of key repeats, release to fit-in frame %.1f ms, peak resident %.0f MB\n",
                 stepped, burstSettleMs, burstPeak);
     delegate.setMainWndController(nullptr);

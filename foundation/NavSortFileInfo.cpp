@@ -194,19 +194,33 @@ QList<ZBPathString> NavSortFileInfoList::mergeSortedFiles(const QList<ZBPathStri
             keys.push_back({byDate ? dateOf(p) : ZBFileDate{}, ZBPathString::nameKey(p.path())});
         return keys;
     };
-    const std::vector<SortKey> ka = keysOf(a), kb = keysOf(b);
+    // Each added path finds its place by binary search among the paths after
+    // the previous one's place; the runs in between are copied whole. Only
+    // the probed paths of the long list get keys: a batch costs about its
+    // size times the log of the list, not the list.
+    const std::vector<SortKey> kb = keysOf(b);
+    auto keyOfA = [&](qsizetype i) {
+        const ZBPathString &p = a.at(i);
+        return SortKey{byDate ? dateOf(p) : ZBFileDate{}, ZBPathString::nameKey(p.path())};
+    };
     QList<ZBPathString> out;
     out.reserve(a.size() + b.size());
-    qsizetype i = 0, j = 0;
-    while (i < a.size() && j < b.size()) {
-        if (keyBefore(kb[size_t(j)], ka[size_t(i)], byDate, descending))
-            out.append(b.at(j++));
-        else
-            out.append(a.at(i++));
+    qsizetype from = 0;
+    for (qsizetype j = 0; j < b.size(); ++j) {
+        // The first path of a (from on) that the added one goes before; equal
+        // keys keep the listed path first, as the linear merge did.
+        qsizetype lo = from, hi = a.size();
+        while (lo < hi) {
+            const qsizetype mid = lo + (hi - lo) / 2;
+            if (keyBefore(kb[size_t(j)], keyOfA(mid), byDate, descending))
+                hi = mid;
+            else
+                lo = mid + 1;
+        }
+        out.append(a.constBegin() + from, a.constBegin() + lo);
+        out.append(b.at(j));
+        from = lo;
     }
-    while (i < a.size())
-        out.append(a.at(i++));
-    while (j < b.size())
-        out.append(b.at(j++));
+    out.append(a.constBegin() + from, a.constEnd());
     return out;
 }

@@ -32,7 +32,7 @@ int hookErrorFor(const QString &folder)
 
 DIR *openFolder(const QByteArray &path, int *err)
 {
-    if (const int injected = hookErrorFor(QFile::decodeName(path))) {
+    if (const int injected = hookErrorFor(ZBPathString::stringWithFileSystemRepresentation(path))) {
         *err = injected;
         return nullptr;
     }
@@ -50,11 +50,17 @@ QString resolvedPath(const QByteArray &path)
 {
     char buf[PATH_MAX];
     if (realpath(path.constData(), buf))
-        return QFile::decodeName(buf);
-    return QFile::decodeName(path);
+        return ZBPathString::stringWithFileSystemRepresentation(QByteArray(buf));
+    return ZBPathString::stringWithFileSystemRepresentation(path);
 }
 
 } // namespace
+
+static std::optional<QList<ZBPathString>> enumerateFolder(QString root, bool includeSubDir,
+                                                   const QStringList &allowedFileExtensions,
+                                                   const QStringList &allowedFileUTIs, bool stopWhileFindFirst,
+                                                   Operation *operation, int *error,
+                                                   const PhotoSearchHandler::FileEnumCallback &fileEnumCallback);
 
 // ---------------------------------------------------------------- task
 
@@ -63,7 +69,8 @@ PhotoSearchTaskInfo::PhotoSearchTaskInfo(const QList<ZBPathString> &searchedFile
     : NavSortFileInfoList(searchedFilePaths)
 {
     for (const QString &p : choosedOriginalPaths) {
-        if (QFileInfo(p).isDir())
+        struct stat st;
+        if (::stat(ZBPathString::fileSystemRepresentation(p).constData(), &st) == 0 && S_ISDIR(st.st_mode))
             m_folders.append(p);
     }
     if (searchedFilePaths.size() == 1) {
@@ -218,7 +225,7 @@ void PhotoSearchHandler::startSearchWithProcessBlock(ProcessBlock processBlock, 
         for (const QString &folder : folders) {
             QList<ZBPathString> batch;
             int error = 0;
-            EnumDirectoryFiles(QUrl::fromLocalFile(folder), sub, extensions, types, false, operation, &error,
+            enumerateFolder(folder, sub, extensions, types, false, operation, &error,
                                [&](const ZBPathString &p) {
                                    batch.append(p);
                                    if (!parentMode && batch.size() > 199) {
@@ -262,9 +269,21 @@ std::optional<QList<ZBPathString>> PhotoSearchHandler::EnumDirectoryFiles(
     const QStringList &allowedFileUTIs, bool stopWhileFindFirst, Operation *operation, int *error,
     const FileEnumCallback &fileEnumCallback)
 {
+    return enumerateFolder(folder.isLocalFile() ? folder.toLocalFile() : folder.path(), includeSubDir,
+                           allowedFileExtensions, allowedFileUTIs, stopWhileFindFirst, operation, error,
+                           fileEnumCallback);
+}
+
+// The folder is a path string here (not a URL), so that a folder name that is
+// not UTF-8 keeps its bytes.
+static std::optional<QList<ZBPathString>> enumerateFolder(QString root, bool includeSubDir,
+                                                   const QStringList &allowedFileExtensions,
+                                                   const QStringList &allowedFileUTIs, bool stopWhileFindFirst,
+                                                   Operation *operation, int *error,
+                                                   const PhotoSearchHandler::FileEnumCallback &fileEnumCallback)
+{
     if (error)
         *error = 0;
-    QString root = folder.isLocalFile() ? folder.toLocalFile() : folder.path();
     while (root.size() > 1 && root.endsWith(QLatin1Char('/')))
         root.chop(1);
     const std::optional<QStringList> types =
@@ -276,13 +295,14 @@ std::optional<QList<ZBPathString>> PhotoSearchHandler::EnumDirectoryFiles(
     };
     std::vector<Level> stack;
     int err = 0;
-    DIR *top = openFolder(QFile::encodeName(root), &err);
+    const QByteArray rootBytes = ZBPathString::fileSystemRepresentation(root);
+    DIR *top = openFolder(rootBytes, &err);
     if (!top) {
         if (error)
             *error = errorCodeFor(err);
         return std::nullopt;
     }
-    stack.push_back({top, QFile::encodeName(root)});
+    stack.push_back({top, rootBytes});
 
     QList<ZBPathString> found;
     bool stop = false;
@@ -330,12 +350,13 @@ std::optional<QList<ZBPathString>> PhotoSearchHandler::EnumDirectoryFiles(
                 continue;   // a dangling link or a link to a folder
             candidate = resolvedPath(full);
         } else if (type == DT_REG) {
-            candidate = QFile::decodeName(full);
+            candidate = ZBPathString::stringWithFileSystemRepresentation(full);
         } else {
             continue;
         }
 
-        if (!AppDelegate::checkSupportForFilePath(QFile::decodeName(full), allowedFileExtensions, types))
+        const QString listed = type == DT_REG ? candidate : ZBPathString::stringWithFileSystemRepresentation(full);
+        if (!AppDelegate::checkSupportForFilePath(listed, allowedFileExtensions, types))
             continue;
         const ZBPathString path(candidate, false);
         found.append(path);

@@ -12,7 +12,7 @@ imageio::PixelBuffer ZBBitmap::allocatePixels(qint64 width, qint64 height)
     buffer.width = int(width);
     buffer.height = int(height);
     const size_t bytes = size_t(width) * size_t(height) * 4;
-    buffer.data = std::shared_ptr<uint8_t[]>(new (std::nothrow) uint8_t[bytes == 0 ? 1 : bytes]());
+    buffer.data = imageio::allocateZeroedBlock(bytes);
     if (!buffer.data)
         return imageio::PixelBuffer();
     return buffer;

@@ -83,7 +83,7 @@ qint64 ZBFileImgBaseInfo::fileSize() const
     if (m_filePath.isMemoryFilePathString() || m_filePath.isEmpty())
         return 0;
     struct stat st;
-    if (::stat(QFile::encodeName(m_filePath.path()).constData(), &st) != 0)
+    if (::stat(m_filePath.fileSystemRepresentation().constData(), &st) != 0)
         return 0;
     return qint64(st.st_size);
 }

@@ -44,6 +44,13 @@ ZBImage::ZBImage(quint32 bitmapInfo, const QColorSpace &colorSpace, quint64 bits
 {
 }
 
+double ZBImage::delayTimeOfFrame(qsizetype index) const
+{
+    if (index >= 0 && index < m_frameDelayTimes.size())
+        return m_frameDelayTimes.at(index);
+    return m_originalImgBaseInfo ? m_originalImgBaseInfo->delayTime() : 0.0;
+}
+
 ZBImage::ZBImage(const QImage &imageRef, const ZBFileImgBaseInfoPtr &originalImgBaseInfo)
     : ZBImage(QList<ZBBitmapPtr>{createImageBitmapByImageRef(imageRef, originalImgBaseInfo)}, originalImgBaseInfo)
 {

@@ -72,6 +72,11 @@ public:
     const QList<imageio::PixelBuffer> &frameDatas() const { return m_frameDatas; }
     void setFrameDatas(const QList<imageio::PixelBuffer> &frames) { m_frameDatas = frames; }
     qsizetype frameCount() const { return m_frameDatas.size(); }
+    // Each frame's own delay in seconds (animated GIFs); a frame without one
+    // takes the header's delayTime.
+    void setFrameDelayTimes(const QList<double> &delays) { m_frameDelayTimes = delays; }
+    const QList<double> &frameDelayTimes() const { return m_frameDelayTimes; }
+    double delayTimeOfFrame(qsizetype index) const;
 
 private:
     bool frameUsable(qsizetype index) const;
@@ -83,5 +88,6 @@ private:
     quint64 m_width = 0;
     quint64 m_height = 0;
     QList<imageio::PixelBuffer> m_frameDatas;
+    QList<double> m_frameDelayTimes;
     ZBFileImgBaseInfoPtr m_originalImgBaseInfo;
 };

@@ -224,15 +224,26 @@ QString ZBImageTools::imageTypeForPath(const QString &path)
 
 bool ZBImageTools::saveImage(const QImage &image, const QString &toFile, const std::optional<QVariantMap> &properties)
 {
-    if (image.isNull())
+    return saveImage(image, toFile, properties, nullptr);
+}
+
+bool ZBImageTools::saveImage(const QImage &image, const QString &toFile, const std::optional<QVariantMap> &properties,
+                             QString *error)
+{
+    auto fail = [error](const QString &reason) {
+        if (error)
+            *error = reason;
         return false;
+    };
+    if (image.isNull())
+        return fail(QStringLiteral("no image to save"));
     const QString type = imageTypeForPath(toFile);
     if (type.isEmpty())
-        return false;
+        return fail(QStringLiteral("no image type is written for this file name"));
     try {
         const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
         if (rgba.isNull())
-            return false;
+            return fail(QStringLiteral("not enough memory"));
         imageio::WriteRequest request;
         request.pixels.width = rgba.width();
         request.pixels.height = rgba.height();
@@ -243,15 +254,18 @@ bool ZBImageTools::saveImage(const QImage &image, const QString &toFile, const s
         } else {
             request.pixels = imageio::PixelBuffer::allocate(rgba.width(), rgba.height());
             if (request.pixels.isNull())
-                return false;
+                return fail(QStringLiteral("not enough memory"));
             for (int y = 0; y < rgba.height(); ++y)
                 std::memcpy(request.pixels.row(y), rgba.constScanLine(y), request.pixels.bytesPerRow());
         }
         if (properties)
             request.properties = *properties;
-        return imageio::ImageDestination::writeImage(toFile, type, request);
-    } catch (const std::exception &) {
-        return false;
+        QString reason;
+        if (imageio::ImageDestination::writeImage(toFile, type, request, &reason))
+            return true;
+        return fail(reason.isEmpty() ? QStringLiteral("the file could not be written") : reason);
+    } catch (const std::exception &e) {
+        return fail(QString::fromLocal8Bit(e.what()));
     }
 }
 

@@ -56,6 +56,10 @@ public:
     // atomically: on failure it is left as it was. False for a null image, an
     // extension not in the table or a failed write.
     static bool saveImage(const QImage &image, const QString &toFile, const std::optional<QVariantMap> &properties);
+    // The same; on failure *error (when given) holds the reason, such as the
+    // system's "No space left on device" or "Permission denied".
+    static bool saveImage(const QImage &image, const QString &toFile, const std::optional<QVariantMap> &properties,
+                          QString *error);
 
     // ---- Property dictionaries (none for missing properties) ----
 

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include "platform/imageio/FileSystemName.h"
 #include <sys/stat.h>
 
 namespace {
@@ -147,7 +148,22 @@ std::optional<ZBFileDate> ZBPathString::dateModified() const
     if (m_path.isEmpty())
         return std::nullopt;
     struct stat st;
-    if (::stat(QFile::encodeName(m_path).constData(), &st) != 0)
+    if (::stat(fileSystemRepresentation().constData(), &st) != 0)
         return std::nullopt;
     return ZBFileDate::fromTimespec(st.st_mtim);
+}
+
+QByteArray ZBPathString::fileSystemRepresentation(const QString &path)
+{
+    return imageio::fileSystemName(path);
+}
+
+QString ZBPathString::stringWithFileSystemRepresentation(const QByteArray &bytes)
+{
+    return imageio::stringFromFileSystemName(bytes);
+}
+
+QString ZBPathString::displayString(const QString &path)
+{
+    return imageio::displayFileName(path);
 }

@@ -46,6 +46,16 @@ public:
     // Read from the file system now; none when the attributes cannot be read.
     std::optional<ZBFileDate> dateModified() const;
 
+    // The file system's own bytes of the path: a name that is not UTF-8 is
+    // carried in the string byte for byte (see imageio/FileSystemName.h), so
+    // every open, stat, rename and save goes through this, never QFile::encodeName.
+    QByteArray fileSystemRepresentation() const { return fileSystemRepresentation(m_path); }
+    static QByteArray fileSystemRepresentation(const QString &path);
+    // The path string of bytes read from the file system or the command line.
+    static QString stringWithFileSystemRepresentation(const QByteArray &bytes);
+    // A readable form of a path or name for titles and menus.
+    static QString displayString(const QString &path);
+
     bool isMemoryFilePathString() const { return m_path == memoryFilePath(); }
     static ZBPathString memoryFilePathString() { return ZBPathString(memoryFilePath(), false); }
     static QString memoryFilePath() { return QStringLiteral("$memoryfile$"); }

@@ -1,4 +1,5 @@
 #include "foundation/ZBPathTools.h"
+#include "foundation/ZBPathString.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,7 +21,7 @@ namespace {
 
 enum class Attempt { Taken, Won, Failed };
 
-QByteArray native(const QString &path) { return QFile::encodeName(path); }
+QByteArray native(const QString &path) { return ZBPathString::fileSystemRepresentation(path); }
 
 QString folderPath(const QUrl &directory)
 {

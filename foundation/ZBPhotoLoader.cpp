@@ -1,5 +1,6 @@
 #include "ZBPhotoLoader.h"
 
+#include "foundation/ZBDecodeShare.h"
 #include "foundation/ZBImageTools.h"
 #include "foundation/ZBNavFileInfo.h"
 #include "platform/OperationQueue.h"
@@ -7,14 +8,70 @@
 #include "platform/imageio/ImageDestination.h"
 #include "platform/imageio/ImageSource.h"
 
+#include "platform/imageio/PixelOps.h"
+
 #include <QGuiApplication>
 #include <QScreen>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
 namespace {
 
 bool isFitType(ImageScaleType t) { return t >= 8 && t <= 11; }
+
+std::atomic<bool> g_counting{false};
+std::atomic<int> g_fileReads{0};
+
+// ---- reading once: the source of the file last read on this thread, while a scope lives
+struct ReadOnce {
+    int depth = 0;
+    QString path;
+    std::shared_ptr<imageio::ImageSource> source;
+};
+thread_local ReadOnce t_readOnce;
+
+// The source of the file; within a scope, the one already read for it.
+std::shared_ptr<imageio::ImageSource> openSource(const ZBPathString &path)
+{
+    if (t_readOnce.depth > 0 && t_readOnce.source && t_readOnce.path == path.path())
+        return t_readOnce.source;
+    auto source = imageio::ImageSource::createWithPath(path.path());
+    if (g_counting.load(std::memory_order_relaxed))
+        ++g_fileReads;
+    if (t_readOnce.depth > 0) {
+        t_readOnce.path = path.path();
+        t_readOnce.source = source;
+    }
+    return source;
+}
+
+// ---- statistics
+std::mutex g_recordsMutex;
+QList<ZBPhotoLoader::DecodeRecord> g_records;
+thread_local ImageScaleType t_requestType = 0;
+
+void record(const ZBPathString &path, QSize size, bool fullSize, bool derived, bool embedded)
+{
+    if (!g_counting.load(std::memory_order_relaxed))
+        return;
+    ZBPhotoLoader::DecodeRecord r;
+    r.path = path.path();
+    r.type = t_requestType;
+    r.size = size;
+    r.fullSize = fullSize;
+    r.derived = derived;
+    r.embedded = embedded;
+    std::lock_guard lock(g_recordsMutex);
+    g_records.append(r);
+}
+
+// Sets the scale type that statistics record for the calls below it on this thread.
+struct RequestTypeScope {
+    ImageScaleType previous;
+    explicit RequestTypeScope(ImageScaleType t) : previous(t_requestType) { t_requestType = t; }
+    ~RequestTypeScope() { t_requestType = previous; }
+};
 
 QSizeF floorSize(const QSizeF &s) { return QSizeF(std::floor(s.width()), std::floor(s.height())); }
 
@@ -37,9 +94,36 @@ bool ZBPhotoLoader::cancelled(const Operation *operation)
 
 // ---------------------------------------------------------------- header
 
+ZBPhotoLoader::ReadOnceScope::ReadOnceScope() : m_outermost(t_readOnce.depth == 0) { ++t_readOnce.depth; }
+
+ZBPhotoLoader::ReadOnceScope::~ReadOnceScope()
+{
+    if (--t_readOnce.depth == 0) {
+        t_readOnce.source.reset();
+        t_readOnce.path.clear();
+    }
+}
+
+void ZBPhotoLoader::setDecodeCountingEnabled(bool enabled) { g_counting = enabled; }
+
+QList<ZBPhotoLoader::DecodeRecord> ZBPhotoLoader::decodeRecords()
+{
+    std::lock_guard lock(g_recordsMutex);
+    return g_records;
+}
+
+int ZBPhotoLoader::fileReadCount() { return g_fileReads.load(); }
+
+void ZBPhotoLoader::resetDecodeRecords()
+{
+    std::lock_guard lock(g_recordsMutex);
+    g_records.clear();
+    g_fileReads = 0;
+}
+
 ZBFileImgBaseInfoPtr ZBPhotoLoader::loadImgBaseInfo(const ZBPathString &path, const Operation *) const
 {
-    const auto source = imageio::ImageSource::createWithPath(path.path());
+    const auto source = openSource(path);
     if (!source)
         return {};
     // The raw EXIF, IPTC and XMP blocks travel with the properties, so that a
@@ -87,6 +171,8 @@ ZBImagePtr ZBPhotoLoader::loadImage(const ZBPathString &path, ImageScaleType typ
 {
     if (type < 1 || type > 11)
         return {};
+    const ReadOnceScope readOnce;
+    const RequestTypeScope requestType(type);
     const ZBFileImgBaseInfoPtr header = currentHeader(path, imageBaseInfo, operation);
     if (!header)
         return {};
@@ -154,26 +240,62 @@ ZBImagePtr ZBPhotoLoader::loadImageByCore(const ZBPathString &path, const ZBFile
 {
     if (!header)
         return {};
-    const auto source = imageio::ImageSource::createWithPath(path.path());
-    if (!source)
-        return {};
     const bool full = isZeroSize(wantImageSize) || wantImageSize == header->rawFrameSize();
-    const int frameCount = (multipleFramesFlag && header->KJCMImageType() == 4 && full) ? source->count() : 1;
     const imageio::CancelCheck check = [operation] { return cancelled(operation); };
     const int maxPixelSize = int(std::max(wantImageSize.width(), wantImageSize.height()));
+    const QSizeF raw = header->rawFrameSize();
+    const bool gif = header->KJCMImageType() == 4;
 
+    // A still image of a file read once (its header): one decode per size, shared.
+    if (!gif && raw.width() >= 1 && raw.height() >= 1 && header->filePath() == path && !path.isMemoryFilePathString()) {
+        const QSize rawSize(int(raw.width()), int(raw.height()));
+        const QSize target = full ? rawSize : imageio::fitSize(rawSize.width(), rawSize.height(), maxPixelSize);
+        const ZBDecodeShare::FileKey key{header};
+        ZBDecodeShare::Origin origin = ZBDecodeShare::Origin::Decoded;
+        const std::optional<imageio::PixelBuffer> frame = ZBDecodeShare::shared().obtain(
+            key, target, full,
+            [&]() -> std::optional<imageio::PixelBuffer> {
+                const auto source = openSource(path);
+                if (!source)
+                    return std::nullopt;
+                return full ? source->createImageAtIndex(0, check) : source->createThumbnailAtIndex(0, maxPixelSize, check);
+            },
+            check, &origin);
+        if (!frame || frame->isNull() || cancelled(operation))
+            return {};
+        record(path, QSize(frame->width, frame->height), full, origin == ZBDecodeShare::Origin::Derived, false);
+        return std::make_shared<ZBImage>(QList<ZBBitmapPtr>{std::make_shared<ZBBitmap>(*frame)}, header);
+    }
+
+    const auto source = openSource(path);
+    if (!source)
+        return {};
+    const int frameCount = (multipleFramesFlag && gif && full) ? source->count() : 1;
     QList<ZBBitmapPtr> bitmaps;
+    QList<double> delays;
     for (int i = 0; i < frameCount; ++i) {
         const auto frame = full ? source->createImageAtIndex(i, check)
                                 : source->createThumbnailAtIndex(i, maxPixelSize, check);
-        if (frame && !frame->isNull())
+        if (frame && !frame->isNull()) {
             bitmaps.append(std::make_shared<ZBBitmap>(*frame));
+            if (frameCount > 1) {
+                // Each frame plays for its own delay.
+                const QVariantMap gif =
+                    source->propertiesAtIndex(i).value(QLatin1String(imageio::key::GIFDictionary)).toMap();
+                const QVariant delay = gif.value(QStringLiteral("DelayTime"));
+                delays.append(delay.isValid() ? delay.toDouble() : header->delayTime());
+            }
+        }
         if (cancelled(operation))
             return {};
     }
     if (bitmaps.isEmpty())
         return {};
-    return std::make_shared<ZBImage>(bitmaps, header);
+    record(path, QSize(bitmaps.first()->width(), bitmaps.first()->height()), full, false, false);
+    auto image = std::make_shared<ZBImage>(bitmaps, header);
+    if (delays.size() > 1)
+        image->setFrameDelayTimes(delays);
+    return image;
 }
 
 ZBImagePtr ZBPhotoLoader::loadThumbByCore(const ZBPathString &path, const ZBFileImgBaseInfoPtr &header,
@@ -181,12 +303,13 @@ ZBImagePtr ZBPhotoLoader::loadThumbByCore(const ZBPathString &path, const ZBFile
 {
     if (!header)
         return {};
-    const auto source = imageio::ImageSource::createWithPath(path.path());
+    const auto source = openSource(path);
     if (!source)
         return {};
     const auto thumb = source->copyEmbeddedThumbnail(256);
     if (!thumb || thumb->isNull())
         return {};
+    record(path, QSize(thumb->width, thumb->height), false, false, true);
     auto image = std::make_shared<ZBImage>(QList<ZBBitmapPtr>{std::make_shared<ZBBitmap>(*thumb)}, header);
     const QSizeF raw = header->rawFrameSize();
     if (raw.width() == raw.height())

@@ -12,6 +12,8 @@
 #include "foundation/ZBPathString.h"
 
 #include <QImage>
+#include <QList>
+#include <QSize>
 #include <QSizeF>
 #include <QString>
 #include <memory>
@@ -68,6 +70,36 @@ public:
                                                   ImageScaleType *equivalentImageType) const;
     static ImageScaleType estimateImageScaleTypeNearSize(const QSizeF &size, const ZBFileImgBaseInfoPtr &imageBaseInfo);
     bool isSmallFitinTypeByCheckSize(const QSizeF &viewSize) const;
+
+    // ---- Reading a file once ----
+    // While a scope lives on a thread, the header read and the decodes of one
+    // file on that thread share one reading of the file's bytes (and its
+    // parsed source). Scopes nest; the outermost one lets the bytes go.
+    class ReadOnceScope {
+    public:
+        ReadOnceScope();
+        ~ReadOnceScope();
+        ReadOnceScope(const ReadOnceScope &) = delete;
+        ReadOnceScope &operator=(const ReadOnceScope &) = delete;
+
+    private:
+        bool m_outermost;
+    };
+
+    // ---- Decode statistics (benchmarks; nothing is counted while off) ----
+    struct DecodeRecord {
+        QString path;
+        ImageScaleType type = 0;   // the scale type asked for (0: a size without a type)
+        QSize size;                // of the result
+        bool fullSize = false;     // the frame at its stored size
+        bool derived = false;      // made from another decode of the file, not from the file
+        bool embedded = false;     // the file's embedded thumbnail
+    };
+    static void setDecodeCountingEnabled(bool enabled);
+    static QList<DecodeRecord> decodeRecords();
+    // Readings of a file's bytes (header reads and decodes together).
+    static int fileReadCount();
+    static void resetDecodeRecords();
 
     // ---- Others ----
     bool isRawFile(const ZBPathString &path) const;

@@ -50,7 +50,7 @@ private:
 
 namespace {
 
-// The item's picture, at most the screen's size, orientation not applied.
+// The item's picture, at most the screen's size, upright.
 QImage loadSlide(const QUrl &url, const QSize &box)
 {
     if (!url.isLocalFile())
@@ -66,10 +66,35 @@ QImage loadSlide(const QUrl &url, const QSize &box)
     QImage image(data.get(), buffer->width, buffer->height, int(buffer->bytesPerRow()),
                  QImage::Format_RGBA8888_Premultiplied, [](void *p) { delete static_cast<std::shared_ptr<uint8_t[]> *>(p); },
                  new std::shared_ptr<uint8_t[]>(data));
-    return image;
+    const QVariant orientation = source->propertiesAtIndex(0).value(QString::fromLatin1(imageio::key::Orientation));
+    return Slideshow::orientedImage(image, orientation.isValid() ? orientation.toInt() : 1);
 }
 
 } // namespace
+
+QImage Slideshow::slideImage(const QUrl &url, const QSize &box) { return loadSlide(url, box); }
+
+QImage Slideshow::orientedImage(const QImage &image, int exifOrientation)
+{
+    switch (exifOrientation) {
+    case 2:
+        return image.mirrored(true, false);
+    case 3:
+        return image.transformed(QTransform().rotate(180));
+    case 4:
+        return image.mirrored(false, true);
+    case 5:   // transposed
+        return image.transformed(QTransform().rotate(90)).mirrored(true, false);
+    case 6:
+        return image.transformed(QTransform().rotate(90));
+    case 7:   // transversed
+        return image.transformed(QTransform().rotate(90)).mirrored(false, true);
+    case 8:
+        return image.transformed(QTransform().rotate(270));
+    default:
+        return image;
+    }
+}
 
 Slideshow &Slideshow::sharedSlideshow()
 {

@@ -34,6 +34,11 @@ class SlideshowWindow;
 class Slideshow {
 public:
     static Slideshow &sharedSlideshow();
+    // A decoded picture turned upright by its EXIF orientation (1 to 8; any
+    // other value leaves it as it is), as the viewer shows it.
+    static QImage orientedImage(const QImage &image, int exifOrientation);
+    // The picture of a slide: the file decoded to fit the box, upright.
+    static QImage slideImage(const QUrl &url, const QSize &box);
 
     Slideshow();
     ~Slideshow();

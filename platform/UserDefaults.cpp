@@ -192,21 +192,31 @@ void UserDefaults::load()
         qWarning() << "user defaults: cannot read" << m_path << f.errorString();
         return;
     }
-    const QByteArray data = f.readAll();
+    // Read at most one byte past the cap: a larger file is no settings file of ours.
+    const QByteArray data = f.read(kMaxFileBytes + 1);
     f.close();
-    QJsonParseError err{};
-    const QJsonDocument doc = QJsonDocument::fromJson(data, &err);
-    if (err.error == QJsonParseError::NoError && doc.isObject()) {
-        m_values = fromJson(doc.object()).toMap();
-        return;
+    if (data.size() <= kMaxFileBytes) {
+        QJsonParseError err{};
+        const QJsonDocument doc = QJsonDocument::fromJson(data, &err);
+        if (err.error == QJsonParseError::NoError && doc.isObject()) {
+            m_values = fromJson(doc.object()).toMap();
+            return;
+        }
     }
-    // Malformed or truncated: keep it for inspection and start empty, so the
-    // next write does not build on half a file.
-    const QString bad = m_path + QStringLiteral(".bad");
-    qWarning() << "user defaults: malformed file" << m_path << "moved to" << bad;
-    QFile::remove(bad);
-    if (!QFile::rename(m_path, bad))
-        qWarning() << "user defaults: cannot move" << m_path << "aside";
+    // Malformed, truncated or oversized: keep it for inspection beside any
+    // earlier copy ("NAME.bad", then "NAME.bad.1", ...) and start empty, so
+    // the next write does not build on half a file.
+    for (int n = 0; n < 1000; ++n) {
+        const QString bad = m_path + QStringLiteral(".bad") + (n == 0 ? QString() : QStringLiteral(".%1").arg(n));
+        if (QFileInfo::exists(bad) || QFileInfo(bad).isSymLink())
+            continue;
+        // QFile::rename never replaces an existing file.
+        if (QFile::rename(m_path, bad)) {
+            qWarning() << "user defaults: unreadable file" << m_path << "moved to" << bad;
+            return;
+        }
+    }
+    qWarning() << "user defaults: cannot move" << m_path << "aside";
 }
 
 void UserDefaults::markDirty()

@@ -12,6 +12,9 @@
 
 class UserDefaults {
 public:
+    // A settings file above this size is treated as a malformed one.
+    static constexpr qint64 kMaxFileBytes = qint64(4) << 20;
+
     // The application's domain (created on first use).
     static UserDefaults &standardUserDefaults();
     // Tests point the standard domain at another file before first use, or reset it.

@@ -15,6 +15,7 @@
 #include <QWidget>
 
 #include <QDir>
+#include <sys/stat.h>
 #include <QFileInfo>
 #include <QSet>
 #include <QThread>
@@ -160,10 +161,10 @@ QList<ZBPathString> AppDelegate::extractSupportedFiles(const QStringList &paths,
     QStringList folders;
     QSet<QString> accessedParents;
     for (const QString &path : paths) {
-        const QFileInfo fi(path);
-        if (!fi.exists())
+        struct stat st;
+        if (::stat(ZBPathString::fileSystemRepresentation(path).constData(), &st) != 0)
             continue;
-        if (fi.isDir()) {
+        if (S_ISDIR(st.st_mode)) {
             folders.append(path);
             continue;
         }

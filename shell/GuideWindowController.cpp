@@ -46,7 +46,7 @@ void GuideWindowController::setShowGuide(bool show)
 
 QUrl GuideWindowController::guidePageUrl()
 {
-    const QString path = Resources::filePath(QStringLiteral("help/guide.html"));
+    const QString path = Resources::filePath(QStringLiteral("help/index.html"));
     return path.isEmpty() ? QUrl() : QUrl::fromLocalFile(path);
 }
 

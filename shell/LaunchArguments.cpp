@@ -1,5 +1,6 @@
 #include "shell/LaunchArguments.h"
 
+#include "foundation/ZBPathString.h"
 #include "platform/Resources.h"
 
 #include <QFileInfo>
@@ -23,7 +24,9 @@ QStringList filePaths(const QStringList &arguments, QStringList *refused)
         const QUrl url(arg, QUrl::StrictMode);
         const bool thisHost = url.host().isEmpty() || url.host() == QStringLiteral("localhost");
         if (url.isValid() && url.isLocalFile() && thisHost && !url.path().isEmpty())
-            paths.append(url.path());
+            // The name's bytes as the URI encodes them, also when they are not UTF-8.
+            paths.append(ZBPathString::stringWithFileSystemRepresentation(
+                QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1())));
         else if (refused)
             refused->append(arg);
     }

@@ -27,8 +27,9 @@ unsigned columnsFor(MainActionType t)
     case 44: case 45: case 46: case 47: case 48: case 49: return Viewer;
     case 19: case 20: case 21: case 22: case 23: case 24: case 25: case 26: case 27: case 28: case 29:
         return Viewer | Favorites;
+    case 41: return Viewer;
     case 43: return Viewer | Favorites | Thumbs64;
-    default: return 0;   // 18, 41, 42 and anything else
+    default: return 0;   // 18, 42 and anything else
     }
 }
 

@@ -1,6 +1,8 @@
 #include "shell/MainInterface.h"
 
 #include "browser/favorites/FavoriteViewController.h"
+#include "browser/thumbnails/ThumbViewEntryButton.h"
+#include "browser/thumbnails/ThumbnailViewController.h"
 #include "editing/crop/CropViewController.h"
 #include "kit/ZBNineSliceImageView.h"
 #include "foundation/MainConfig.h"
@@ -9,13 +11,14 @@
 #include "shell/MainWndController.h"
 #include "shell/ZBMainWindow.h"
 #include "shell/ZBMainWndContentView.h"
-#include "shell/ZBStartPageView.h"
+#include "viewer/navigate/NavViewerOverlays.h"
 #include "viewer/navigate/NavigateController.h"
 #include "viewer/navigate/NavigateView.h"
 #include "viewer/navigate/ZBOpenGLViewNavAdapter.h"
 #include "viewer/photobin/PhotoBinHost.h"
 #include "viewer/render/ZBOpenGLView.h"
 
+#include <QApplication>
 #include <QMenuBar>
 
 MainInterface::MainInterface()
@@ -31,6 +34,8 @@ MainInterface::MainInterface()
     m_window->setMainWndController(m_controller.get());
     m_window->awakeFromNib();
     m_window->setWindowTitle(m_delegate->appName());
+    // Dialogs (the Open panel, alerts, About) take the main window's dark look.
+    QApplication::setPalette(m_window->palette());
 
     m_contentView = new ZBMainWndContentView(m_window.get());
     m_contentView->setMainWndController(m_controller.get());
@@ -53,8 +58,9 @@ MainInterface::MainInterface()
     m_navigateView = new NavigateView(m_contentView);
 
     ZBNineSliceImageView *background = m_contentView->nineSliceImageViewBkgrd();
-    m_startPage = new ZBStartPageView(m_controller.get(), m_contentView);
-    m_startPage->setProperty("fillsContentView", true);
+    // The thumbnail browser is the view of modes 2 (start screen) and 64.
+    ThumbnailViewController::registerModeController();
+    new ThumbViewEntryButton(m_controller.get(), m_contentView);
 
     m_controller->setWindow(m_window.get());
     m_controller->setContentView(m_contentView);
@@ -73,6 +79,8 @@ MainInterface::MainInterface()
     m_navigateView->awakeFromNib();
     m_navigate->setNavigateView(m_navigateView);
     m_navigate->awakeFromNib();
+    m_overlays = new NavViewerOverlays(m_contentView);
+    m_overlays->install(m_navigate.get());
     m_controller->awakeFromNib();
 
     // The favorites follow file changes from the start; the photo bin sits at
@@ -81,6 +89,10 @@ MainInterface::MainInterface()
     MainWndController::setModeControllerFactory(ShowModeCrop, &CropViewController::create);
     m_controller->favoriteViewController();
     m_photoBinHost = std::make_unique<PhotoBinHost>(m_navigate.get(), m_glView, m_contentView);
+    // Until the toolbar holds the photo bin, the bin's place is the toolbar's:
+    // the loading bubble sits above the bin while it shows.
+    m_navigate->setToolbarPlaces(m_contentView, m_photoBinHost->container(), m_photoBinHost->container(), nullptr,
+                                 m_overlays->hitTestNavToolbar());
 }
 
 MainInterface::~MainInterface()

@@ -8,6 +8,7 @@
 class AppDelegate;
 class MainWndController;
 class NavigateController;
+class NavViewerOverlays;
 class NavigateView;
 class QWidget;
 class PhotoBinHost;
@@ -15,7 +16,6 @@ class ZBMainWindow;
 class ZBMainWndContentView;
 class ZBOpenGLView;
 class ZBOpenGLViewNavAdapter;
-class ZBStartPageView;
 
 class MainInterface {
 public:
@@ -33,7 +33,7 @@ public:
     ZBMainWindow *window() const { return m_window.get(); }
     ZBMainWndContentView *contentView() const { return m_contentView; }
     ZBOpenGLView *openGLView() const { return m_glView; }
-    ZBStartPageView *startPage() const { return m_startPage; }
+    NavViewerOverlays *overlays() const { return m_overlays; }
     NavigateView *navigateView() const { return m_navigateView; }
     QWidget *swipeContainer() const { return m_swipeContainer; }
     PhotoBinHost *photoBinHost() const { return m_photoBinHost.get(); }
@@ -47,7 +47,7 @@ private:
     std::unique_ptr<ZBMainWindow> m_window;
     ZBMainWndContentView *m_contentView = nullptr;
     ZBOpenGLView *m_glView = nullptr;
-    ZBStartPageView *m_startPage = nullptr;
+    NavViewerOverlays *m_overlays = nullptr;
     NavigateView *m_navigateView = nullptr;
     QWidget *m_swipeContainer = nullptr;
     std::unique_ptr<PhotoBinHost> m_photoBinHost;

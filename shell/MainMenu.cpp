@@ -151,6 +151,12 @@ QMenuBar *buildMenuBar(MainWndController *c, QWidget *parent)
     command(c, view, "photoBinMenuItemClicked:", QKeySequence(Qt::CTRL | Qt::Key_B));
     command(c, view, "propertiesMenuItemClicked:", QKeySequence(Qt::CTRL | Qt::Key_I));
     command(c, view, "slideshowMenuItemClicked:", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
+    view->addSeparator();
+    QAction *fullScreen = view->addAction(text("IDS_MENU_FullScreen"));
+    fullScreen->setProperty("menuAction", QStringLiteral("toggleFullScreenMenuItemClicked:"));
+    fullScreen->setShortcut(QKeySequence(Qt::Key_F11));
+    QObject::connect(fullScreen, &QAction::triggered, c,
+                     [c] { c->performMenuAction(QStringLiteral("toggleFullScreenMenuItemClicked:")); });
 
     QMenu *go = menuTitled(bar, c, "IDS_MENU_Go");
     command(c, go, "previousMenuItemClicked:");

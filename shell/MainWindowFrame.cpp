@@ -41,6 +41,14 @@ QRectF restoredFrame(const std::optional<QRectF> &stored, const QRectF &visible)
     return QRectF(x, y, w, h);
 }
 
+QRectF innerFrameFittingScreen(const QRectF &inner, const QMarginsF &decoration, const QRectF &visible)
+{
+    const QRectF outer = inner.marginsAdded(decoration);
+    if (visible.contains(outer) || !(visible.width() > 0) || !(visible.height() > 0))
+        return inner;
+    return restoredFrame(outer, visible).marginsRemoved(decoration);
+}
+
 std::optional<QString> saveAsDirForOpenPaths(const QStringList &paths)
 {
     std::optional<QString> candidate;

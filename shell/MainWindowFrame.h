@@ -12,6 +12,11 @@ namespace MainWindowFrame {
 // kept inside the visible frame.
 QRectF restoredFrame(const std::optional<QRectF> &stored, const QRectF &visibleFrame);
 
+// The window's inner rectangle moved and shrunk so that the window with its
+// decoration (title bar and borders of the window manager) lies inside the
+// visible frame; unchanged when it already does.
+QRectF innerFrameFittingScreen(const QRectF &inner, const QMarginsF &decoration, const QRectF &visibleFrame);
+
 // The Save As folder for opened paths: the shortest parent (the earlier of
 // equals); a single path gives itself when it is a folder, its parent when it
 // is a file, nothing when nothing exists there.

@@ -15,6 +15,7 @@
 #include "platform/OperationQueue.h"
 #include "platform/Resources.h"
 #include "shell/AppDelegate.h"
+#include "shell/HelpPages.h"
 #include "shell/MainDocumentController.h"
 #include "shell/MainWindowFrame.h"
 #include "shell/ZBMainWndContentView.h"
@@ -22,12 +23,14 @@
 #include "viewer/navigate/NavFavoriteFiles.h"
 #include "viewer/navigate/NavigateController.h"
 
-#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QDir>
 #include <QFileInfo>
+#include <climits>
+#include <cstdlib>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
@@ -35,6 +38,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QScreen>
+#include <QWheelEvent>
 #include <QWindow>
 
 Q_DECLARE_METATYPE(std::shared_ptr<QVariantMap>)
@@ -106,12 +110,29 @@ void MainWndController::restoreWindowFrame()
         m_window->setGeometry(frame.toRect());
 }
 
+void MainWndController::fitWindowFrameToScreen()
+{
+    if (!m_window || m_frameFitted || !m_window->isVisible() || m_window->isMaximized() || isFullScreen())
+        return;
+    QWindow *handle = m_window->windowHandle();
+    const QMargins margins = handle ? handle->frameMargins() : QMargins();
+    if (margins.isNull())
+        return;   // not decorated (yet)
+    m_frameFitted = true;
+    const QRectF inner(m_window->geometry());
+    const QRectF fitted = MainWindowFrame::innerFrameFittingScreen(inner, QMarginsF(margins), visibleScreenFrame());
+    if (fitted != inner)
+        m_window->setGeometry(fitted.toRect());
+}
+
 void MainWndController::watchWindowInput()
 {
     if (!m_window)
         return;
     if (QWindow *handle = m_window->windowHandle())
         handle->installEventFilter(this);
+    m_window->removeEventFilter(this);
+    m_window->installEventFilter(this);
 }
 
 // ---------------------------------------------------------------- show modes
@@ -258,7 +279,11 @@ bool MainWndController::doOpenFile(const QUrl &directory, bool fromSandboxAccess
         return false;
     auto panel = ZBIncludeSubDirOpenPanelController::includeSubDirOpenPanelController();
     const bool offerChoice = !fromSandboxAccessTips;
-    if (panel->runModalOpenPanelWithDirectory(directory, offerChoice, offerChoice) != 1)
+    // Without a folder asked for, the panel starts in the current file's folder.
+    QUrl start = directory;
+    if (!start.isValid() && m_navigateController && m_navigateController->curFilePath())
+        start = QUrl::fromLocalFile(QFileInfo(m_navigateController->curFilePath()->path()).absolutePath());
+    if (panel->runModalOpenPanelWithDirectory(start, offerChoice, offerChoice) != 1)
         return false;
     QStringList paths;
     for (const QUrl &url : panel->openFileURLs())
@@ -271,6 +296,8 @@ void MainWndController::windowWillClose()
 {
     if (m_showMode == ShowModeFavorites || m_showMode == ShowModeCrop || m_showMode == ShowModeThumbnailBrowser)
         setShowMode(ShowModeViewer);
+    if (m_navigateController)
+        m_navigateController->savePopWindowsPostionInfo();
     MainConfig *config = mainConfig();
     if (m_window && config) {
         QRect frame = m_window->geometry();
@@ -289,9 +316,13 @@ QStringList MainWndController::resolvingSymlinks(const QStringList &paths)
     QStringList out;
     out.reserve(paths.size());
     for (const QString &path : paths) {
-        const QString absolute = QFileInfo(path).absoluteFilePath();
-        const QString canonical = QFileInfo(absolute).canonicalFilePath();
-        out.append(canonical.isEmpty() ? absolute : canonical);
+        // By bytes, so that names that are not UTF-8 keep theirs.
+        const QString absolute = path.startsWith(u'/') ? QDir::cleanPath(path) : QDir::cleanPath(QDir::currentPath() + u'/' + path);
+        char resolved[PATH_MAX];
+        if (::realpath(ZBPathString::fileSystemRepresentation(absolute).constData(), resolved))
+            out.append(ZBPathString::stringWithFileSystemRepresentation(QByteArray(resolved)));
+        else
+            out.append(absolute);
     }
     return out;
 }
@@ -341,6 +372,7 @@ bool MainWndController::viewerCommandBuilt(MainActionType t)
     case MainActionTypeSortByDateModified:
     case MainActionTypeSortAscending:
     case MainActionTypeSortDescending:
+    case MainActionTypeThumbView:
     case MainActionTypeSlideshow:
     case MainActionTypeILoveIt:
     case MainActionTypePhotoBin:
@@ -350,6 +382,9 @@ bool MainWndController::viewerCommandBuilt(MainActionType t)
     case MainActionTypePageDown:
     case MainActionTypeFirstImage:
     case MainActionTypeLastImage:
+    case MainActionTypeBatchRename:
+    case MainActionTypeBatchResize:
+    case MainActionTypeBatchConvert:
         return true;
     default:
         return false;
@@ -366,6 +401,8 @@ bool MainWndController::askController(qint64 controller, MainActionType t)
 
 bool MainWndController::canDoAction(MainActionType type)
 {
+    if (type == MainActionTypeWindowOnTop && !windowSystemKeepsWindowsOnTop())
+        return false;
     return MainActionValidator::canDoAction(actionState(), type,
                                             [this](qint64 c, MainActionType t) { return askController(c, t); });
 }
@@ -501,6 +538,14 @@ void MainWndController::performMenuAction(const QString &action, QAction *sender
 {
     if (action == QLatin1String("windowMiniaturizeMenuItemClicked:")) {
         windowMiniaturizeMenuItemClicked();
+        return;
+    }
+    if (action == QLatin1String("toggleFullScreenMenuItemClicked:")) {
+        // The viewer ends a running swipe first.
+        if (m_showMode == ShowModeViewer && m_navigateController)
+            m_navigateController->toggleFullScreen();
+        else
+            toggleFullScreen();
         return;
     }
     if (action == QLatin1String("aboutMenuItemClicked:")) {
@@ -639,10 +684,9 @@ void MainWndController::performMenuAction(const QString &action, QAction *sender
     case MainActionTypeOnlineHelp:
     case MainActionTypeFAQ:
     case MainActionTypeSupport: {
-        static const char *const pages[] = {"https://vitrine.example.org/guide", "https://vitrine.example.org/faq",
-                                            "https://vitrine.example.org/support"};
-        const QUrl url(QString::fromLatin1(pages[row->type - MainActionTypeOnlineHelp]));
-        if (url.scheme() == QLatin1String("https"))
+        // The program's own help page, in the browser.
+        const QUrl url = HelpPages::localHelpUrl(HelpPages::Page(row->type - MainActionTypeOnlineHelp));
+        if (url.isLocalFile())
             QDesktopServices::openUrl(url);
         break;
     }
@@ -690,6 +734,9 @@ bool MainWndController::offerEventToEquivalentResponders(const Event &event)
     case Event::KeyUp:
         return doEquivalentResponder([&](ZBEquivalentResponder *r) { return r->performKeyUpEquivalent(event); });
     case Event::MouseMoved:
+        // Dropped entirely while the viewer shows its favorite intro tip.
+        if (m_navigateController && m_navigateController->curLoveIntroTipsShowStatus())
+            return true;
         return doEquivalentResponder([&](ZBEquivalentResponder *r) { return r->performMouseMovedEquivalent(event); });
     case Event::ScrollWheel:
         return doEquivalentResponder([&](ZBEquivalentResponder *r) { return r->performScrollWheelEquivalent(event); });
@@ -703,6 +750,17 @@ bool MainWndController::offerEventToEquivalentResponders(const Event &event)
 bool MainWndController::eventFilter(QObject *watched, QEvent *event)
 {
     QWindow *handle = m_window ? m_window->windowHandle() : nullptr;
+    if (watched == m_window && event->type() == QEvent::Wheel) {
+        // Wheel events reach the window widget only after the view under the
+        // pointer (the image view first) let them pass.
+        auto *wheel = static_cast<QWheelEvent *>(event);
+        const Event e = Event::fromQtEvent(event, handle);
+        if (e.isValid() && offerEventToEquivalentResponders(e)) {
+            wheel->accept();
+            return true;
+        }
+        return false;
+    }
     if (!handle || watched != handle)
         return false;
     switch (event->type()) {
@@ -724,28 +782,28 @@ bool MainWndController::eventFilter(QObject *watched, QEvent *event)
         auto *k = static_cast<QKeyEvent *>(event);
         const KeyVerdict v = m_keyVerdict;
         m_keyVerdict.valid = false;
+        bool swallowed = false;
         if (v.valid && v.timestamp == k->timestamp() && v.key == k->key() && v.modifiers == int(k->modifiers())
-            && v.autoRepeat == k->isAutoRepeat())
-            return v.swallowed;
-        const Event e = Event::fromQtEvent(event, handle);
-        return e.isValid() && offerEventToEquivalentResponders(e);
-    }
-    case QEvent::MouseButtonDblClick: {
-        auto *m = static_cast<QMouseEvent *>(event);
-        auto *content = qobject_cast<ZBMainWndContentView *>(m_contentView.data());
-        if (m->button() != Qt::LeftButton || !content)
-            return false;
-        QWidget *hit = m_window->childAt(m_window->mapFromGlobal(m->globalPosition().toPoint()));
-        if (!hit || qobject_cast<QAbstractButton *>(hit) || (hit != content && !content->isAncestorOf(hit)))
-            return false;
-        return content->doubleClicked();
+            && v.autoRepeat == k->isAutoRepeat()) {
+            swallowed = v.swallowed;
+        } else {
+            const Event e = Event::fromQtEvent(event, handle);
+            swallowed = e.isValid() && offerEventToEquivalentResponders(e);
+        }
+        if (swallowed)
+            return true;
+        // Esc leaves full screen when nothing else took it.
+        if (k->key() == Qt::Key_Escape && k->modifiers() == Qt::NoModifier && isFullScreen()) {
+            toggleFullScreen();
+            return true;
+        }
+        return false;
     }
     case QEvent::MouseMove:
         m_lastMouseMoveTime = Clock::current().now();
         showCursorAgain();
         [[fallthrough]];
     case QEvent::KeyRelease:
-    case QEvent::Wheel:
     case QEvent::NativeGesture: {
         const Event e = Event::fromQtEvent(event, handle);
         return e.isValid() && offerEventToEquivalentResponders(e);
@@ -770,18 +828,22 @@ void MainWndController::toggleFullScreen()
         windowWillEnterFullScreen();
         m_window->showFullScreen();
     } else {
+        m_togglingFullScreen = true;
         windowWillExitFullScreen();
         m_window->showNormal();
         if (m_windowFrameBeforeEnterFullScreen.isValid())
             m_window->setGeometry(m_windowFrameBeforeEnterFullScreen);
         windowDidExitFullScreen();
+        m_togglingFullScreen = false;
     }
 }
 
 void MainWndController::windowWillEnterFullScreen()
 {
+    m_fullScreenEntered = true;
     if (m_window)
-        m_windowFrameBeforeEnterFullScreen = m_window->geometry();
+        m_windowFrameBeforeEnterFullScreen = isFullScreen() ? m_window->normalGeometry() : m_window->geometry();
+    setMenuBarHiddenForFullScreen(true);
     if (auto *content = qobject_cast<ZBMainWndContentView *>(m_contentView.data()))
         content->willEnterFullScreen();
     m_windowLevelBeforeEnterFullScreen = m_windowLevel;
@@ -797,14 +859,64 @@ void MainWndController::windowWillExitFullScreen()
     if (m_cursorAutoHideTimer)
         m_cursorAutoHideTimer->stop();
     showCursorAgain();
+    setMenuBarHiddenForFullScreen(false);
     if (auto *content = qobject_cast<ZBMainWndContentView *>(m_contentView.data()))
         content->willExitFullScreen();
 }
 
 void MainWndController::windowDidExitFullScreen()
 {
+    m_fullScreenEntered = false;
     if (m_windowLevelBeforeEnterFullScreen != 0)
         setWindowLevel(m_windowLevelBeforeEnterFullScreen);
+}
+
+bool MainWndController::windowSystemKeepsWindowsOnTop()
+{
+    // Wayland leaves the stacking of windows to the compositor alone.
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+void MainWndController::setMenuBarHiddenForFullScreen(bool hidden)
+{
+    if (!m_menuBar)
+        return;
+    if (hidden && m_window) {
+        // The window holds the menu commands too, so that their shortcuts
+        // keep working while the menu bar is hidden.
+        std::function<void(QMenu *)> adopt = [&](QMenu *menu) {
+            for (QAction *a : menu->actions()) {
+                if (a->menu())
+                    adopt(a->menu());
+                else if (!a->isSeparator() && !a->shortcut().isEmpty() && !m_window->actions().contains(a))
+                    m_window->addAction(a);
+            }
+        };
+        for (QAction *a : m_menuBar->actions()) {
+            if (a->menu())
+                adopt(a->menu());
+        }
+    }
+    m_menuBar->setHidden(hidden);
+}
+
+void MainWndController::windowStateDidChange(Qt::WindowStates oldState)
+{
+    if (!m_window)
+        return;
+    const Qt::WindowStates now = m_window->windowState();
+    // Full screen started or ended by the window manager takes the same steps
+    // as the command.
+    if ((now & Qt::WindowFullScreen) && !m_fullScreenEntered) {
+        windowWillEnterFullScreen();
+    } else if (!(now & Qt::WindowFullScreen) && m_fullScreenEntered && !m_togglingFullScreen) {
+        windowWillExitFullScreen();
+        windowDidExitFullScreen();
+    }
+    if ((now & Qt::WindowMinimized) && !(oldState & Qt::WindowMinimized) && !m_miniaturized)
+        windowWillMiniaturize();
+    else if ((oldState & Qt::WindowMinimized) && !(now & Qt::WindowMinimized))
+        windowDidDeminiaturize();
 }
 
 void MainWndController::setWindowLevel(int level)
@@ -812,7 +924,7 @@ void MainWndController::setWindowLevel(int level)
     if (level == m_windowLevel)
         return;
     m_windowLevel = level;
-    if (!m_window)
+    if (!m_window || m_window->isMinimized())
         return;
     const bool onTop = level == 3;
     if (bool(m_window->windowFlags() & Qt::WindowStaysOnTopHint) == onTop)
@@ -836,13 +948,17 @@ void MainWndController::windowMiniaturizeMenuItemClicked()
 
 void MainWndController::windowWillMiniaturize()
 {
+    m_miniaturized = true;
     m_windowLevelBeforeMiniaturize = m_windowLevel;
+    // A window in the task bar is on no level; the native flag stays, so
+    // that the window is not brought back by re-creating it.
     if (m_windowLevel == 3)
-        setWindowLevel(0);
+        m_windowLevel = 0;
 }
 
 void MainWndController::windowDidDeminiaturize()
 {
+    m_miniaturized = false;
     if (m_windowLevel != m_windowLevelBeforeMiniaturize)
         setWindowLevel(m_windowLevelBeforeMiniaturize);
 }

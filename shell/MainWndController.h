@@ -69,6 +69,9 @@ public:
     // places the window, titles the menus and starts watching the window's input.
     void awakeFromNib();
     void restoreWindowFrame();
+    // Once the window manager has decorated the window: the whole window,
+    // title bar included, is moved and shrunk into the visible frame.
+    void fitWindowFrameToScreen();
     // The visible frame of the window's screen (tests may set one).
     QRectF visibleScreenFrame() const;
     void setVisibleScreenFrameForTesting(const std::optional<QRectF> &frame) { m_testVisibleFrame = frame; }
@@ -166,6 +169,10 @@ public:
     void windowWillEnterFullScreen();
     void windowWillExitFullScreen();
     void windowDidExitFullScreen();
+    // The main window's state changed (by a command or by the window manager).
+    void windowStateDidChange(Qt::WindowStates oldState);
+    // Whether the window system keeps a window above the others (the on-top command).
+    static bool windowSystemKeepsWindowsOnTop();
     // 0 normal, 3 on top.
     int windowLevel() const { return m_windowLevel; }
     void setWindowLevel(int level);
@@ -195,6 +202,7 @@ protected:
 private:
     MainActionState actionState() const;
     bool askController(qint64 controller, MainActionType type);
+    void setMenuBarHiddenForFullScreen(bool hidden);
     static bool viewerCommandBuilt(MainActionType type);
 
     QPointer<QWidget> m_window;
@@ -218,6 +226,10 @@ private:
     int m_windowLevelBeforeEnterFullScreen = 0;
     int m_windowLevelBeforeMiniaturize = 0;
     int m_windowLevel = 0;
+    bool m_fullScreenEntered = false;
+    bool m_togglingFullScreen = false;
+    bool m_miniaturized = false;
+    bool m_frameFitted = false;
     std::unique_ptr<ZBBlockRepeatTimer> m_cursorAutoHideTimer;
     bool m_cursorHidden = false;
     double m_lastMouseMoveTime = 0;

@@ -1,6 +1,7 @@
 #include "shell/OptionWindowController.h"
 
 #include "foundation/MainConfig.h"
+#include "kit/ZBDarkPalette.h"
 #include "kit/ZBNormalCheckButton.h"
 #include "platform/Event.h"
 #include "platform/NotificationCenter.h"
@@ -184,14 +185,7 @@ void OptionWindowController::windowDidLoad()
     m_window->setCustomWindowDelegate(this);
     m_window->setAttribute(Qt::WA_DeleteOnClose, false);
     m_window->installEventFilter(this);
-    QPalette dark = m_window->palette();
-    dark.setColor(QPalette::Window, QColor(43, 43, 47));
-    dark.setColor(QPalette::WindowText, QColor(235, 235, 235));
-    dark.setColor(QPalette::Base, QColor(30, 30, 33));
-    dark.setColor(QPalette::Button, QColor(58, 58, 62));
-    dark.setColor(QPalette::ButtonText, QColor(235, 235, 235));
-    dark.setColor(QPalette::Highlight, QColor(0x3d, 0x9e, 0xff));
-    m_window->setPalette(dark);
+    m_window->setPalette(ZBDarkPalette::panelPalette(m_window->palette()));
     m_window->setAutoFillBackground(true);
 
     auto *layout = new QVBoxLayout(m_window);

@@ -1,11 +1,17 @@
 #include "shell/SingleInstance.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QThread>
+
+#include <QElapsedTimer>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 SingleInstance::SingleInstance(const QString &socketPath, QObject *parent) : QObject(parent), m_socketPath(socketPath) {}
@@ -14,6 +20,8 @@ SingleInstance::~SingleInstance()
 {
     if (m_server)
         m_server->close();
+    if (m_lockFd >= 0)
+        ::close(m_lockFd);   // releases the lock
 }
 
 QString SingleInstance::defaultSocketPath()
@@ -75,19 +83,37 @@ bool SingleInstance::listen()
             }
         });
     }
-    // Someone answers on the socket: that process is the running one. (Listening
-    // would otherwise put a new socket over its one.)
-    {
-        QLocalSocket probe;
-        probe.connectToServer(m_socketPath);
-        if (probe.waitForConnected(300)) {
-            probe.abort();
+    // Only the holder of the lock serves; it keeps the lock until it ends, so a
+    // socket file found while holding it was left by a process that is gone.
+    if (m_lockFd < 0) {
+        const QByteArray lockPath = QFile::encodeName(m_socketPath + QStringLiteral(".lock"));
+        const int fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0)
+            return false;
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
             return false;
         }
+        m_lockFd = fd;
     }
     if (m_server->listen(m_socketPath))
         return true;
-    // A socket file left by a process that is gone.
     QLocalServer::removeServer(m_socketPath);
     return m_server->listen(m_socketPath);
+}
+
+bool SingleInstance::handOverOrServe(const QStringList &paths, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        if (sendToRunningInstance(paths, 500))
+            return true;
+        if (listen())
+            return false;
+        if (clock.elapsed() >= timeoutMs)
+            return false;
+        // The lock's holder is still starting to listen.
+        QThread::msleep(20);
+    }
 }

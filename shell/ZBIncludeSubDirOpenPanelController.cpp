@@ -82,8 +82,13 @@ int ZBIncludeSubDirOpenPanelController::runModalOpenPanelWithDirectory(const QUr
             for (const QString &ext : delegate->allowedFileExtensions())
                 patterns << QStringLiteral("*.") + ext;
         }
+        // Images first; every file on request.
+        QStringList filters;
         if (!patterns.isEmpty())
-            panel->setNameFilter(QStringLiteral("(%1)").arg(patterns.join(QLatin1Char(' '))));
+            filters << QStringLiteral("%1 (%2)").arg(Resources::string(QStringLiteral("IDS_OpenPanelImages")),
+                                                      patterns.join(QLatin1Char(' ')));
+        filters << QStringLiteral("%1 (*)").arg(Resources::string(QStringLiteral("IDS_OpenPanelAllFiles")));
+        panel->setNameFilters(filters);
     } else {
         panel->setFileMode(QFileDialog::Directory);
         panel->setOption(QFileDialog::ShowDirsOnly, true);

@@ -17,6 +17,16 @@ void ZBMainWindow::awakeFromNib()
     dark.setColor(QPalette::Text, QColor(230, 230, 230));
     dark.setColor(QPalette::Button, QColor(52, 52, 52));
     dark.setColor(QPalette::ButtonText, QColor(230, 230, 230));
+    dark.setColor(QPalette::AlternateBase, QColor(40, 40, 40));
+    dark.setColor(QPalette::ToolTipBase, QColor(52, 52, 52));
+    dark.setColor(QPalette::ToolTipText, QColor(230, 230, 230));
+    dark.setColor(QPalette::PlaceholderText, QColor(140, 140, 140));
+    dark.setColor(QPalette::BrightText, QColor(255, 255, 255));
+    dark.setColor(QPalette::Highlight, QColor(58, 110, 180));
+    dark.setColor(QPalette::HighlightedText, QColor(255, 255, 255));
+    dark.setColor(QPalette::Link, QColor(120, 170, 240));
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        dark.setColor(QPalette::Disabled, role, QColor(120, 120, 120));
     setPalette(dark);
 }
 
@@ -41,8 +51,7 @@ void ZBMainWindow::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::WindowStateChange && m_controller) {
         const auto *change = static_cast<QWindowStateChangeEvent *>(event);
-        if ((change->oldState() & Qt::WindowMinimized) && !(windowState() & Qt::WindowMinimized))
-            m_controller->windowDidDeminiaturize();
+        m_controller->windowStateDidChange(change->oldState());
     }
     QMainWindow::changeEvent(event);
 }
@@ -50,6 +59,8 @@ void ZBMainWindow::changeEvent(QEvent *event)
 bool ZBMainWindow::event(QEvent *event)
 {
     const bool handled = QMainWindow::event(event);
+    if ((event->type() == QEvent::Move || event->type() == QEvent::Show) && m_controller)
+        m_controller->fitWindowFrameToScreen();
     if ((event->type() == QEvent::WinIdChange || event->type() == QEvent::Show) && m_controller)
         m_controller->watchWindowInput();
     return handled;

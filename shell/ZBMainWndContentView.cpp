@@ -5,6 +5,7 @@
 #include "platform/NotificationCenter.h"
 #include "shell/AppDelegate.h"
 #include "shell/MainWndController.h"
+#include "viewer/navigate/NavigateController.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -97,7 +98,11 @@ bool ZBMainWndContentView::doubleClicked()
     const qint64 mode = m_controller->showMode();
     if (mode != ShowModeStartBrowser && mode != ShowModeViewer && mode != ShowModeCrop)
         return false;
-    m_controller->toggleFullScreen();
+    // Through the viewer, which ends a running swipe first.
+    if (NavigateController *nav = m_controller->navigateController())
+        nav->toggleFullScreen();
+    else
+        m_controller->toggleFullScreen();
     return true;
 }
 

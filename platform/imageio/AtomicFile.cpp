@@ -1,13 +1,19 @@
 #include "AtomicFile.h"
+#include "FileSystemName.h"
 
 #include <QFile>
-#include <QFileInfo>
+#include <QDir>
 #include <QRandomGenerator>
 
 #include <atomic>
+#include <climits>
+#include <cstdlib>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +23,10 @@ namespace {
 
 std::atomic<bool> g_temporaryCreationFails{false};
 std::atomic<qint64> g_writeFailsAfterBytes{-1};
+std::atomic<qint64> g_processEndsAfterBytes{-1};
+std::atomic<bool> g_unnamedDisabled{false};
+
+constexpr char kTemporaryInfix[] = ".tmp-";
 
 void setError(QString *error, const QString &text)
 {
@@ -33,9 +43,15 @@ QString errnoText(const char *what, int err)
 bool writeAll(int fd, const char *data, qint64 size, int *err)
 {
     const qint64 limit = g_writeFailsAfterBytes.load();
+    const qint64 end = g_processEndsAfterBytes.load();
     qint64 done = 0;
     while (done < size) {
         qint64 chunk = size - done;
+        if (end >= 0) {
+            if (done >= end)
+                ::_exit(9);
+            chunk = std::min(chunk, end - done);
+        }
         if (limit >= 0) {
             if (done >= limit) {
                 *err = EIO;
@@ -53,6 +69,46 @@ bool writeAll(int fd, const char *data, qint64 size, int *err)
         done += n;
     }
     return true;
+}
+
+// The hidden temporary name of a stem: ".STEM.tmp-TOKEN".
+QByteArray temporaryName(const QByteArray &stem)
+{
+    const quint64 token = QRandomGenerator::system()->generate64();
+    return '.' + stem + kTemporaryInfix + QByteArray::number(token, 16);
+}
+
+// Removes the temporary files of our naming for this stem that no writer
+// holds (a writer keeps its temporary file locked): those of saves that were
+// killed before they finished.
+void removeStaleTemporaries(const QByteArray &folder, const QByteArray &stem)
+{
+    DIR *dir = ::opendir(folder.constData());
+    if (!dir)
+        return;
+    const QByteArray prefix = '.' + stem + kTemporaryInfix;
+    const int dirFd = ::dirfd(dir);
+    while (const dirent *entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (!name.startsWith(prefix))
+            continue;
+        const QByteArray token = name.mid(prefix.size());
+        if (token.isEmpty() || token.size() > 16)
+            continue;
+        bool hex = true;
+        for (char c : token)
+            hex = hex && ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'));
+        if (!hex)
+            continue;
+        const int fd = ::openat(dirFd, name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0)
+            continue;
+        struct stat st;
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlinkat(dirFd, name.constData(), 0);
+        ::close(fd);
+    }
+    ::closedir(dir);
 }
 
 void syncFolder(const QByteArray &folder)
@@ -76,27 +132,49 @@ void AtomicFile::setWriteFailsAfterBytesForTesting(qint64 bytes)
     g_writeFailsAfterBytes = bytes;
 }
 
+void AtomicFile::setProcessEndsAfterBytesForTesting(qint64 bytes)
+{
+    g_processEndsAfterBytes = bytes;
+}
+
+void AtomicFile::setUnnamedTemporaryDisabledForTesting(bool disabled)
+{
+    g_unnamedDisabled = disabled;
+}
+
+QByteArray AtomicFile::temporaryStem(const QByteArray &fileName, int maxBytes)
+{
+    if (fileName.size() <= maxBytes)
+        return fileName;
+    int cut = std::max(0, maxBytes);
+    // Never end inside a UTF-8 sequence: back off over continuation bytes
+    // and the lead byte they belong to.
+    while (cut > 0 && (uchar(fileName[cut]) & 0xC0) == 0x80)
+        --cut;
+    return fileName.left(cut);
+}
+
 bool AtomicFile::writeFile(const QString &path, const QByteArray &data, QString *error)
 {
     if (path.isEmpty()) {
         setError(error, QStringLiteral("empty path"));
         return false;
     }
-    QString targetPath = QFileInfo(path).absoluteFilePath();
-    QByteArray target = QFile::encodeName(targetPath);
+    // Made absolute by string, so that bytes carried in the name stay as they are.
+    const QString targetPath = path.startsWith(u'/') ? path : QDir::currentPath() + u'/' + path;
+    QByteArray target = fileSystemName(targetPath);
 
     struct stat st;
     bool existed = false;
     if (::lstat(target.constData(), &st) == 0) {
         if (S_ISLNK(st.st_mode)) {
             // Replace the file the link points to, never the link itself.
-            const QString resolved = QFileInfo(targetPath).canonicalFilePath();
-            if (resolved.isEmpty()) {
+            char resolved[PATH_MAX];
+            if (!::realpath(target.constData(), resolved)) {
                 setError(error, QStringLiteral("dangling symbolic link"));
                 return false;
             }
-            targetPath = resolved;
-            target = QFile::encodeName(targetPath);
+            target = QByteArray(resolved);
             if (::stat(target.constData(), &st) != 0) {
                 setError(error, errnoText("stat", errno));
                 return false;
@@ -112,38 +190,52 @@ bool AtomicFile::writeFile(const QString &path, const QByteArray &data, QString 
         return false;
     }
 
-    const QFileInfo targetInfo(targetPath);
-    const QByteArray folder = QFile::encodeName(targetInfo.absolutePath());
-    // Keep the temporary name well below the file-name length limit.
-    const QByteArray stem = QFile::encodeName(targetInfo.fileName().left(96));
+    const int slash = target.lastIndexOf('/');
+    const QByteArray folder = slash > 0 ? target.left(slash) : QByteArray("/");
+    // Keep the temporary name well below the file-name length limit, in bytes.
+    const QByteArray stem = temporaryStem(target.mid(slash + 1));
 
     if (g_temporaryCreationFails.load()) {
         setError(error, QStringLiteral("cannot create a temporary file (test seam)"));
         return false;
     }
 
-    QByteArray temporary;
+    removeStaleTemporaries(folder, stem);
+
+    QByteArray temporary;   // empty while the temporary file has no name
     int fd = -1;
     int err = 0;
-    for (int attempt = 0; attempt < 64 && fd < 0; ++attempt) {
-        const quint64 token = QRandomGenerator::system()->generate64();
-        temporary = folder + '/' + '.' + stem + ".tmp-" + QByteArray::number(token, 16);
-        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-        if (fd < 0) {
-            err = errno;
-            if (err != EEXIST && err != EINTR)
-                break;
+    if (!g_unnamedDisabled.load()) {
+        fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        // Unsupported here: a named temporary file instead.
+        if (fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT) {
+            setError(error, errnoText("cannot create a temporary file", errno));
+            return false;
         }
     }
     if (fd < 0) {
-        setError(error, errnoText("cannot create a temporary file", err));
-        return false;
+        for (int attempt = 0; attempt < 64 && fd < 0; ++attempt) {
+            temporary = folder + '/' + temporaryName(stem);
+            fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+            if (fd < 0) {
+                err = errno;
+                if (err != EEXIST && err != EINTR)
+                    break;
+            }
+        }
+        if (fd < 0) {
+            setError(error, errnoText("cannot create a temporary file", err));
+            return false;
+        }
     }
+    // Held until the rename: a save that finds the file unlocked knows its writer is gone.
+    ::flock(fd, LOCK_EX | LOCK_NB);
 
     auto failAndRemove = [&](const QString &text) {
         if (fd >= 0)
             ::close(fd);
-        ::unlink(temporary.constData());
+        if (!temporary.isEmpty())
+            ::unlink(temporary.constData());
         setError(error, text);
         return false;
     };
@@ -160,6 +252,23 @@ bool AtomicFile::writeFile(const QString &path, const QByteArray &data, QString 
         return failAndRemove(errnoText("write", err));
     if (::fsync(fd) != 0)
         return failAndRemove(errnoText("fsync", errno));
+    if (temporary.isEmpty()) {
+        // The written file gets a claimed name only now, just before the rename.
+        char self[64];
+        std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+        bool linked = false;
+        for (int attempt = 0; attempt < 64 && !linked; ++attempt) {
+            temporary = folder + '/' + temporaryName(stem);
+            linked = ::linkat(AT_FDCWD, self, AT_FDCWD, temporary.constData(), AT_SYMLINK_FOLLOW) == 0;
+            err = errno;
+            if (!linked && err != EEXIST)
+                break;
+        }
+        if (!linked) {
+            temporary.clear();
+            return failAndRemove(errnoText("cannot name the temporary file", err));
+        }
+    }
     const int closed = ::close(fd);
     fd = -1;
     if (closed != 0)

@@ -1,7 +1,12 @@
 #pragma once
 // Replaces a file's content without ever leaving it half written: the data
-// goes to a new temporary file beside the target (created exclusively, never
-// replacing anything), is flushed to disk and renamed over the target. On any
+// goes to a new temporary file beside the target, is flushed to disk and
+// renamed over the target. Where the file system allows, the temporary file
+// has no name while it is written (O_TMPFILE) and is linked under a claimed
+// name only just before the rename, so a process killed during the write
+// leaves nothing behind; elsewhere it is a hidden ".NAME.tmp-TOKEN" file
+// (created exclusively, never replacing anything, locked while written), and
+// a later save of the same file removes such files that nobody holds. On any
 // failure the temporary file is removed and the target is left byte for byte
 // as it was. A replaced file keeps its permission bits (and, where allowed,
 // its owner); a new file gets the usual mode under the process umask.
@@ -21,6 +26,14 @@ public:
     static void setTemporaryCreationFailsForTesting(bool fails);
     // Writing the temporary file fails once this many bytes are written (-1: off).
     static void setWriteFailsAfterBytesForTesting(qint64 bytes);
+    // The process ends at once (as if killed) once this many bytes are written (-1: off).
+    static void setProcessEndsAfterBytesForTesting(qint64 bytes);
+    // Unnamed temporary files are not used, as on a file system without them.
+    static void setUnnamedTemporaryDisabledForTesting(bool disabled);
+
+    // The hidden temporary name's stem for a file name: at most maxBytes of
+    // its bytes, cut on a character boundary.
+    static QByteArray temporaryStem(const QByteArray &fileName, int maxBytes = 96);
 };
 
 } // namespace imageio

@@ -87,6 +87,7 @@ struct Frame {
     int delayCentiseconds = 0;
     bool hasLocalPalette = false;
     bool empty = false;   // no decodable image data: draws nothing
+    int64_t dataBytes = 0;   // compressed bytes of its image data
 };
 
 // Reads an extension; a graphics control block goes to *gcb, a loop count to *loop.
@@ -174,6 +175,7 @@ bool scan(const QByteArray &data, Structure *out)
             break;
         bool ok = true;
         while (block) {
+            f.dataBytes += block[0];
             if (DGifGetCodeNext(d.gif, &block) == GIF_ERROR) {
                 ok = false;
                 break;
@@ -398,20 +400,8 @@ public:
         if (index > 0 && canvasBytes * count() > kMaxDecodeBytes)
             return std::nullopt;
         std::lock_guard<std::mutex> lock(m_mutex);
-        // Go on from the last canvas when it lies before the frame asked for.
-        if (!m_composer || m_composer->next() > index + 1) {
-            m_composer = std::make_unique<Composer>(m_data, m_structure);
-            if (!m_composer->valid()) {
-                m_composer.reset();
-                return std::nullopt;
-            }
-        }
-        while (m_composer->next() <= index) {
-            if (!m_composer->advance(cancelled)) {
-                m_composer.reset();
-                return std::nullopt;
-            }
-        }
+        if (!composeUpTo(index, cancelled))
+            return std::nullopt;
         PixelBuffer copy = PixelBuffer::allocate(m_structure.width, m_structure.height);
         if (copy.isNull())
             return std::nullopt;
@@ -421,12 +411,16 @@ public:
 
     std::optional<PixelBuffer> createThumbnailAtIndex(int index, int maxPixelSize, const CancelCheck &cancelled) override
     {
-        if (maxPixelSize <= 0)
+        if (maxPixelSize <= 0 || index < 0 || index >= count())
             return std::nullopt;
-        std::optional<PixelBuffer> full = createImageAtIndex(index, cancelled);
-        if (!full)
+        const int64_t canvasBytes = int64_t(m_structure.width) * m_structure.height * 4;
+        if (index > 0 && canvasBytes * count() > kMaxDecodeBytes)
             return std::nullopt;
-        PixelBuffer reduced = resampleToFit(*full, maxPixelSize);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!composeUpTo(index, cancelled))
+            return std::nullopt;
+        // Reduced straight from the composed canvas, without a full-size copy.
+        PixelBuffer reduced = resampleToFit(m_composer->canvas(), maxPixelSize);
         if (reduced.isNull())
             return std::nullopt;
         return reduced;
@@ -435,11 +429,84 @@ public:
     std::optional<PixelBuffer> copyEmbeddedThumbnail(int) override { return std::nullopt; }
 
 private:
+    // Brings the composer's canvas to the frame at index (lock held).
+    bool composeUpTo(int index, const CancelCheck &cancelled)
+    {
+        // Go on from the last canvas when it lies before the frame asked for.
+        if (!m_composer || m_composer->next() > index + 1) {
+            m_composer = std::make_unique<Composer>(m_data, m_structure);
+            if (!m_composer->valid()) {
+                m_composer.reset();
+                return false;
+            }
+        }
+        while (m_composer->next() <= index) {
+            if (!m_composer->advance(cancelled)) {
+                m_composer.reset();
+                return false;
+            }
+        }
+        return true;
+    }
+
     QByteArray m_data;
     Structure m_structure;
     std::mutex m_mutex;
     std::unique_ptr<Composer> m_composer;   // the canvas after the last frame asked for
 };
+
+// The most pixels an LZW stream of this many bytes can give: at least three
+// bits per code, and no code longer than the codes before it (nor than the
+// 4096-entry table).
+int64_t maxPixelsOfData(int64_t bytes)
+{
+    const int64_t codes = bytes * 8 / 3 + 1;
+    return codes * std::min<int64_t>(codes + 1, 4096);
+}
+
+// A canvas above this many pixels costs memory worth checking against what its frames paint.
+constexpr int64_t kCanvasCheckPixels = int64_t(1) << 22;
+
+// A declared canvas far larger than everything its frames can paint (judged
+// by their rectangles and by how many pixels their data can hold) is cut to
+// the painted part, so that a few bytes cannot claim gigabytes. False when a
+// large canvas has nothing painted on it at all.
+bool fitCanvasToFrames(Structure *s)
+{
+    const int64_t canvasPixels = int64_t(s->width) * s->height;
+    if (canvasPixels <= kCanvasCheckPixels)
+        return true;
+    int x0 = s->width, y0 = s->height, x1 = 0, y1 = 0;
+    for (const Frame &f : s->frames) {
+        if (f.empty || f.width <= 0 || f.height <= 0)
+            continue;
+        const int64_t painted = maxPixelsOfData(f.dataBytes);
+        const int64_t rows = (painted + f.width - 1) / f.width;
+        // Interlaced rows spread over eight times as many lines in the first pass.
+        const int64_t reach = std::min<int64_t>(f.height, f.interlaced ? rows * 8 : rows);
+        const int fx0 = std::max(0, f.left), fy0 = std::max(0, f.top);
+        const int fx1 = int(std::min<int64_t>(s->width, int64_t(f.left) + f.width));
+        const int fy1 = int(std::min<int64_t>(s->height, int64_t(f.top) + reach));
+        if (fx1 <= fx0 || fy1 <= fy0)
+            continue;
+        x0 = std::min(x0, fx0);
+        y0 = std::min(y0, fy0);
+        x1 = std::max(x1, fx1);
+        y1 = std::max(y1, fy1);
+    }
+    if (x1 <= x0 || y1 <= y0)
+        return false;
+    const int64_t paintedPixels = int64_t(x1 - x0) * (y1 - y0);
+    if (paintedPixels * 4 >= canvasPixels)
+        return true;
+    for (Frame &f : s->frames) {
+        f.left -= x0;
+        f.top -= y0;
+    }
+    s->width = x1 - x0;
+    s->height = y1 - y0;
+    return true;
+}
 
 } // namespace
 
@@ -456,6 +523,8 @@ std::shared_ptr<ImageSource> openGif(const QByteArray &data)
     if (!scan(data, &structure))
         return nullptr;
     if (structure.width <= 0 || structure.height <= 0)
+        return nullptr;
+    if (!fitCanvasToFrames(&structure))
         return nullptr;
     // A file without any image shows its empty (transparent) canvas.
     if (structure.frames.empty()) {

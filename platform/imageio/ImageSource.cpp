@@ -2,7 +2,12 @@
 
 #include "Codecs.h"
 
-#include <QFile>
+#include "FileSystemName.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace imageio {
 
@@ -10,19 +15,27 @@ ImageSource::~ImageSource() = default;
 
 std::optional<QByteArray> readFileLimited(const QString &path, qint64 limit)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const int fd = ::open(fileSystemName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return std::nullopt;
-    if (file.isSequential())
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st;
+    // Only regular files: a pipe or device has no size to read to.
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
         return std::nullopt;
-    const qint64 size = file.size();
+    const qint64 size = st.st_size;
     if (size < 0 || size > limit)
         return std::nullopt;
     QByteArray data;
     data.resize(qsizetype(size));
     qint64 done = 0;
     while (done < size) {
-        const qint64 n = file.read(data.data() + done, size - done);
+        const ssize_t n = ::read(fd, data.data() + done, size_t(std::min<qint64>(size - done, qint64(1) << 30)));
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n <= 0)
             break;
         done += n;

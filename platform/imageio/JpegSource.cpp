@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 namespace imageio {
 
@@ -30,6 +31,7 @@ constexpr long kMaxLibjpegMemory = 2047L * 1024 * 1024;
 struct ErrorManager {
     jpeg_error_mgr pub;
     jmp_buf jump;
+    bool dataEnded = false;   // libjpeg reached the end of the data and pads from here on
 };
 
 extern "C" void jpegErrorExit(j_common_ptr cinfo)
@@ -43,8 +45,14 @@ extern "C" void jpegOutputMessage(j_common_ptr) {}
 extern "C" void jpegEmitMessage(j_common_ptr cinfo, int level)
 {
     // Warnings (level -1) are counted by libjpeg; the trace messages are dropped.
-    if (level < 0)
+    if (level < 0) {
         cinfo->err->num_warnings++;
+        // The data ran out, or the entropy data ran into the end-of-image marker.
+        const bool atEnd = cinfo->is_decompressor && cinfo->err->msg_code == JWRN_HIT_MARKER
+                           && reinterpret_cast<j_decompress_ptr>(cinfo)->unread_marker == 0xD9;
+        if (cinfo->err->msg_code == JWRN_JPEG_EOF || atEnd)
+            reinterpret_cast<ErrorManager *>(cinfo->err)->dataEnded = true;
+    }
 }
 
 void setUpErrors(ErrorManager *err)
@@ -172,7 +180,13 @@ int decodeScanlines(const DecodeParams *p)
         jpeg_destroy_decompress(&cinfo);
         return DecodeFailed;
     }
+    // Data that ends while rows are given out (a sequential file cut short, or
+    // a few bytes declaring a huge frame) ends the rows there: libjpeg would
+    // pad every further row with gray, at the cost of the whole frame.
+    const bool endedBeforeRows = err.dataEnded;
     while (cinfo.output_scanline < cinfo.output_height) {
+        if (err.dataEnded && !endedBeforeRows)
+            break;
         const int y = int(cinfo.output_scanline);
         if (p->cancelled && (y & 15) == 0 && p->cancelled(p->cancelContext)) {
             jpeg_destroy_decompress(&cinfo);

@@ -18,9 +18,15 @@ struct PixelBuffer {
     bool isNull() const { return !data || width <= 0 || height <= 0; }
     uint8_t *row(int y) const { return data.get() + bytesPerRow() * size_t(y); }
 
-    // A zero-filled buffer; a null buffer when the size is invalid or above the limit.
+    // A buffer that reads as zeros (pages cost memory only once written); a
+    // null buffer when the size is invalid or above the limit.
     static PixelBuffer allocate(int width, int height);
 };
+
+// A block of bytes that reads as zeros without zeros being written over it:
+// large blocks are fresh system pages (huge pages asked for from a few
+// megabytes on). Null when the memory is not there.
+std::shared_ptr<uint8_t[]> allocateZeroedBlock(size_t bytes);
 
 // Frames above this many pixels are refused.
 constexpr int64_t kMaxFramePixels = int64_t(1) << 28;

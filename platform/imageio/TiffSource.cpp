@@ -309,9 +309,14 @@ bool directoryDecodable(TIFF *tif)
 // pixel together, each at most 16 bits.
 class SampleBand {
 public:
-    SampleBand(const Layout &l, uint32_t rows) : m_l(l), m_rows(rows), m_values(size_t(l.width) * rows * l.samples) {}
+    SampleBand(const Layout &l, uint32_t rows)
+        : m_l(l), m_rows(rows), m_memory(allocateZeroedBlock(size_t(l.width) * rows * l.samples * sizeof(uint16_t))),
+          m_values(reinterpret_cast<uint16_t *>(m_memory.get()))
+    {
+    }
 
-    uint16_t *row(uint32_t r) { return m_values.data() + size_t(r) * m_l.width * m_l.samples; }
+    bool isNull() const { return !m_values; }
+    uint16_t *row(uint32_t r) { return m_values + size_t(r) * m_l.width * m_l.samples; }
 
     // Unpacks a block of rows of the given width (a strip: the image width;
     // a tile: the tile width) placed at column x0. plane -1: contiguous.
@@ -406,7 +411,8 @@ private:
 
     const Layout &m_l;
     uint32_t m_rows;
-    std::vector<uint16_t> m_values;
+    std::shared_ptr<uint8_t[]> m_memory;   // lazily zeroed
+    uint16_t *m_values;
 };
 
 // One band of samples to straight RGBA rows of out, starting at row y.
@@ -476,6 +482,65 @@ bool streamsStrips(TIFF *tif, const Layout &l)
     return !TIFFIsTiled(tif) && (l.planar != PLANARCONFIG_SEPARATE || l.samples == 1);
 }
 
+// Whether the data of one strip or tile lies within the file. Old-style JPEG
+// may keep its data elsewhere and always counts as present.
+bool blockPresent(TIFF *tif, uint32_t block)
+{
+    uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    if (compression == COMPRESSION_OJPEG)
+        return true;
+    const toff_t fileSize = static_cast<MemoryStream *>(TIFFClientdata(tif))->size;
+    int err = 0;
+    const uint64_t offset = TIFFGetStrileOffsetWithErr(tif, block, &err);
+    if (err)
+        return false;
+    const uint64_t count = TIFFGetStrileByteCountWithErr(tif, block, &err);
+    return !err && count > 0 && offset < fileSize && count <= fileSize - offset;
+}
+
+// The most bytes a block's data can decode to, for the compressions whose
+// ratio is bounded (none 1, PackBits 64, LZW below 4096, Deflate below 1100);
+// the block's full size for the others.
+tmsize_t mostDecodedBytes(TIFF *tif, uint32_t block, tmsize_t blockSize)
+{
+    uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    uint64_t ratio = 0;
+    switch (compression) {
+    case COMPRESSION_NONE: ratio = 1; break;
+    case COMPRESSION_PACKBITS: ratio = 64; break;
+    case COMPRESSION_LZW: ratio = 4096; break;
+    case COMPRESSION_DEFLATE:
+    case COMPRESSION_ADOBE_DEFLATE: ratio = 1100; break;
+    default: return blockSize;
+    }
+    int err = 0;
+    const uint64_t bytes = TIFFGetStrileByteCountWithErr(tif, block, &err);
+    if (err)
+        return blockSize;
+    return tmsize_t(std::min<uint64_t>(uint64_t(blockSize), bytes * ratio));
+}
+
+// The rows of a strip that its data can fill (all of them when the decode worked).
+uint32_t rowsFilled(tmsize_t got, tmsize_t mostBytes, const Layout &l, int planes, uint32_t rows)
+{
+    if (got >= 0)
+        return rows;
+    const uint64_t rowBits = uint64_t(l.width) * uint64_t(planes > 1 ? 1 : l.samples) * uint64_t(l.bits);
+    const uint64_t rowBytes = std::max<uint64_t>(1, (rowBits + 7) / 8);
+    return uint32_t(std::min<uint64_t>(rows, (uint64_t(mostBytes) + rowBytes - 1) / rowBytes));
+}
+
+bool anyBlockPresent(TIFF *tif)
+{
+    const uint32_t blocks = TIFFIsTiled(tif) ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+    for (uint32_t b = 0; b < blocks; ++b)
+        if (blockPresent(tif, b))
+            return true;
+    return false;
+}
+
 // Decodes the selected directory through the sample reader. With a target
 // size smaller than the image (and a layout streamsStrips() accepts), each
 // strip is converted, premultiplied and fed to an area reducer as it is
@@ -505,7 +570,17 @@ std::optional<PixelBuffer> decodeSamples(TIFF *tif, const Layout &l, const QByte
     const tmsize_t blockSize = tiled ? TIFFTileSize(tif) : TIFFStripSize(tif);
     if (blockSize <= 0 || blockSize > kMaxLibraryAllocation)
         return std::nullopt;
-    std::vector<uint8_t> block(static_cast<size_t>(blockSize));
+    // Lazily zeroed, and cleared again only after a read wrote into it.
+    const std::shared_ptr<uint8_t[]> blockMemory = allocateZeroedBlock(size_t(blockSize));
+    if (!blockMemory)
+        return std::nullopt;
+    uint8_t *const block = blockMemory.get();
+    bool blockWritten = false;
+    auto clearBlock = [&] {
+        if (blockWritten)
+            std::memset(block, 0, size_t(blockSize));
+        blockWritten = false;
+    };
     uint32_t bandRows = 0;
     uint32_t tileWidth = 0;
     if (tiled) {
@@ -520,6 +595,8 @@ std::optional<PixelBuffer> decodeSamples(TIFF *tif, const Layout &l, const QByte
     if (uint64_t(l.width) * bandRows * l.samples > uint64_t(kMaxFramePixels) * 4)
         return std::nullopt;
     SampleBand band(l, bandRows);
+    if (band.isNull())
+        return std::nullopt;
     // Associated alpha arrives premultiplied; a profile converts straight colours only.
     const bool premultiplied = l.alpha >= 0 && l.associated && l.colors != 4;
     std::unique_ptr<ColorTransform> profileTransform;
@@ -540,34 +617,79 @@ std::optional<PixelBuffer> decodeSamples(TIFF *tif, const Layout &l, const QByte
     // decoded (libtiff fills what it could), as libtiff's own reader does;
     // an image of which no block decodes is none.
     bool anyBlock = false;
+    std::vector<std::pair<uint32_t, uint32_t>> converted;   // bands of rows given data: first row, count
+    const std::vector<uint8_t> emptyRow(streaming ? size_t(l.width) * 4 : 0, 0);
+    // Rows without data reach the reducer only once some row has data, so
+    // that an image without any costs no reduced frame either.
+    uint32_t pendingEmptyRows = 0;
+    auto flushEmptyRows = [&] {
+        for (; pendingEmptyRows > 0; --pendingEmptyRows)
+            reducer->addRow(emptyRow.data());
+    };
     for (uint32_t y = 0; y < l.height; y += bandRows) {
         if (isCancelled(cancelled))
             return std::nullopt;
         const uint32_t rows = std::min(bandRows, l.height - y);
-        for (int plane = 0; plane < planes; ++plane) {
+        // A band none of whose blocks has data in the file is skipped whole.
+        bool bandPresent = false;
+        for (int plane = 0; plane < planes && !bandPresent; ++plane) {
+            if (tiled) {
+                for (uint32_t x = 0; x < l.width && !bandPresent; x += tileWidth)
+                    bandPresent = blockPresent(tif, TIFFComputeTile(tif, x, y, 0, uint16_t(plane)));
+            } else {
+                bandPresent = blockPresent(tif, TIFFComputeStrip(tif, y, uint16_t(plane)));
+            }
+        }
+        uint32_t bandFilled = tiled ? rows : 0;
+        for (int plane = 0; plane < planes && bandPresent; ++plane) {
             const int unpackPlane = planes > 1 ? plane : -1;
             if (tiled) {
                 for (uint32_t x = 0; x < l.width; x += tileWidth) {
                     const uint32_t tile = TIFFComputeTile(tif, x, y, 0, uint16_t(plane));
-                    std::fill(block.begin(), block.end(), 0);
-                    const tmsize_t got = TIFFReadEncodedTile(tif, tile, block.data(), blockSize);
+                    clearBlock();
+                    const bool present = blockPresent(tif, tile);
+                    blockWritten = present;
+                    const tmsize_t got =
+                        present ? TIFFReadEncodedTile(tif, tile, block, mostDecodedBytes(tif, tile, blockSize)) : -1;
                     anyBlock = anyBlock || got >= 0;
-                    band.unpack(block.data(), blockSize, tileWidth, rows, x, unpackPlane);
+                    band.unpack(block, blockSize, tileWidth, rows, x, unpackPlane);
                 }
             } else {
                 const uint32_t strip = TIFFComputeStrip(tif, y, uint16_t(plane));
-                std::fill(block.begin(), block.end(), 0);
-                const tmsize_t got = TIFFReadEncodedStrip(tif, strip, block.data(), blockSize);
+                clearBlock();
+                const bool present = blockPresent(tif, strip);
+                blockWritten = present;
+                // Read no further than the data can reach: a few bytes declaring a
+                // huge strip cost no more than they can decode to.
+                const tmsize_t most = present ? mostDecodedBytes(tif, strip, blockSize) : 0;
+                const tmsize_t got = present ? TIFFReadEncodedStrip(tif, strip, block, most) : -1;
                 anyBlock = anyBlock || got >= 0;
-                band.unpack(block.data(), blockSize, l.width, rows, 0, unpackPlane);
+                // A strip that failed part way holds no more rows than its data can make.
+                const uint32_t filled = rowsFilled(got, most, l, planes, rows);
+                bandFilled = std::max(bandFilled, filled);
+                band.unpack(block, blockSize, l.width, filled, 0, unpackPlane);
             }
         }
         if (!streaming) {
-            convertBand(l, band, rows, out, y, cmykTransform.get());
+            // Rows without any data stay untouched (transparent), costing no memory.
+            if (bandPresent && bandFilled > 0) {
+                convertBand(l, band, bandFilled, out, y, cmykTransform.get());
+                // Consecutive bands make one range (one colour transform for all of it).
+                if (!converted.empty() && converted.back().first + converted.back().second == y)
+                    converted.back().second += bandFilled;
+                else
+                    converted.push_back({y, bandFilled});
+            }
             continue;
         }
-        convertBand(l, band, rows, out, 0, cmykTransform.get());
+        if (bandPresent)
+            convertBand(l, band, bandFilled, out, 0, cmykTransform.get());
         for (uint32_t r = 0; r < rows; ++r) {
+            if (r >= bandFilled) {
+                ++pendingEmptyRows;
+                continue;
+            }
+            flushEmptyRows();
             uint8_t *row = out.row(int(r));
             if (profileTransform)
                 profileTransform->convertRow(row, row, int(l.width));
@@ -579,15 +701,20 @@ std::optional<PixelBuffer> decodeSamples(TIFF *tif, const Layout &l, const QByte
     if (!anyBlock)
         return std::nullopt;
     if (streaming) {
+        flushEmptyRows();
         PixelBuffer reduced = reducer->result();
         if (reduced.isNull())
             return std::nullopt;
         return reduced;
     }
-    if (!icc.isEmpty() && l.colors != 4 && !premultiplied)
-        convertRgbaToSrgb(icc, out.data.get(), out.width, out.height, out.bytesPerRow());
-    if (!premultiplied)
-        premultiply(out);
+    // Only the rows that were given data: the others are transparent and cost no memory.
+    for (const auto &[y, count] : converted) {
+        if (!icc.isEmpty() && l.colors != 4 && !premultiplied)
+            convertRgbaToSrgb(icc, out.row(int(y)), out.width, int(count), out.bytesPerRow());
+        if (!premultiplied)
+            for (uint32_t r = 0; r < count; ++r)
+                premultiplyRow(out.row(int(y + r)), out.width);
+    }
     return out;
 }
 
@@ -646,6 +773,10 @@ std::optional<PixelBuffer> decodeRgba(TIFF *tif, const QByteArray &icc, const Ca
 std::optional<PixelBuffer> decodeSelected(TIFF *tif, const QByteArray &icc, const CancelCheck &cancelled,
                                           QSize target = QSize())
 {
+    // A directory whose strips or tiles all lie outside the file has no pixels:
+    // refused before any frame is allocated for its declared size.
+    if (!anyBlockPresent(tif))
+        return std::nullopt;
     Layout layout;
     if (sampleLayout(tif, layout))
         return decodeSamples(tif, layout, icc, cancelled, target);

@@ -5,9 +5,14 @@
 #include "platform/imageio/ImageDestination.h"
 #include "support/write_readback.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
 
 using namespace writetest;
 
@@ -184,6 +189,35 @@ TEST(ImageToolsSave, FailedSaveLeavesTheExistingFile)
     imageio::ImageDestination::setEncoderFailsAtRowForTesting(-1);
     EXPECT_FALSE(saved);
     EXPECT_EQ(fileBytes(path), original);
+}
+
+TEST(ImageToolsSave, FailureHandsTheSystemsReasonToTheCaller)
+{
+    QTemporaryDir dir;
+    QImage image(8, 8, QImage::Format_RGBA8888_Premultiplied);
+    image.fill(Qt::red);
+    const QString locked = dir.filePath(QStringLiteral("locked"));
+    ASSERT_TRUE(QDir().mkpath(locked));
+    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    const bool superuser = ::geteuid() == 0;
+    const struct {
+        QString path;
+        QString reason;   // part of the reason
+    } cases[] = {
+        {locked + QStringLiteral("/a.png"), QString::fromLocal8Bit(std::strerror(EACCES))},
+        {dir.filePath(QStringLiteral("missing/a.png")), QString::fromLocal8Bit(std::strerror(ENOENT))},
+        {dir.filePath(QStringLiteral("a.unknown")), QStringLiteral("no image type")},
+    };
+    for (const auto &c : cases) {
+        if (superuser && c.reason == QString::fromLocal8Bit(std::strerror(EACCES)))
+            continue;   // the superuser writes anyway
+        QString error;
+        EXPECT_FALSE(ZBImageTools::saveImage(image, c.path, std::nullopt, &error)) << c.path.toStdString();
+        EXPECT_TRUE(error.contains(c.reason)) << error.toStdString();
+    }
+    QString error = QStringLiteral("untouched");
+    EXPECT_TRUE(ZBImageTools::saveImage(image, dir.filePath(QStringLiteral("ok.png")), std::nullopt, &error));
+    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 } // namespace

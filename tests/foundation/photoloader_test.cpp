@@ -53,7 +53,8 @@ protected:
         return path;
     }
 
-    static QString gif3(const QString &name)
+    // Three frames; their delays in hundredths of a second.
+    static QString gif3(const QString &name, const int (&delays)[3] = {10, 10, 10})
     {
         const QString path = dir->filePath(name);
         int err = 0;
@@ -64,7 +65,7 @@ protected:
         EGifPutScreenDesc(gif, 40, 30, 1, 0, map);
         for (int f = 0; f < 3; ++f) {
             GraphicsControlBlock gcb{};
-            gcb.DelayTime = 10;
+            gcb.DelayTime = delays[f];
             gcb.TransparentColor = NO_TRANSPARENT_COLOR;
             GifByteType ext[4];
             EGifGCBToExtension(&gcb, ext);
@@ -232,6 +233,20 @@ TEST_F(PhotoLoaderTest, GifFrameRules)
     ASSERT_TRUE(small);
     EXPECT_EQ(small->frameCount(), 1);
     EXPECT_EQ(e, 0);
+}
+
+TEST_F(PhotoLoaderTest, EveryGifFrameKeepsItsOwnDelay)
+{
+    const ZBPathString path(gif3(QStringLiteral("delays.gif"), {0, 30, 5}));
+    const ZBFileImgBaseInfoPtr info = loader->loadImgBaseInfo(path, nullptr);
+    ASSERT_TRUE(info);
+    ImageScaleType e = -1;
+    const ZBImagePtr full = loader->loadImage(path, 1, info, nullptr, &e);
+    ASSERT_TRUE(full);
+    // A delay below 0.02 s plays as 0.1 s; the header keeps the first frame's.
+    EXPECT_EQ(full->frameDelayTimes(), (QList<double>{0.1, 0.3, 0.05}));
+    EXPECT_DOUBLE_EQ(full->delayTimeOfFrame(1), 0.3);
+    EXPECT_NEAR(info->delayTime(), 0.1, 1e-6);
 }
 
 TEST_F(PhotoLoaderTest, NearestNeighbourResize)

@@ -87,6 +87,27 @@ TEST(UserDefaults, MalformedOrTruncatedFileIsMovedAsideAndDomainStartsEmpty)
     }
 }
 
+TEST(UserDefaults, OversizedFileIsSetAsideAndEarlierCopiesAreKept)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("vitrine.json");
+    // A well-formed file just above the cap: refused without being parsed.
+    QByteArray big = "{\"k\": \"" + QByteArray(int(UserDefaults::kMaxFileBytes), 'x') + "\"}";
+    const QByteArray versions[] = {"broken one", big, "broken three"};
+    for (const QByteArray &content : versions) {
+        writeAll(path, content);
+        UserDefaults d(path);
+        EXPECT_TRUE(d.dictionaryRepresentation().isEmpty());
+        EXPECT_FALSE(QFile::exists(path));
+    }
+    EXPECT_EQ(readAll(path + ".bad"), versions[0]);
+    EXPECT_EQ(readAll(path + ".bad.1"), versions[1]);
+    EXPECT_EQ(readAll(path + ".bad.2"), versions[2]);
+    // A file at the cap still loads.
+    writeAll(path, "{\"k\": 7}" + QByteArray(int(UserDefaults::kMaxFileBytes) - 8, ' '));
+    EXPECT_EQ(UserDefaults(path).integerForKey("k"), 7);
+}
+
 TEST(UserDefaults, FailingWriteLeavesThePreviousFileIntact)
 {
     QTemporaryDir dir;

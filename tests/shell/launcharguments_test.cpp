@@ -1,3 +1,4 @@
+#include "foundation/ZBPathString.h"
 #include "shell/LaunchArguments.h"
 
 #include <gtest/gtest.h>
@@ -38,6 +39,13 @@ TEST(LaunchArguments, UrisBecomePathsAndOtherSchemesAreRefused)
             EXPECT_EQ(refused, QStringList{QString::fromUtf8(c.argument)});
         }
     }
+}
+
+TEST(LaunchArguments, AUriOfANameThatIsNotUtf8KeepsItsBytes)
+{
+    const QStringList paths = LaunchArguments::filePaths({"file:///tmp/caf%E9.jpg"});
+    ASSERT_EQ(paths.size(), 1);
+    EXPECT_EQ(ZBPathString::fileSystemRepresentation(paths.first()), QByteArray("/tmp/caf\xe9.jpg"));
 }
 
 TEST(LaunchArguments, OrderIsKeptAndEmptyArgumentsDropped)

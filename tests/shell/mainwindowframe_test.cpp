@@ -30,6 +30,26 @@ TEST(MainWindowFrame, PlacesTheWindowInTheVisibleFrame)
             << c.expected.x() << "," << c.expected.y();
 }
 
+TEST(MainWindowFrame, TheDecoratedWindowFitsTheVisibleFrame)
+{
+    const QRectF visible(0, 0, 1920, 1000);
+    const QMarginsF decoration(1, 37, 1, 1);
+    struct Case { QRectF inner; QRectF expected; };
+    const Case cases[] = {
+        // The first window, as tall as the screen: its title bar would sit above the screen.
+        {QRectF(293, 0, 1334, 1000), QRectF(293, 37, 1334, 962)},
+        // Already inside with its decoration: unchanged.
+        {QRectF(100, 100, 800, 600), QRectF(100, 100, 800, 600)},
+        // Off the right edge: moved back.
+        {QRectF(1500, 100, 800, 600), QRectF(1119, 100, 800, 600)},
+    };
+    for (const Case &c : cases) {
+        const QRectF fitted = MainWindowFrame::innerFrameFittingScreen(c.inner, decoration, visible);
+        EXPECT_EQ(fitted, c.expected) << c.inner.x() << "," << c.inner.y();
+        EXPECT_TRUE(visible.contains(fitted.marginsAdded(decoration)));
+    }
+}
+
 TEST(MainWindowFrame, ChoosesTheSaveAsFolderFromTheOpenedPaths)
 {
     QTemporaryDir dir;

@@ -6,6 +6,7 @@
 #include "foundation/MainConfig.h"
 #include "foundation/ZBBlockRepeatTimer.h"
 #include "foundation/ZBEventMonitorCenter.h"
+#include "platform/Resources.h"
 #include "platform/NotificationCenter.h"
 #include "platform/OperationQueue.h"
 #include "platform/UserDefaults.h"
@@ -242,7 +243,8 @@ TEST(MainWndControllerResponders, TheWindowsInputGoesToTheRespondersAndATakenKey
     QCoreApplication::sendEvent(handle, &override);
     EXPECT_TRUE(override.isAccepted());
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
-    EXPECT_TRUE(QCoreApplication::sendEvent(handle, &press) || true);
+    // Swallowed by its verdict: the press stops here and is not offered again.
+    EXPECT_TRUE(QCoreApplication::sendEvent(handle, &press));
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_Right, Qt::NoModifier);
     QCoreApplication::sendEvent(handle, &release);
     QMouseEvent move(QEvent::MouseMove, QPointF(10, 10), QPointF(10, 10), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
@@ -426,6 +428,29 @@ TEST(OpenPanel, ConfirmingWithAFolderSelectedTakesTheFolder)
     ZBOpenPanelWrapper::setModalRunnerForTesting(nullptr);
 }
 
+TEST(OpenPanel, TheOpenCommandStartsInTheCurrentFilesFolderWithNamedFilters)
+{
+    QTemporaryDir dir;
+    const QStringList files = navMakeJpegFolder(dir.path() + "/photos", 2);
+    NavHarness h;
+    h.main->openFiles({files[0]}, false);
+    QString shown;
+    QStringList filters;
+    ZBOpenPanelWrapper::setModalRunnerForTesting([&](QFileDialog &panel) {
+        shown = panel.directory().canonicalPath();
+        filters = panel.nameFilters();
+        return int(QDialog::Rejected);
+    });
+    EXPECT_FALSE(h.main->doOpenFile(QUrl(), false));
+    ZBOpenPanelWrapper::setModalRunnerForTesting(nullptr);
+    EXPECT_EQ(shown, QDir(dir.path() + "/photos").canonicalPath());
+    ASSERT_EQ(filters.size(), 2);
+    EXPECT_TRUE(filters[0].startsWith(Resources::string("IDS_OpenPanelImages") + " (")) << filters[0].toStdString();
+    EXPECT_TRUE(filters[0].contains("*.jpg"));
+    EXPECT_EQ(filters[1], Resources::string("IDS_OpenPanelAllFiles") + " (*)");
+    h.drain();
+}
+
 TEST(OpenPanel, TheSubfolderChoiceIsShownStoredOnConfirmAndLeftOnCancel)
 {
     QTemporaryDir dir;
@@ -488,7 +513,7 @@ TEST(MainWndControllerCommands, ASheetOnTheWindowDisablesCommandsButNotWindowOnT
     QWidget window;
     h.main->setWindow(&window);
     h.main->awakeFromNib();
-    h.main->openFiles({files[0]}, false);
+    h.main->openFiles(files, false);
     h.main->applicationDidFinishLaunching();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     ASSERT_EQ(h.main->showMode(), ShowModeViewer);
@@ -506,6 +531,31 @@ TEST(MainWndControllerCommands, ASheetOnTheWindowDisablesCommandsButNotWindowOnT
     sheet.hide();
     EXPECT_TRUE(h.main->canDoAction(MainActionTypeNext));
     h.main->setWindow(nullptr);
+    h.drain();
+}
+
+TEST(MainWndControllerCommands, TheSortCommandsChangeOneHalfOfTheSortTypeAndKeepTheOther)
+{
+    QTemporaryDir dir;
+    const QStringList files = navMakeJpegFolder(dir.path(), 3);
+    NavHarness h;
+    MainConfig *config = AppDelegate::sharedDelegate()->mainConfig();
+    const int saved = config->sortByType();
+    h.main->openFiles({files[0]}, false);
+    struct Case { int before; const char *action; int after; };
+    const Case cases[] = {
+        {1 | 0x1000, "sortByDateModifiedMenuItemClicked:", 2 | 0x1000},
+        {2 | 0x1000, "sortByNameMenuItemClicked:", 1 | 0x1000},
+        {2, "sortByDescendingMenuItemClicked:", 2 | 0x1000},
+        {1 | 0x1000, "sortByAscendingMenuItemClicked:", 1},
+        {2, "sortByNameMenuItemClicked:", 1},
+    };
+    for (const Case &c : cases) {
+        config->setSortByType(c.before);
+        h.main->performMenuAction(QString::fromLatin1(c.action));
+        EXPECT_EQ(config->sortByType(), c.after) << c.action << " from " << c.before;
+    }
+    config->setSortByType(saved);
     h.drain();
 }
 

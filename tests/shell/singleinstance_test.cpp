@@ -2,13 +2,17 @@
 // main thread, an empty message for reopening, and a stale socket file taken over.
 #include "shell/SingleInstance.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <atomic>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -60,6 +64,71 @@ TEST(SingleInstance, TakesOverASocketLeftByAProcessThatIsGone)
     SingleInstance running(socket);
     EXPECT_TRUE(running.listen());
     EXPECT_TRUE(running.isListening());
+}
+
+
+// One launch of the program, run as a child of the test below: it hands its
+// file over or serves; the serving one collects files until it has them all.
+TEST(SingleInstanceLaunch, Child)
+{
+    const QString socket = qEnvironmentVariable("VITRINE_TEST_SOCKET");
+    if (socket.isEmpty())
+        GTEST_SKIP() << "run by SingleInstance.LaunchesStartedTogetherEndWithOneServingProcess";
+    const QString file = qEnvironmentVariable("VITRINE_TEST_FILE");
+    const int expected = qEnvironmentVariableIntValue("VITRINE_TEST_EXPECT");
+    const QString results = qEnvironmentVariable("VITRINE_TEST_RESULTS");
+    SingleInstance instance(socket);
+    QStringList received{file};
+    instance.onOpenFiles = [&](const QStringList &paths) { received += paths; };
+    const QString pid = QString::number(::getpid());
+    if (instance.handOverOrServe({file})) {
+        QFile(results + "/handed-" + pid).open(QIODevice::WriteOnly);
+        return;
+    }
+    ASSERT_TRUE(instance.isListening());
+    (void)QTest::qWaitFor([&] { return received.size() >= expected; }, 20000);
+    QFile out(results + "/served-" + pid);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(received.join('\n').toUtf8());
+}
+
+TEST(SingleInstance, LaunchesStartedTogetherEndWithOneServingProcess)
+{
+    QTemporaryDir dir;
+    const QString results = dir.filePath("results");
+    ASSERT_TRUE(QDir().mkpath(results));
+    constexpr int kLaunches = 20;
+    std::vector<std::unique_ptr<QProcess>> launches;
+    QStringList files;
+    for (int i = 0; i < kLaunches; ++i) {
+        auto p = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        files.append(QStringLiteral("/photos/%1.jpg").arg(i));
+        env.insert("VITRINE_TEST_SOCKET", dir.filePath("vitrine.socket"));
+        env.insert("VITRINE_TEST_FILE", files.back());
+        env.insert("VITRINE_TEST_EXPECT", QString::number(kLaunches));
+        env.insert("VITRINE_TEST_RESULTS", results);
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        p->setProcessEnvironment(env);
+        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p->setStandardOutputFile(QProcess::nullDevice());
+        p->start(QCoreApplication::applicationFilePath(), {"--gtest_filter=SingleInstanceLaunch.Child"});
+        launches.push_back(std::move(p));
+    }
+    for (auto &p : launches) {
+        ASSERT_TRUE(p->waitForFinished(40000));
+        EXPECT_EQ(p->exitCode(), 0);
+    }
+    const QStringList served = QDir(results).entryList({"served-*"}, QDir::Files);
+    const QStringList handed = QDir(results).entryList({"handed-*"}, QDir::Files);
+    ASSERT_EQ(served.size(), 1) << served.join(' ').toStdString();
+    EXPECT_EQ(handed.size(), kLaunches - 1);
+    QFile in(QDir(results).filePath(served[0]));
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    QStringList got = QString::fromUtf8(in.readAll()).split('\n');
+    got.sort();
+    files.sort();
+    EXPECT_EQ(got, files);
 }
 
 }

@@ -37,7 +37,7 @@ public:
     double scale() const override { return viewScale; }
     double curMinScale() const override { return 0.1; }
     double curMaxScale() const override { return 4.0; }
-    bool fitinMode() const override { return true; }
+    bool fitinMode() const override { return fitin; }
     ZBImageRotateAngle angleRotate() const override { return angle; }
     void setScale(double s) override { viewScale = s; calls << "setScale"; }
     void switchToScaleMode(qint64 mode) override { calls << QStringLiteral("switchToScaleMode %1").arg(mode); }
@@ -55,6 +55,7 @@ public:
     int resetCount = 0;
     bool enabled = true;
     bool animated = false;
+    bool fitin = true;
     int mouseWheelAction = -1;
     double viewScale = 0.2;
     ZBImageRotateAngle angle;

@@ -1,13 +1,7 @@
-// The viewer's side of crop mode: the pending turn it hands over and the
-// command that switches to crop mode.
+// The viewer's side of crop mode: the command that switches to it.
 #include "shell/MainWndController.h"
 #include "viewer/navigate/NavImageView.h"
 #include "viewer/navigate/NavigateController.h"
-
-ZBImageRotateAngle NavigateController::angleRotate() const
-{
-    return m_view ? m_view->angleRotate() : ZBImageRotateAngle::zeroAngle();
-}
 
 void NavigateController::cropCurFile()
 {

@@ -1,5 +1,7 @@
 // NavigateController: the favorite toggle with its fly animation, the hand-off
 // of files to the batch sheets, and dragging files out of the window.
+#include "editing/batch/BatchRenameWindowController.h"
+#include "editing/batch/BatchResizeWindowController.h"
 #include "viewer/navigate/NavigateController.h"
 
 #include "foundation/ImageScaleType.h"
@@ -228,14 +230,18 @@ void NavigateController::batchRenameFiles(const QList<ZBPathString> &files)
         return;
     QWidget *window = m_view && m_view->widget() ? m_view->widget()->window() : nullptr;
     std::weak_ptr<bool> alive = m_alive;
-    m_pending.beginBatchRenameSheet(window, files, [this, alive](const ZBPathRenameMap &renamed) {
+    auto complete = [this, alive](const ZBPathRenameMap &renamed) {
         if (alive.expired() || renamed.isEmpty())
             return;
         QVariantMap info;
         for (auto it = renamed.constBegin(); it != renamed.constEnd(); ++it)
             info.insert(it.key().path(), QVariant::fromValue(it.value()));
         NotificationCenter::defaultCenter().postNotification(QStringLiteral("filesBatchRenamed"), this, info);
-    });
+    };
+    if (m_pending.beginBatchRenameSheet)
+        m_pending.beginBatchRenameSheet(window, files, complete);
+    else
+        BatchRenameWindowController::beginSheetOnParentWindow(window, files, complete);
 }
 
 void NavigateController::doBatchResizeOrConvert(bool resize)
@@ -279,7 +285,10 @@ void NavigateController::batchResizeFiles(const QList<std::shared_ptr<ZBFileInfo
     if (files.isEmpty())
         return;
     QWidget *window = m_view && m_view->widget() ? m_view->widget()->window() : nullptr;
-    m_pending.beginBatchResizeOrConvertSheet(true, window, files, [] {});
+    if (m_pending.beginBatchResizeOrConvertSheet)
+        m_pending.beginBatchResizeOrConvertSheet(true, window, files, [] {});
+    else
+        BatchResizeWindowController::beginSheetOnParentWindow(window, files, [] {});
 }
 
 void NavigateController::batchConvertFiles(const QList<std::shared_ptr<ZBFileInfo>> &files)
@@ -287,7 +296,10 @@ void NavigateController::batchConvertFiles(const QList<std::shared_ptr<ZBFileInf
     if (files.isEmpty())
         return;
     QWidget *window = m_view && m_view->widget() ? m_view->widget()->window() : nullptr;
-    m_pending.beginBatchResizeOrConvertSheet(false, window, files, [] {});
+    if (m_pending.beginBatchResizeOrConvertSheet)
+        m_pending.beginBatchResizeOrConvertSheet(false, window, files, [] {});
+    else
+        std::make_shared<ZBPerformSelectorWrapper>()->performWithBlock([] {}, 0);   // convert sheet: next
 }
 
 // ---------------------------------------------------------------- dragging out

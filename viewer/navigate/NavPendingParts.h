@@ -55,32 +55,14 @@ struct NavPendingParts {
     // starts (Save As when saveAs).
     std::function<bool()> curFileModifiedAndCannotOverwriteable = [] { return false; };
     std::function<void(bool saveAs)> saveCurFileBeforeDrag = [](bool) {};
-    // STAND-IN for the batch sheets (rename; resize or convert): no sheet is
-    // shown yet. It ends as a sheet closed without a run does: the completion
-    // runs once, on the next turn of the main loop, with nothing renamed.
-    // The batch sheets replace these two hooks.
+    // Test seams for the batch sheets (rename; resize or convert): empty, the
+    // real sheets run.
     std::function<void(QWidget *parentWindow, const QList<ZBPathString> &files,
                        std::function<void(const ZBPathRenameMap &renamed)> complete)>
-        beginBatchRenameSheet = [](QWidget *, const QList<ZBPathString> &,
-                                   std::function<void(const ZBPathRenameMap &)> complete) {
-            std::make_shared<ZBPerformSelectorWrapper>()->performWithBlock(
-                [complete] {
-                    if (complete)
-                        complete({});
-                },
-                0);
-        };
+        beginBatchRenameSheet;
     std::function<void(bool resize, QWidget *parentWindow, const QList<std::shared_ptr<ZBFileInfo>> &files,
                        std::function<void()> complete)>
-        beginBatchResizeOrConvertSheet = [](bool, QWidget *, const QList<std::shared_ptr<ZBFileInfo>> &,
-                                            std::function<void()> complete) {
-            std::make_shared<ZBPerformSelectorWrapper>()->performWithBlock(
-                [complete] {
-                    if (complete)
-                        complete();
-                },
-                0);
-        };
+        beginBatchResizeOrConvertSheet;
     // Waiting for the file-information line.
     std::function<void(const ZBFileImgBaseInfoPtr &, qint64 mask)> setFileImgBaseInfo =
         [](const ZBFileImgBaseInfoPtr &, qint64) {};

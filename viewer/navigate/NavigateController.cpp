@@ -19,7 +19,9 @@
 #include "viewer/navigate/NavigateView.h"
 #include "viewer/render/ZBOpenGLView.h"
 #include "shell/MainWndController.h"
+#include "viewer/navigate/NavOverlayGeometry.h"
 #include "viewer/navigate/NavPreloadPolicy.h"
+#include "viewer/navigate/NavStacking.h"
 #include "viewer/navigate/NavStepPolicy.h"
 #include "viewer/navigate/NavWindowPlacement.h"
 
@@ -349,7 +351,7 @@ void NavigateController::updateWindowTitle()
 {
     if (!m_curFilePath)
         return;
-    const QString name = ZBPathString::lastPathComponent(m_curFilePath->filePathURL().toLocalFile());
+    const QString name = ZBPathString::displayString(ZBPathString::lastPathComponent(m_curFilePath->path()));
     m_windowTitle = NavStepPolicy::windowTitle(name, qsizetype(m_curFileIndex), m_list ? m_list->count() : 0);
     m_representedFilename = m_curFilePath->path();
     if (m_view && m_view->widget()) {
@@ -666,6 +668,8 @@ void NavigateController::runLoadOperation(const ZBNavFileInfoPtr &info, ImageSca
         return;
     ZBPhotoLoader *loader = photoLoader();
     const ZBPathString path = info->filePath();
+    // The header read and the decode share one reading of the file.
+    const ZBPhotoLoader::ReadOnceScope readOnce;
 
     int result = OperationResultFailed;
     ZBImagePtr image;
@@ -682,7 +686,11 @@ void NavigateController::runLoadOperation(const ZBNavFileInfoPtr &info, ImageSca
         result = image ? OperationResultDone : (operation->isCancelled() ? OperationResultCancelled : OperationResultFailed);
     } else {
         if (!info->imgBaseInfo()) {
-            info->setImgBaseInfo(loader->loadImgBaseInfo(path, operation));
+            // Loads of the file running at once keep one header (the first
+            // stored), so that they share their decodes.
+            const ZBFileImgBaseInfoPtr read = loader->loadImgBaseInfo(path, operation);
+            if (!info->imgBaseInfo())
+                info->setImgBaseInfo(read);
             if (!operation->isCancelled()) {
                 std::make_shared<ZBPerformSelectorWrapper>()->performOnMainThreadWithBlock(
                     [alive, controller, path] {
@@ -931,20 +939,32 @@ bool NavigateController::canDoAction(int mainActionType) const
 {
     if (m_pending.canDoAction)
         return m_pending.canDoAction(mainActionType);
+    if (curLoveIntroTipsShowStatus())
+        return false;
     const qsizetype count = m_list ? m_list->count() : 0;
+    const bool ready = curFileState() == 1;
     switch (mainActionType) {
-    case 33: case 34: case 35: case 36:   // actual size, fit in, zoom in / maximum, zoom out
-        return curFileState() == 1;
-    case 11:                              // favorite toggle
+    case 33:   // actual size
+        return ready && curScale() != 1.0;
+    case 34:   // fit in
+        return ready && !fitinMode();
+    case 35: case 36:   // zoom in (and maximum), zoom out
+        return ready && canZoom(mainActionType == 35, false);
+    case 11:   // favorite toggle
         return curFileFavoriteOrReady();
-    case 9: {                             // crop: a loaded picture, not an animation
+    case 9: {   // crop: a loaded picture, not an animation
         const ZBNavFileInfoPtr info = curFileInfo();
-        return curFileState() == 1 && info && info->imgBaseInfo() && !AppDelegate::isGifFile(*info);
+        return ready && info && info->imgBaseInfo() && !AppDelegate::isGifFile(*info);
     }
-    case 19: case 20: case 21:            // batch rename, resize, convert
-    case 43:                              // slideshow
-    case 44: case 45: case 46: case 47: case 48: case 49:   // previous, next, pages, first, last
+    case 19: case 20: case 21:   // batch rename, resize, convert
+    case 43:   // slideshow
         return count > 0;
+    case 44: case 45:   // previous, next
+        return count >= 2;
+    case 46: case 48:   // page up, first
+        return count >= 2 && m_curFileIndex != 0;
+    case 47: case 49:   // page down, last
+        return count >= 2 && m_curFileIndex + 1 < quint64(count);
     default:
         return true;
     }
@@ -982,8 +1002,11 @@ void NavigateController::doNavCurFileByPageUp(bool up)
     const qsizetype count = m_list ? m_list->count() : 0;
     if (count == 0)
         return;
-    const qsizetype index = NavStepPolicy::pageStepIndex(qsizetype(m_curFileIndex), count,
-                                                         m_pending.photoBinWholeVisibleItemCountOfCurPage(), up);
+    // Until the photo bin has measured a page, a page is one file.
+    qsizetype page = m_pending.photoBinWholeVisibleItemCountOfCurPage();
+    if (page <= 0)
+        page = 2;
+    const qsizetype index = NavStepPolicy::pageStepIndex(qsizetype(m_curFileIndex), count, page, up);
     doNavCurFileToIndex(quint64(index), false, nullptr);
 }
 
@@ -1124,6 +1147,10 @@ bool NavigateController::performKeyDownEquivalent(const Event &event)
     const bool shiftControlOption = flags & (Event::ShiftFlag | Event::ControlFlag | Event::OptionFlag);
 
     if ((ch == Event::LeftArrowChar || ch == Event::RightArrowChar) && numericPad && !shiftControlOption) {
+        // A new press (not the system's key repeat) always steps once: it ends
+        // the auto-repeat that an earlier press started.
+        if (!event.isARepeat() && m_autoNavStarted)
+            endAutoNav();
         beginAutoNav(ch == Event::RightArrowChar, true);
         return true;
     }
@@ -1395,6 +1422,8 @@ void NavigateController::doChangeScale()
     checkShowHideNavigationWindow();
 }
 
+ZBImageRotateAngle NavigateController::angleRotate() const { return m_view ? m_view->angleRotate() : ZBImageRotateAngle(); }
+
 void NavigateController::setNavigateView(NavigateView *navigateView) { m_navigateView = navigateView; }
 NavigateView *NavigateController::navigateView() const { return m_navigateView; }
 
@@ -1484,6 +1513,8 @@ void NavigateController::didChangeMainShowMode(const Notification &notification)
             m_nextPrevShowProxy->hideWithAnimation(false, false);
     }
 
+    if (m_viewNavInfoContainer)
+        m_viewNavInfoContainer->setHidden(newMode != ShowModeViewer);
     if (m_view)
         m_view->setEnable(newMode == ShowModeViewer);
     if (MainWndController *main = mainWndController())
@@ -1581,6 +1612,7 @@ void NavigateController::updateStatusInfo(const QString &text, bool showWaiting,
     m_statusText = text;
     m_statusShowWaiting = showWaiting;
     m_statusLoadingFlag = loadingInfoFlag;
+    placeStatusContainer(loadingInfoFlag);
     if (m_statusView) {
         m_statusView->setText(text, showWaiting);
         if (m_statusContainer)
@@ -1593,6 +1625,12 @@ void NavigateController::updateStatusInfo(const QString &text, bool showWaiting,
 void NavigateController::toggleFullScreen()
 {
     abortScrollSession();
+    // The main window controller keeps the frame, hides the cursor and swaps the background tile.
+    MainWndController *main = mainWndController();
+    if (main && main->getCurWindow()) {
+        main->toggleFullScreen();
+        return;
+    }
     QWidget *window = m_view && m_view->widget() ? m_view->widget()->window() : nullptr;
     if (!window)
         return;
@@ -1601,6 +1639,97 @@ void NavigateController::toggleFullScreen()
     else
         window->showFullScreen();
 }
+
+void NavigateController::placeStatusContainer(bool loading)
+{
+    QWidget *container = m_statusContainer;
+    QWidget *parent = container ? container->parentWidget() : nullptr;
+    if (!parent)
+        return;
+    QWidget *anchor = m_viewHitTestNavToolbar;
+    MainConfig *config = mainConfig();
+    if (m_viewToolbarContainer && config && config->photoBinVisible() && m_viewNavToolbarContainer
+        && m_viewNavToolbarContainer->isVisibleTo(m_viewNavToolbarContainer->window()))
+        anchor = m_viewToolbarContainer;
+    QWidget *viewWidget = m_view ? m_view->widget() : nullptr;
+    auto rectIn = [parent](QWidget *w) {
+        return QRectF(QPointF(w->mapTo(parent->window(), QPoint(0, 0)) - parent->mapTo(parent->window(), QPoint(0, 0))),
+                      QSizeF(w->size()));
+    };
+    QPointF origin;
+    if (loading && anchor)
+        origin = NavOverlayGeometry::statusContainerOrigin(true, rectIn(anchor), QRectF(), container->height());
+    else if (viewWidget)
+        origin = NavOverlayGeometry::statusContainerOrigin(false, QRectF(), rectIn(viewWidget), container->height());
+    else
+        return;
+    if (container->pos() != origin.toPoint())
+        container->move(origin.toPoint());
+}
+
+void NavigateController::setToolbarPlaces(QWidget *navFavContainerParent, QWidget *toolbarContainer,
+                                          QWidget *navToolbarContainer, QWidget *favoriteBin, QWidget *hitTestNavToolbar)
+{
+    m_viewNavFavContainerParent = navFavContainerParent;
+    m_viewToolbarContainer = toolbarContainer;
+    m_viewNavToolbarContainer = navToolbarContainer;
+    m_viewFavoriteBin = favoriteBin;
+    m_viewHitTestNavToolbar = hitTestNavToolbar;
+    // The favorites bin lies directly behind the toolbar, both behind every
+    // view that followed either of them.
+    NavStacking::restackBehindFollowers(navFavContainerParent, favoriteBin, toolbarContainer);
+    // The information line keeps clear of the favorites bin on both sides.
+    if (favoriteBin && m_view && m_view->widget()) {
+        const double d = m_view->widget()->width() - favoriteBin->x();
+        m_panels.setFileInfoMargins(d, d);
+    }
+    placeStatusContainer(m_statusLoadingFlag);
+}
+
+bool NavigateController::canShowProperties() const { return currentShowMode() == ShowModeViewer; }
+
+void NavigateController::switchPropertiesWindow()
+{
+    if (!canShowProperties())
+        return;
+    if (!m_propertiesWindow && m_panels.makePropertiesWindow) {
+        m_propertiesWindow = m_panels.makePropertiesWindow();
+        MainConfig *config = mainConfig();
+        const std::optional<QPointF> origin = config ? config->infoWindowOrigin() : std::nullopt;
+        if (m_propertiesWindow && origin)
+            adjustFloatingWindow(m_propertiesWindow->window(), *origin);
+    }
+    if (!m_propertiesWindow)
+        return;
+    if (m_propertiesWindow->showStatus())
+        m_propertiesWindow->hide();
+    else
+        m_propertiesWindow->show();
+}
+
+void NavigateController::showPropertiesWindow()
+{
+    if (!curPropertiesWindowShowStatus())
+        switchPropertiesWindow();
+}
+
+bool NavigateController::curPropertiesWindowShowStatus() const
+{
+    return m_propertiesWindow && m_propertiesWindow->showStatus();
+}
+
+void NavigateController::savePopWindowsPostionInfo()
+{
+    MainConfig *config = mainConfig();
+    if (!m_propertiesWindow || !config)
+        return;
+    if (QWidget *window = m_propertiesWindow->window())
+        config->setInfoWindowOrigin(QPointF(window->frameGeometry().topLeft()));
+}
+
+void NavigateController::hideLoveIntroTips(bool animated) { m_panels.hideLoveIntroTips(animated); }
+
+bool NavigateController::curLoveIntroTipsShowStatus() const { return m_panels.curLoveIntroTipsShowStatus(); }
 
 void NavigateController::adjustFloatingWindow(QWidget *window, const QPointF &position)
 {

@@ -14,6 +14,8 @@
 #include "kit/ZBButton.h"
 #include "shell/ZBEquivalentResponder.h"
 #include "viewer/navigate/NavImageView.h"
+#include "viewer/navigate/NavPanelHooks.h"
+#include "viewer/render/ZBOpenGLView.h"
 #include "viewer/navigate/NavPendingParts.h"
 #include "viewer/navigate/NavScrollWheelInput.h"
 
@@ -217,8 +219,6 @@ public:
     void updateFavPhotoBoxUI();
     QRectF favPhotoBoxFrameRectInWindow() const;
     void addFavoriteFile(const ZBPathString &path, const ZBImagePtr &thumb);
-    // The current image's pending turn and flips (NavCropHandoff.cpp).
-    ZBImageRotateAngle angleRotate() const;
     // The crop command: ends a swipe and a turn animation, then crop mode.
     void cropCurFile();
     void doBatchRename();
@@ -243,6 +243,31 @@ public:
     // Moves a floating window to a stored origin, kept inside its screen's visible frame.
     static void adjustFloatingWindow(QWidget *window, const QPointF &position);
 
+    // ---- Places and panels around the view
+    NavPanelHooks &panelHooks() { return m_panels; }
+    // The toolbar's places (any may be null): the parent of the viewer, the
+    // toolbar container and its inner container, the favorites bin and the
+    // toolbar's hover strip (the loading bubble's anchor).
+    void setToolbarPlaces(QWidget *navFavContainerParent, QWidget *toolbarContainer, QWidget *navToolbarContainer,
+                          QWidget *favoriteBin, QWidget *hitTestNavToolbar);
+    QWidget *viewToolbarContainer() const { return m_viewToolbarContainer; }
+    QWidget *viewNavToolbarContainer() const { return m_viewNavToolbarContainer; }
+    QWidget *viewHitTestNavToolbar() const { return m_viewHitTestNavToolbar; }
+    // The container shown only in the viewer mode.
+    void setNavInfoContainer(QWidget *container) { m_viewNavInfoContainer = container; }
+    QWidget *viewNavInfoContainer() const { return m_viewNavInfoContainer; }
+    QWidget *statusContainer() const { return m_statusContainer; }
+    bool canShowProperties() const;
+    void switchPropertiesWindow();
+    void showPropertiesWindow();
+    bool curPropertiesWindowShowStatus() const;
+    void savePopWindowsPostionInfo();
+    void hideSandboxAccessTips(bool animated) { m_pending.hideSandboxAccessTips(animated); }
+    void hideLoveIntroTips(bool animated);
+    bool curLoveIntroTipsShowStatus() const;
+    // The pending turn and flips of the current image.
+    ZBImageRotateAngle angleRotate() const;
+
 private:
     static void runLoadOperation(const ZBNavFileInfoPtr &info, ImageScaleType type, ZBBlockOperation *operation,
                                  const std::shared_ptr<bool> &alive, NavigateController *controller);
@@ -250,6 +275,7 @@ private:
                                                 ZBBlockOperation *operation, const std::shared_ptr<bool> &alive,
                                                 NavigateController *controller);
     qint64 currentShowMode() const;
+    void placeStatusContainer(bool loading);
     MainWndController *mainWndController() const;
     void cancelSharedQueue() const;
     void addToSharedQueue(const std::shared_ptr<Operation> &operation) const;
@@ -290,6 +316,10 @@ private:
     QPointer<ZBButton> m_btnPrev, m_btnNext;
     QPointer<QWidget> m_viewPrevHitest, m_viewNextHitest;
 
+    NavPanelHooks m_panels;
+    std::unique_ptr<NavPropertiesWindow> m_propertiesWindow;
+    QPointer<QWidget> m_viewNavFavContainerParent, m_viewToolbarContainer, m_viewNavToolbarContainer;
+    QPointer<QWidget> m_viewFavoriteBin, m_viewHitTestNavToolbar, m_viewNavInfoContainer;
     QPointer<ZBBkgrdImageTextView> m_statusView;
     QPointer<QWidget> m_statusContainer;
     std::unique_ptr<ZBFadeShowProxy> m_previewStatusShowProxy;

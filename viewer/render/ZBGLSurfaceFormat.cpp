@@ -13,7 +13,10 @@ void ZBSetupOpenGLSurfaceFormat()
     format.setRedBufferSize(8);
     format.setGreenBufferSize(8);
     format.setBlueBufferSize(8);
-    format.setAlphaBufferSize(8);
+    // The windows are opaque: under Wayland a window surface with alpha would
+    // let the desktop show through the letterbox and transparent pixels. The
+    // image view's own framebuffer keeps its alpha.
+    format.setAlphaBufferSize(0);
     format.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
     QSurfaceFormat::setDefaultFormat(format);
 }

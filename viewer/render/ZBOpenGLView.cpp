@@ -9,6 +9,7 @@
 
 #include <QNativeGestureEvent>
 #include <QOpenGLContext>
+#include <QSurfaceFormat>
 #include <QWheelEvent>
 #include <QOpenGLFunctions_2_1>
 #include <QResizeEvent>
@@ -40,6 +41,11 @@ bool samePoint(const QPointF &a, const QPointF &b)
 ZBOpenGLView::ZBOpenGLView(QWidget *parent)
     : QOpenGLWidget(parent)
 {
+    // The view's own framebuffer keeps an alpha channel (a cleared view is
+    // transparent); the windows around it are opaque.
+    QSurfaceFormat f = format();
+    f.setAlphaBufferSize(8);
+    setFormat(f);
 }
 
 ZBOpenGLView::~ZBOpenGLView()
@@ -1092,10 +1098,11 @@ void ZBOpenGLView::updateFrameSwitchTimer()
         stopFrameSwitchTimer();
         return;
     }
-    const double delay = m_imageNormal->originalImgBaseInfo() ? m_imageNormal->originalImgBaseInfo()->delayTime() : 0;
+    // Each frame shows for its own delay.
+    m_frameInterval = frameIntervalForDelay(m_imageNormal->delayTimeOfFrame(m_curFrameIdx));
     if (!m_frameSwitchTimer)
         m_frameSwitchTimer = std::make_unique<ZBBlockRepeatTimer>();
-    m_frameSwitchTimer->start(frameIntervalForDelay(delay), {}, [this](bool *) { frameSwitchTimerHandler(); }, {});
+    m_frameSwitchTimer->start(m_frameInterval, {}, [this](bool *) { frameSwitchTimerHandler(); }, {});
 }
 
 void ZBOpenGLView::stopFrameSwitchTimer()
@@ -1111,6 +1118,8 @@ void ZBOpenGLView::frameSwitchTimerHandler()
     const qint64 count = m_imageNormal->frameCount();
     m_curFrameIdx = count > 0 ? (m_curFrameIdx + 1) % count : 0;
     setNeedsUpdateDrawContent();
+    if (frameIntervalForDelay(m_imageNormal->delayTimeOfFrame(m_curFrameIdx)) != m_frameInterval)
+        updateFrameSwitchTimer();
 }
 
 // ---------------------------------------------------------------- input
@@ -1227,7 +1236,9 @@ void ZBOpenGLView::wheelEvent(QWheelEvent *event)
     event->ignore();
     if (!m_enable)
         return;
-    const bool touchpad = event->device() && event->device()->type() == QInputDevice::DeviceType::TouchPad;
+    // Pixel deltas without phases are touchpad scrolling too (X11), as the viewer controller takes them.
+    const bool touchpad = (event->device() && event->device()->type() == QInputDevice::DeviceType::TouchPad)
+        || !event->pixelDelta().isNull();
     const bool hasPhase = event->phase() != Qt::NoScrollPhase;
     if (touchpad || hasPhase) {
         // Trackpad scrolling pans a larger image in both axes.

@@ -313,6 +313,7 @@ private:
     TurnAnimation m_turn;
     RotateGestureDetector m_rotateDetector;
     std::unique_ptr<ZBBlockRepeatTimer> m_frameSwitchTimer;
+    double m_frameInterval = 0;
 
     bool m_tracking = false;
     bool m_trackingPan = false;

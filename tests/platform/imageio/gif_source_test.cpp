@@ -105,8 +105,9 @@ TEST(GifSource, ThumbnailIsTheComposedFrameReduced)
 
 TEST(GifSource, AnimationAboveTheDecodeBudgetIsRefused)
 {
-    // Six frames on a 12000 x 12000 canvas need 3.5 GB of full-canvas frames.
+    // Six frames spanning a 12000 x 12000 canvas (corner to corner) need 3.5 GB of full-canvas frames.
     std::vector<read1test::GifFrame> frames(6, read1test::GifFrame{0, 0, 1, 1, 1, 10, -1, {1}});
+    frames[1].left = frames[1].top = 11999;
     std::shared_ptr<ImageSource> source = ImageSource::createWithData(read1test::makeGif(12000, 12000, frames));
     ASSERT_TRUE(source);
     ASSERT_EQ(source->count(), 6);
@@ -114,8 +115,58 @@ TEST(GifSource, AnimationAboveTheDecodeBudgetIsRefused)
         return !source->createImageAtIndex(1) && !source->createImageAtIndex(5);
     }));
     // Within the budget every frame decodes.
+    frames[1].left = frames[1].top = 99;
     std::shared_ptr<ImageSource> small = ImageSource::createWithData(read1test::makeGif(100, 100, frames));
     EXPECT_TRUE(small->createImageAtIndex(5));
+}
+
+TEST(GifSource, AHugeCanvasIsCutToWhatItsFramesCanPaint)
+{
+    using read1test::GifFrame;
+    const struct {
+        const char *what;
+        int canvas;
+        std::vector<GifFrame> frames;
+        QSize shown;   // empty: refused
+    } cases[] = {
+        // One red pixel on a 16383 x 16383 canvas: 1 GB declared, one pixel painted.
+        {"1x1 frame", 16383, {GifFrame{5000, 7000, 1, 1, 1, 0, -1, {1}}}, QSize(1, 1)},
+        // Two small frames far apart: the box around both.
+        {"two frames", 16000, {GifFrame{100, 100, 2, 2, 1, 0, -1, {1, 1, 1, 1}}, GifFrame{300, 200, 1, 1, 1, 0, -1, {2}}},
+         QSize(201, 101)},
+        // A frame declared as big as the canvas, with the data of a few pixels.
+        {"big frame, little data", 16000, {GifFrame{0, 0, 3, 1, 1, 0, -1, {1, 2, 3}}}, QSize(16000, 1)},
+        // A small canvas stays as it is.
+        {"small canvas", 1000, {GifFrame{10, 10, 1, 1, 1, 0, -1, {1}}}, QSize(1000, 1000)},
+    };
+    for (const auto &c : cases) {
+        QByteArray file = read1test::makeGif(c.canvas, c.canvas, c.frames);
+        if (std::strcmp(c.what, "big frame, little data") == 0) {
+            // The descriptor follows the header, the 4-colour palette and the control block.
+            const int at = file.indexOf(',', 13 + 12);
+            ASSERT_GT(at, 0);
+            for (int k : {5, 7}) {
+                file[at + k] = char(16000 & 0xff);
+                file[at + k + 1] = char(16000 >> 8);
+            }
+        }
+        EXPECT_TRUE(read1test::runWithMemoryCeiling(qint64(64) << 20, [&] {
+            std::shared_ptr<ImageSource> source = ImageSource::createWithData(file);
+            if (!source)
+                return false;
+            const std::optional<PixelBuffer> frame = source->createImageAtIndex(0);
+            const std::optional<PixelBuffer> thumb = source->createThumbnailAtIndex(0, 256);
+            return frame && thumb && QSize(frame->width, frame->height) == c.shown
+                   && source->propertiesAtIndex(0).value(QLatin1String(key::PixelWidth)).toInt() == c.shown.width();
+        })) << c.what;
+    }
+    // What the frames paint stays in its place on the cut canvas.
+    std::shared_ptr<ImageSource> two = ImageSource::createWithData(read1test::makeGif(16000, 16000, cases[1].frames));
+    const std::optional<PixelBuffer> frame = two->createImageAtIndex(1);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(pixel(*frame, 0, 0), R);
+    EXPECT_EQ(pixel(*frame, 200, 100), G);
+    EXPECT_EQ(pixel(*frame, 100, 50), T);
 }
 
 // Pixels of a pygif expectation: a raw .rgba file or a PNG, premultiplied.

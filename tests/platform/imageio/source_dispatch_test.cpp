@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <exiv2/exiv2.hpp>
 
 using namespace imageio;
@@ -80,6 +82,18 @@ TEST(PixelBufferAllocate, RefusesInvalidAndOversizedFrames)
                 ASSERT_EQ(b.data[i], 0);
         }
     }
+}
+
+TEST(PixelBufferAllocate, CostsMemoryOnlyWhereWritten)
+{
+    // A 512 MB frame of which one row is written commits about that row.
+    EXPECT_TRUE(read1test::runWithMemoryCeiling(qint64(32) << 20, [] {
+        PixelBuffer b = PixelBuffer::allocate(16384, 8192);
+        if (b.isNull())
+            return false;
+        std::memset(b.row(4000), 0x7f, b.bytesPerRow());
+        return b.row(0)[0] == 0 && b.row(8191)[65535] == 0 && b.row(4000)[100] == 0x7f;
+    }));
 }
 
 TEST(PixelOps, FitSizeKeepsTheAspectAndNeverEnlarges)

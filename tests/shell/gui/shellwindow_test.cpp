@@ -3,6 +3,7 @@
 // without files it shows the start screen; a second launch of the program
 // hands its file to the running one and ends. With VITRINE_SCREENSHOT_DIR set,
 // both screens are also written there as PNG files.
+#include "browser/thumbnails/ThumbnailViewController.h"
 #include "foundation/ZBBlockRepeatTimer.h"
 #include "platform/OperationQueue.h"
 #include "shell/AppDelegate.h"
@@ -10,7 +11,6 @@
 #include "shell/MainWndController.h"
 #include "shell/SingleInstance.h"
 #include "shell/ZBMainWindow.h"
-#include "shell/ZBStartPageView.h"
 #include "support/NavTestSupport.h"
 #include "viewer/navigate/NavigateController.h"
 #include "viewer/render/ZBOpenGLView.h"
@@ -42,6 +42,12 @@ void screenshot(QWidget *window, const QString &name)
     shot.save(dir + "/" + name + ".png");
 }
 
+QWidget *browserView(MainInterface &ui)
+{
+    auto *c = dynamic_cast<ThumbnailViewController *>(ui.mainWndController()->thumbnailViewController());
+    return c ? c->view() : nullptr;
+}
+
 void settle(MainInterface &ui)
 {
     if (AppDelegate *d = ui.delegate())
@@ -69,7 +75,8 @@ TEST(ShellWindow, StartedWithACorpusFolderShowsTheViewerWithTheFirstFileAndItsTi
     const QString first = QFileInfo(nav->filePaths().first().path()).fileName();
     EXPECT_EQ(nav->curFileIndex(), 0u);
     EXPECT_EQ(ui.window()->windowTitle(), QString("%1 ( 1 of %2 )").arg(first).arg(nav->filePaths().size()));
-    EXPECT_FALSE(ui.startPage()->isVisible());
+    QWidget *browser = browserView(ui);
+    EXPECT_TRUE(!browser || !browser->isVisible());
     EXPECT_NE(ui.window()->menuBar(), nullptr);
     screenshot(ui.window(), "viewer");
     settle(ui);
@@ -81,8 +88,8 @@ TEST(ShellWindow, StartedWithoutFilesShowsTheStartScreen)
     ui.launch({});
     ASSERT_TRUE(QTest::qWaitForWindowExposed(ui.window()));
     EXPECT_EQ(ui.mainWndController()->showMode(), ShowModeStartBrowser);
-    EXPECT_TRUE(ui.startPage()->isVisible());
-    EXPECT_TRUE(ui.startPage()->openButton()->isVisible());
+    ASSERT_NE(browserView(ui), nullptr);
+    EXPECT_TRUE(browserView(ui)->isVisible());
     EXPECT_TRUE(ui.mainWndController()->canDoAction(MainActionTypeOpen));
     screenshot(ui.window(), "start-browser");
     settle(ui);
@@ -126,7 +133,7 @@ TEST(ShellWindow, ASecondLaunchHandsItsFileToTheRunningProcessAndEnds)
     settle(ui);
 }
 
-TEST(ShellWindow, ADoubleClickTogglesFullScreenAndOpenRecentListsWhatWasOpened)
+TEST(ShellWindow, F11TogglesFullScreenAndOpenRecentListsWhatWasOpened)
 {
     QTemporaryDir dir;
     const QStringList files = navMakeJpegFolder(dir.path(), 2);
@@ -158,13 +165,14 @@ TEST(ShellWindow, ADoubleClickTogglesFullScreenAndOpenRecentListsWhatWasOpened)
     EXPECT_FALSE(recent->actions().first()->isEnabled());
     sheet.hide();
 
-    // A double click on the viewer enters full screen, another leaves it.
+    // F11 enters full screen, a second F11 leaves it.
     QWindow *window = ui.window()->windowHandle();
-    auto centre = [&] { return ui.openGLView()->mapTo(ui.window(), ui.openGLView()->rect().center()); };
-    QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, centre());
+    ui.window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(ui.window()));
+    QTest::keyClick(window, Qt::Key_F11);
     EXPECT_TRUE(NavHarness::waitFor([&] { return main->isFullScreen(); }, 5));
     EXPECT_TRUE(main->cursorAutoHideTimer() && main->cursorAutoHideTimer()->isTimerRunning());
-    QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, centre());
+    QTest::keyClick(window, Qt::Key_F11);
     EXPECT_TRUE(NavHarness::waitFor([&] { return !main->isFullScreen(); }, 5));
     EXPECT_FALSE(main->cursorAutoHideTimer()->isTimerRunning());
     settle(ui);

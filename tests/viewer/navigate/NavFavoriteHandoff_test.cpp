@@ -199,17 +199,6 @@ TEST_F(NavHandoffTest, BatchCommandsHandTheListToTheSheetsAndPassOnTheRenames)
     NotificationCenter::defaultCenter().removeObserver(this);
 }
 
-TEST_F(NavHandoffTest, TheStandInSheetsCompleteOnTheNextTurnWithNothingRenamed)
-{
-    NavPendingParts fresh;
-    int done = 0;
-    fresh.beginBatchRenameSheet(nullptr, {P(files[0])}, [&](const ZBPathRenameMap &m) { done += m.isEmpty() ? 1 : 100; });
-    fresh.beginBatchResizeOrConvertSheet(true, nullptr, {}, [&] { ++done; });
-    EXPECT_EQ(done, 0);
-    clock.advance(0.01);
-    EXPECT_EQ(done, 2);
-}
-
 TEST_F(NavHandoffTest, AFileDragCarriesOnlyTheFilesUrlAndOurWindowRefusesIt)
 {
     QWidget source;

@@ -307,6 +307,186 @@ TEST_F(NavigateControllerTest, AutoRepeatFollowsTheTimingCurveAndLoadsOnlyThumbn
         NavigateController::loadOperationName(1, ZBPathString(files.at(qsizetype(stopped))))));
 }
 
+TEST_F(NavigateControllerTest, EveryDistinctKeyPressStepsOneFileHoweverQuick)
+{
+    FakeClock clock;
+    const QStringList files = navMakeJpegFolder(dir.path(), 20, 8, 8);
+    openAll(files);
+    const quint64 pad = Event::NumericPadFlag | Event::FunctionFlag;
+    const Event press = Event::keyEvent(Event::KeyDown, 0, QString(QChar(Event::RightArrowChar)), pad, false);
+    for (double gap : {0.1, 0.03, 0.0}) {
+        const quint64 from = nav().curFileIndex();
+        for (int i = 0; i < 4; ++i) {
+            ASSERT_TRUE(nav().performKeyDownEquivalent(press));
+            clock.advance(gap);
+        }
+        EXPECT_EQ(nav().curFileIndex(), from + 4) << "presses " << gap << " s apart";
+        clock.advance(0.5);
+        EXPECT_FALSE(nav().autoNavStarted());
+    }
+}
+
+TEST_F(NavigateControllerTest, CommandChecksFollowTheListTheIndexAndTheScale)
+{
+    const QStringList one = navMakeJpegFolder(dir.path() + "/one", 1, 8, 8);
+    const QStringList files = navMakeJpegFolder(dir.path(), 3, 8, 8);
+    openAll(one);
+    h.drain();
+    ASSERT_EQ(nav().filePaths().size(), 1);
+    ASSERT_EQ(nav().curFileState(), 1);
+    // One file: no stepping; the slideshow still runs.
+    for (int t : {44, 45, 46, 47, 48, 49})
+        EXPECT_FALSE(nav().canDoAction(t)) << t;
+    EXPECT_TRUE(nav().canDoAction(43));
+
+    openAll(files);
+    h.drain();
+    struct Case { quint64 index; int type; bool allowed; };
+    const Case cases[] = {
+        {0, 44, true}, {0, 45, true}, {0, 46, false}, {0, 48, false}, {0, 47, true}, {0, 49, true},
+        {2, 46, true}, {2, 48, true}, {2, 47, false}, {2, 49, false},
+    };
+    for (const Case &c : cases) {
+        nav().doNavCurFileToIndex(c.index, false, nullptr);
+        h.drain();
+        EXPECT_EQ(nav().canDoAction(c.type), c.allowed) << "index " << c.index << " type " << c.type;
+    }
+    // Actual size is offered only away from scale 1.0.
+    h.view.viewScale = 1.0;
+    EXPECT_FALSE(nav().canDoAction(33));
+    h.view.viewScale = 0.5;
+    EXPECT_TRUE(nav().canDoAction(33));
+    // Everything waits while the favorite intro tip shows.
+    nav().panelHooks().curLoveIntroTipsShowStatus = [] { return true; };
+    EXPECT_FALSE(nav().canDoAction(33));
+    EXPECT_FALSE(nav().canDoAction(45));
+}
+
+TEST_F(NavigateControllerTest, PageStepsMoveOneFileWhileThePhotoBinHasNoPage)
+{
+    const QStringList files = navMakeJpegFolder(dir.path(), 5, 8, 8);
+    openAll(files);
+    nav().doNavCurFileByPageUp(false);
+    EXPECT_EQ(nav().curFileIndex(), 1u);
+    nav().doNavCurFileByPageUp(true);
+    EXPECT_EQ(nav().curFileIndex(), 0u);
+}
+
+TEST_F(NavigateControllerTest, SortingKeepsTheCurrentFileAndAlwaysPostsDidSortFileList)
+{
+    const QStringList files = navMakeJpegFolder(dir.path(), 4, 8, 8);
+    openAll(files);
+    nav().doNavCurFileToIndex(1, false, nullptr);
+    const ZBPathString current = *nav().curFilePath();
+    NoteLog log({"didSortFileList"});
+    nav().sortFiles(SortType(SortTypeByName | 0x1000));
+    EXPECT_EQ(config()->sortByType(), SortTypeByName | 0x1000);
+    EXPECT_EQ(nav().curFilePath(), current);
+    EXPECT_EQ(nav().curFileIndex(), 2u);
+    EXPECT_EQ(nav().filePaths().first(), ZBPathString(files.last()));
+    // The stored order again: nothing moves, the notification still comes.
+    nav().sortFiles(SortType(SortTypeByName | 0x1000));
+    EXPECT_EQ(nav().curFileIndex(), 2u);
+    EXPECT_EQ(log.count("didSortFileList"), 2);
+}
+
+TEST_F(NavigateControllerTest, ALoadDecodedFromAnOlderStateOfTheFileIsDropped)
+{
+    const QStringList files = navMakeJpegFolder(dir.path(), 2, 40, 30);
+    openAll(files);
+    h.drain();
+    const ZBNavFileInfoPtr entry = nav().curFileInfo();
+    ASSERT_TRUE(entry && entry->imgBaseInfo());
+    // A reduced type that nothing asked for yet.
+    ImageScaleType type = 2;
+    while (type <= ImageScaleTypeSmallestReduced && entry->imageByType(type))
+        ++type;
+    ASSERT_LE(type, ImageScaleTypeSmallestReduced);
+    // An image whose header is not the file's present header (another size).
+    QImage pixels(20, 15, QImage::Format_RGBA8888_Premultiplied);
+    pixels.fill(Qt::green);
+    auto stale = ZBFileImgBaseInfo::createMemoryFileImgBaseInfoWithRawFrameSize(QSizeF(20, 15), {});
+    NotificationCenter::defaultCenter().postNotification(
+        QStringLiteral("didLoadImage"), &nav(),
+        {{QStringLiteral("filePath"), QVariant::fromValue(*nav().curFilePath())},
+         {QStringLiteral("result"), 0},
+         {QStringLiteral("ImageScaleType"), type},
+         {QStringLiteral("image"), QVariant::fromValue(std::make_shared<ZBImage>(pixels, stale))}});
+    EXPECT_FALSE(entry->imageByType(type));
+    // The same image with the file's own header is kept.
+    NotificationCenter::defaultCenter().postNotification(
+        QStringLiteral("didLoadImage"), &nav(),
+        {{QStringLiteral("filePath"), QVariant::fromValue(*nav().curFilePath())},
+         {QStringLiteral("result"), 0},
+         {QStringLiteral("ImageScaleType"), type},
+         {QStringLiteral("image"), QVariant::fromValue(std::make_shared<ZBImage>(pixels, entry->imgBaseInfo()))}});
+    EXPECT_TRUE(entry->imageByType(type));
+}
+
+TEST_F(NavigateControllerTest, ALargeThumbnailLoadPostsASmallThumbnailOfAtMost160Pixels)
+{
+    const QStringList files = navMakeJpegFolder(dir.path(), 1, 900, 600);
+    NoteLog log({"didUpdateSmallThumb"});
+    openAll(files);
+    h.drain();
+    ASSERT_TRUE(nav().curFileInfo()->imageByType(ImageScaleTypeFit256));
+    ASSERT_GE(log.count("didUpdateSmallThumb"), 1);
+    const ZBImagePtr thumb = log.last["didUpdateSmallThumb"].value(QStringLiteral("image")).value<ZBImagePtr>();
+    ASSERT_TRUE(thumb);
+    EXPECT_EQ(std::max(thumb->width(), thumb->height()), 160);
+    EXPECT_LE(std::min(thumb->width(), thumb->height()), 160);
+    ASSERT_TRUE(thumb->originalImgBaseInfo());
+    EXPECT_TRUE(thumb->originalImgBaseInfo()->isEqual(nav().curFileInfo()->imgBaseInfo()));
+}
+
+// A properties window as its own part will give it to the viewer.
+class FakePropertiesWindow : public NavPropertiesWindow {
+public:
+    explicit FakePropertiesWindow(int *made) { ++*made; w.resize(200, 150); }
+    QWidget *window() const override { return const_cast<QWidget *>(&w); }
+    bool showStatus() const override { return shown; }
+    void show() override { shown = true; }
+    void hide() override { shown = false; }
+    QWidget w;
+    bool shown = false;
+};
+
+TEST_F(NavigateControllerTest, ThePropertiesWindowIsMadeOnceToggledAndItsPlaceKept)
+{
+    const QStringList files = navMakeJpegFolder(dir.path(), 2, 8, 8);
+    // Without the properties part nothing happens.
+    openAll(files);
+    nav().switchPropertiesWindow();
+    EXPECT_FALSE(nav().curPropertiesWindowShowStatus());
+
+    int made = 0;
+    nav().panelHooks().makePropertiesWindow = [&] { return std::make_unique<FakePropertiesWindow>(&made); };
+    // Only in the viewer.
+    h.main->setShowMode(ShowModeStartBrowser);
+    nav().switchPropertiesWindow();
+    EXPECT_EQ(made, 0);
+    h.main->setShowMode(ShowModeViewer);
+    // A stored origin far off screen is pulled back inside the screen.
+    config()->setInfoWindowOrigin(QPointF(5000, 5000));
+    nav().switchPropertiesWindow();
+    ASSERT_EQ(made, 1);
+    EXPECT_TRUE(nav().curPropertiesWindowShowStatus());
+    nav().showPropertiesWindow();
+    EXPECT_TRUE(nav().curPropertiesWindowShowStatus());
+    nav().switchPropertiesWindow();
+    EXPECT_FALSE(nav().curPropertiesWindowShowStatus());
+    nav().showPropertiesWindow();
+    EXPECT_TRUE(nav().curPropertiesWindowShowStatus());
+    EXPECT_EQ(made, 1);
+
+    nav().savePopWindowsPostionInfo();
+    const std::optional<QPointF> stored = config()->infoWindowOrigin();
+    ASSERT_TRUE(stored);
+    EXPECT_LT(stored->x(), 5000);
+    EXPECT_LT(stored->y(), 5000);
+    config()->setInfoWindowOrigin(std::nullopt);
+}
+
 TEST_F(NavigateControllerTest, CacheKeepsTheWindowAndReplacesCoarserImages)
 {
     const QStringList files = navMakeJpegFolder(dir.path(), 40, 1600, 1200);

@@ -179,8 +179,9 @@ TEST_F(PhotoBinControllerTest, ClicksNavigateTheViewerAndADoubleClickFitsTheImag
     EXPECT_TRUE(notMoved);
     EXPECT_EQ(h.controller->curFileIndex(), 3u);
 
-    // A double click on the (loaded) current file shows it fitted in.
+    // A double click on the (loaded, zoomed) current file shows it fitted in.
     h.controller->acquireFileInfoByPath(P(files[3]))->setImage(image(3, Qt::red), false, 8, 0);
+    h.view.fitin = false;
     h.view.calls.clear();
     bin->curItemDoubleClicked(strip);
     EXPECT_TRUE(h.view.calls.contains("switchToScaleMode 1"));

@@ -2,6 +2,7 @@
 // a real display: scroll events reach the window as the desktop sends them
 // (phased touchpad gestures, X11 bursts without phases, wheel notches), time
 // is a fake clock, and the image views are read back from their framebuffers.
+#include "platform/NotificationCenter.h"
 #include "foundation/MainConfig.h"
 #include "platform/OperationQueue.h"
 #include "shell/AppDelegate.h"
@@ -22,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
+#include <QtTest/qtestspontaneevent.h>
 #include <QWindow>
 #include <gtest/gtest.h>
 
@@ -103,7 +105,10 @@ protected:
         const QPoint pixel = pixels ? QPoint(int(dx), int(dy)) : QPoint();
         const QPoint angle = pixels ? QPoint(int(dx), int(dy)) : QPoint(int(dx * 120), int(dy * 120));
         QWheelEvent wheel(pos, handle->mapToGlobal(pos), pixel, angle, Qt::NoButton, Qt::NoModifier, phase, false);
-        QCoreApplication::sendEvent(handle, &wheel);
+        // Spontaneous, as from the window system: only such wheel events
+        // travel on from the image view to the window.
+        QSpontaneKeyEvent::setSpontaneous(&wheel);
+        qApp->notify(handle, &wheel);
     }
     void settle()
     {
@@ -270,6 +275,8 @@ TEST_F(SwipeWindow, ABurstOfFortyUnphasedPixelEventsChangesTheFileOnceAndThreeNo
     EXPECT_FALSE(nav->gestureScrollSessionRunning());
 
     ui->delegate()->mainConfig()->setZoomWhileMouseWheel(false);
+    // As the options window announces a saved change (the image view then passes the wheel on).
+    NotificationCenter::defaultCenter().postNotification(QStringLiteral("didChangeOptionSetting"), nullptr);
     for (int i = 0; i < 3; ++i)
         scroll(0, -1, Qt::NoScrollPhase, false);   // one notch down each
     EXPECT_EQ(nav->curFileIndex(), 6u);

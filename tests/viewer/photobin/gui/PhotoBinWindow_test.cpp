@@ -129,8 +129,8 @@ TEST(PhotoBinWindow, TheBinShowsNavigatesAndMarksFavoritesInTheShippedWindow)
         EXPECT_TRUE(host->container()->isVisible());
         EXPECT_EQ(strip->curItemIndex(), 3u);
 
-        // Batch sheets are not there yet: their commands stay disabled.
-        EXPECT_FALSE(runMenu(ui, "batchResizeMenuItemClicked:"));
+        // The batch commands reach the viewer's files.
+        EXPECT_TRUE(ui.mainWndController()->canDoAction(MainActionTypeBatchResize));
         ui.delegate()->operationQueue()->waitUntilAllOperationsAreFinished();
         QCoreApplication::processEvents();
     }

@@ -190,6 +190,29 @@ TEST_F(ViewInteraction, RotateGestureTurnsAfterFiveDegrees)
     EXPECT_EQ(view.angleRotate().angleRotate(), 270);
 }
 
+TEST_F(ViewInteraction, EachFrameShowsForItsOwnDelay)
+{
+    QList<imageio::PixelBuffer> frames;
+    for (int i = 0; i < 3; ++i)
+        frames.append(makeImage(solid(40, 30, QColor::fromHsv(i * 100, 255, 255)))->frameDatas().first());
+    QVariantMap gif{{QStringLiteral("DelayTime"), 0.05}};
+    auto header = ZBFileImgBaseInfo::create(ZBPathString::memoryFilePathString(), QStringLiteral("image/gif"), 0,
+                                            std::nullopt, QSizeF(40, 30), 1, {{QStringLiteral("{GIF}"), gif}});
+    auto animated = std::make_shared<ZBImage>(1, QColorSpace(QColorSpace::SRgb), 32, 160, 40, 30, frames, header);
+    animated->setFrameDelayTimes({0.05, 0.5, 0.01});
+    view.didChangeFile();
+    view.setImage(animated, ZBOpenGLView::ImageModeNormal);
+    // Frame 0 for 0.05 s, frame 1 for 0.5 s, frame 2 (below 0.02 s) for 0.1 s.
+    const struct { double advance; qint64 frame; } steps[] = {
+        {0.04, 0}, {0.02, 1}, {0.45, 1}, {0.06, 2}, {0.05, 2}, {0.05, 0}, {0.02, 0}, {0.03, 1}};
+    double t = 0;
+    for (const auto &s : steps) {
+        clock.advance(s.advance);
+        t += s.advance;
+        EXPECT_EQ(view.curFrameIdx(), s.frame) << "at " << t << " s";
+    }
+}
+
 TEST_F(ViewInteraction, FramesAdvanceByTheirDelay)
 {
     QList<imageio::PixelBuffer> frames;

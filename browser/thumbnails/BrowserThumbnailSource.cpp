@@ -1,0 +1,91 @@
+#include "browser/thumbnails/BrowserThumbnailSource.h"
+
+#include "foundation/PublicObject.h"
+#include "foundation/ZBBlockOperation.h"
+#include "foundation/ZBImageTools.h"
+#include "foundation/ZBPhotoLoader.h"
+#include "platform/MainThread.h"
+#include "shell/AppDelegate.h"
+
+#include <algorithm>
+#include <atomic>
+
+namespace {
+
+struct Request : ImageBrowserThumbnailRequest {
+    std::weak_ptr<Operation> operation;
+    std::shared_ptr<std::atomic<bool>> calledOff = std::make_shared<std::atomic<bool>>(false);
+    void cancel() override
+    {
+        calledOff->store(true);
+        if (auto op = operation.lock())
+            op->cancel();
+    }
+};
+
+}
+
+BrowserThumbnailSource::BrowserThumbnailSource(QueueProvider queue, LoaderProvider loader)
+    : m_queue(std::move(queue)), m_loader(std::move(loader))
+{
+    if (!m_queue) {
+        m_queue = [] {
+            AppDelegate *app = AppDelegate::sharedDelegate();
+            return app ? app->operationQueue() : nullptr;
+        };
+    }
+    if (!m_loader)
+        m_loader = [] { return PublicObject::getPublicObject()->photoLoader(); };
+}
+
+std::shared_ptr<ImageBrowserThumbnailRequest> BrowserThumbnailSource::requestThumbnail(const QString &path, bool soon,
+                                                                                       Deliver deliver)
+{
+    auto request = std::make_shared<Request>();
+    OperationQueue *queue = m_queue();
+    ZBPhotoLoader *loader = m_loader();
+    if (!queue || !loader) {
+        performAfterDelay(0, [deliver] { deliver(QImage()); });
+        return request;
+    }
+    auto calledOff = request->calledOff;
+    auto delivered = std::make_shared<std::atomic<bool>>(false);
+    auto op = ZBBlockOperation::blockOperationWithBlock([path, loader, deliver, calledOff, delivered](ZBBlockOperation *op) {
+        const ZBPathString file(path, false);
+        ZBImagePtr image = loader->loadImage(file, ImageScaleTypeSmallThumb, nullptr, op, nullptr);
+        // An embedded thumbnail too small for a cell gives way to a reduced decode.
+        QImage out = image ? image->convertToImage() : QImage();
+        if (!out.isNull() && std::max(out.width(), out.height()) < kMinEmbeddedSide && !op->isCancelled()) {
+            image = loader->loadImage(file, ImageScaleTypeFit256, image->originalImgBaseInfo(), op, nullptr);
+            out = image ? image->convertToImage() : QImage();
+        }
+        if (op->isCancelled())
+            return;
+        // Cells show pictures upright, as the viewer does.
+        if (!out.isNull() && image->originalImgBaseInfo()) {
+            const qint64 angle = ZBFileImgBaseInfo::angleByOrientation(image->originalImgBaseInfo()->rawOrientation());
+            if (angle != 0)
+                out = ZBImageTools::imageRotatedByAngle(out, angle);
+        }
+        if (!out.isNull() && (out.width() > kMaxSide || out.height() > kMaxSide))
+            out = out.scaled(kMaxSide, kMaxSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        delivered->store(true);
+        performOnMainThread([deliver, out, calledOff] {
+            if (!calledOff->load())
+                deliver(out);
+        });
+    });
+    // A load called off by anyone but the grid: the grid asks again.
+    op->setCompletionBlock([deliver, calledOff, delivered] {
+        if (delivered->load())
+            return;
+        performOnMainThread([deliver, calledOff] {
+            if (!calledOff->load())
+                deliver(std::nullopt);
+        });
+    });
+    op->setQueuePriority(soon ? Operation::Normal : Operation::Low);
+    request->operation = op;
+    queue->addOperation(op);
+    return request;
+}

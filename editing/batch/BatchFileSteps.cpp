@@ -1,0 +1,257 @@
+#include "editing/batch/BatchFileSteps.h"
+
+#include "editing/batch/BatchOutput.h"
+#include "editing/batch/BatchResizeRules.h"
+#include "foundation/PublicObject.h"
+#include "foundation/ZBFileInfo.h"
+#include "foundation/ZBImage.h"
+#include "foundation/ZBImageTools.h"
+#include "foundation/ZBPhotoLoader.h"
+#include "platform/OperationQueue.h"
+#include "platform/UniformTypes.h"
+#include "platform/imageio/PixelBuffer.h"
+#include "platform/imageio/PixelOps.h"
+
+#include <QFile>
+#include <QImage>
+
+#include <cmath>
+#include <cstring>
+
+using namespace BatchResizeKeys;
+
+namespace BatchFileSteps {
+
+namespace {
+
+bool cancelled(const Operation *op)
+{
+    return op && op->isCancelled();
+}
+
+// The result of a step: cancelled wins whatever happened.
+int finish(int result, const Operation *op)
+{
+    return cancelled(op) ? -2 : result;
+}
+
+ZBFileImgBaseInfoPtr freshHeader(ZBFileInfo &file, const Operation *op)
+{
+    ZBFileImgBaseInfoPtr header = file.imgBaseInfo();
+    if (!header || header->fileModified()) {
+        ZBPhotoLoader *loader = PublicObject::getPublicObject()->photoLoader();
+        header = loader ? loader->loadImgBaseInfo(file.filePath(), op) : nullptr;
+        if (header)
+            file.setImgBaseInfo(header);
+    }
+    return header;
+}
+
+QString folderOf(const QString &path)
+{
+    return ZBPathString::stringByDeletingLastPathComponent(path);
+}
+
+void removeIfThere(const QString &path)
+{
+    if (!path.isEmpty())
+        QFile::remove(path);
+}
+
+// Writes an output into a hidden temporary file of the folder with write(),
+// then moves it onto its name with place() (the final path, or empty).
+// Whatever fails or is cancelled, the temporary file goes.
+int writeThenPlace(const QString &folder, const QString &outputName,
+                   const std::function<int(const QString &temp)> &write,
+                   const std::function<QString(const QString &)> &place, const Operation *op)
+{
+    const QString temp = BatchOutput::temporaryPathFor(folder, outputName);
+    if (temp.isEmpty())
+        return -1;
+    if (cancelled(op))
+        return -2;
+    int result = write(temp);
+    if (result == 0 && cancelled(op))
+        result = -2;
+    if (result == 0 && place(temp).isEmpty())
+        result = -1;
+    if (result != 0)
+        removeIfThere(temp);
+    return result;
+}
+
+int writeEncoded(const QImage &image, const QString &folder, const QString &outputName,
+                 const std::optional<QVariantMap> &properties, const std::function<QString(const QString &)> &place,
+                 const Operation *op)
+{
+    return writeThenPlace(folder, outputName, [&](const QString &temp) {
+        return ZBImageTools::saveImage(image, temp, properties) ? 0 : -1;
+    }, place, op);
+}
+
+int writeCopy(const QString &source, const QString &folder, const QString &outputName,
+              const std::function<QString(const QString &)> &place, const Operation *op)
+{
+    return writeThenPlace(folder, outputName, [&](const QString &temp) {
+        return BatchOutput::copyFile(source, temp, [op] { return cancelled(op); });
+    }, place, op);
+}
+
+QImage toPremultipliedRgba(const QImage &image)
+{
+    return image.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+}
+
+} // namespace
+
+QImage resizedImage(const QImage &image, const QSize &size)
+{
+    if (image.isNull() || size.width() <= 0 || size.height() <= 0)
+        return QImage();
+    if (image.size() == size)
+        return image;
+    if (size.width() > image.width() || size.height() > image.height())
+        return image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage src = toPremultipliedRgba(image);
+    imageio::PixelBuffer in;
+    in.width = src.width();
+    in.height = src.height();
+    // The buffer shares the image's pixels for as long as the reduction runs.
+    in.data = std::shared_ptr<uint8_t[]>(const_cast<uint8_t *>(src.constBits()), [](uint8_t *) {});
+    if (size_t(src.bytesPerLine()) != in.bytesPerRow()) {
+        in = imageio::PixelBuffer::allocate(src.width(), src.height());
+        if (in.isNull())
+            return QImage();
+        for (int y = 0; y < src.height(); ++y)
+            std::memcpy(in.row(y), src.constScanLine(y), in.bytesPerRow());
+    }
+    const imageio::PixelBuffer out = imageio::resample(in, size.width(), size.height());
+    if (out.isNull())
+        return QImage();
+    QImage result(out.width, out.height, QImage::Format_RGBA8888_Premultiplied);
+    if (result.isNull())
+        return QImage();
+    for (int y = 0; y < out.height; ++y)
+        std::memcpy(result.scanLine(y), out.row(y), out.bytesPerRow());
+    return result;
+}
+
+QString extensionForType(const QString &fileType)
+{
+    const QString t = UniformTypes::mimeForIdentifier(fileType);
+    if (t == u"image/jpeg")
+        return QStringLiteral("jpg");
+    if (t == u"image/jp2")
+        return QStringLiteral("jp2");
+    if (t == u"image/png")
+        return QStringLiteral("png");
+    if (t == u"image/tiff")
+        return QStringLiteral("tiff");
+    if (t == u"image/bmp")
+        return QStringLiteral("bmp");
+    return QString();
+}
+
+int resizeOneFile(ZBFileInfo &file, const QVariantMap &settings, qint64 *number, const Operation *op)
+{
+    if (cancelled(op))
+        return -2;
+    const QString dst = settings.value(DestFolderPath).toString();
+    const QString base = settings.value(NewNameBase).toString();
+    const bool keepAlpha = settings.value(KeepAlpha).toBool();
+    if (dst.isEmpty() || !BatchResizeRules::usableNameBase(base))
+        return -1;
+    const ZBFileImgBaseInfoPtr header = freshHeader(file, op);
+    if (!header)
+        return finish(-1, op);
+    const QSizeF raw = header->rawFrameSize();
+    const QSizeF target = BatchResizeRules::targetSize(settings, raw);
+    if (target.isEmpty())
+        return finish(-1, op);
+    const qint64 res = BatchResizeRules::resolution(settings);
+    const QString path = file.filePath().path();
+    const QString oldName = ZBPathString::lastPathComponent(path);
+    const bool gif = header->KJCMImageType() == 4;
+    const BatchResizeRules::Action action =
+        BatchResizeRules::actionFor(gif, header->KJCMImageType(), raw, target, res, header->dpi(), keepAlpha);
+
+    auto place = [&](const QString &temp) {
+        if (base.isEmpty())
+            return BatchOutput::placeOnFreeName(temp, dst, BatchResizeRules::newFileName(oldName, base, keepAlpha, 1));
+        return BatchOutput::placeOnNumberedName(
+            temp, dst, [&](qint64 n) { return BatchResizeRules::newFileName(oldName, base, keepAlpha, n); }, number);
+    };
+    const QString outputName = BatchResizeRules::newFileName(oldName, base, keepAlpha, number ? *number : 1);
+
+    if (action == BatchResizeRules::Action::Copy) {
+        // Into its own folder under its own name there is nothing to write.
+        if (base.isEmpty() && BatchOutput::canonicalFolder(folderOf(path)) == BatchOutput::canonicalFolder(dst))
+            return finish(0, op);
+        return finish(writeCopy(path, dst, outputName, place, op), op);
+    }
+
+    ZBPhotoLoader *loader = PublicObject::getPublicObject()->photoLoader();
+    if (!loader)
+        return -1;
+    const int k = BatchResizeRules::decodeScaleType(target, raw);
+    const ZBImagePtr decoded = loader->loadImage(file.filePath(), k, header, op, nullptr);
+    if (!decoded || cancelled(op))
+        return finish(-1, op);
+    const QSize size(std::max(1, int(std::lround(target.width()))), std::max(1, int(std::lround(target.height()))));
+    QImage image = resizedImage(decoded->convertToImage(), size);
+    if (image.isNull())
+        return finish(-1, op);
+    if (header->orientationAngle() != 0)
+        image = ZBImageTools::imageRotatedByAngle(image, header->orientationAngle());
+    if (image.isNull() || cancelled(op))
+        return finish(-1, op);
+    const std::optional<QVariantMap> properties =
+        ZBImageTools::createPropertiesFrom(header->properties(), 1, double(res));
+    return finish(writeEncoded(image, dst, outputName, properties, place, op), op);
+}
+
+int convertOneFile(ZBFileInfo &file, const QString &dst, const QString &fileType,
+                   const std::optional<QVariantMap> &saveParameters, const Operation *op)
+{
+    if (cancelled(op))
+        return -2;
+    const QString ext = extensionForType(fileType);
+    if (dst.isEmpty() || ext.isEmpty())
+        return -1;
+    const QString path = file.filePath().path();
+    const QString outType = UniformTypes::mimeForIdentifier(fileType);
+    const QString sourceType = UniformTypes::mimeForIdentifier(PublicObject::getPublicObject()->fileUTIByPath(file.filePath()));
+    QString stem = ZBPathString::lastPathComponent(path);
+    const qsizetype dot = stem.lastIndexOf(QLatin1Char('.'));
+    if (dot > 0)
+        stem = stem.left(dot);
+    const QString outputName = stem + QLatin1Char('.') + ext;
+    auto place = [&](const QString &temp) { return BatchOutput::placeOnFreeName(temp, dst, outputName); };
+
+    const bool copyable = sourceType == outType && (outType == u"image/png" || outType == u"image/bmp");
+    if (copyable) {
+        if (BatchOutput::canonicalFolder(folderOf(path)) == BatchOutput::canonicalFolder(dst))
+            return finish(0, op);
+        return finish(writeCopy(path, dst, outputName, place, op), op);
+    }
+
+    const ZBFileImgBaseInfoPtr header = freshHeader(file, op);
+    if (!header)
+        return finish(-1, op);
+    ZBPhotoLoader *loader = PublicObject::getPublicObject()->photoLoader();
+    if (!loader)
+        return -1;
+    const ZBImagePtr decoded = loader->loadImage(file.filePath(), ImageScaleTypeFullSize, header, op, nullptr);
+    if (!decoded || cancelled(op))
+        return finish(-1, op);
+    QImage image = decoded->convertToImage();
+    if (header->orientationAngle() != 0)
+        image = ZBImageTools::imageRotatedByAngle(image, header->orientationAngle());
+    if (image.isNull())
+        return finish(-1, op);
+    const std::optional<QVariantMap> upright = ZBImageTools::createPropertiesFrom(header->properties(), 1);
+    const std::optional<QVariantMap> properties = ZBImageTools::createPropertiesFrom(upright, saveParameters);
+    return finish(writeEncoded(image, dst, outputName, properties, place, op), op);
+}
+
+} // namespace BatchFileSteps

@@ -1,0 +1,34 @@
+#pragma once
+// The per-file steps of batch resize and batch convert, run on a batch queue.
+// Each returns 0 (done), -1 (failed) or -2 (the run was cancelled). Outputs
+// go through BatchOutput: written to a hidden temporary file, then moved onto
+// a free name; nothing is replaced and a cancelled file leaves nothing behind.
+#include <QSize>
+#include <QString>
+#include <QVariantMap>
+
+#include <functional>
+#include <optional>
+
+class Operation;
+class QImage;
+class ZBFileInfo;
+
+namespace BatchFileSteps {
+
+// The image reduced (area averaging) or enlarged (smooth) to exactly `size`.
+QImage resizedImage(const QImage &image, const QSize &size);
+
+// One file of batch resize; `number` is the run's name counter.
+int resizeOneFile(ZBFileInfo &file, const QVariantMap &settings, qint64 *number, const Operation *operation);
+
+// One file of batch convert into `dstFolder` as `fileType` (a MIME name of a
+// writable type) with the save parameters.
+int convertOneFile(ZBFileInfo &file, const QString &dstFolder, const QString &fileType,
+                   const std::optional<QVariantMap> &saveParameters, const Operation *operation);
+
+// The extension an output of the type gets: jpg, jp2, png, tiff, bmp (empty
+// for a type that cannot be written).
+QString extensionForType(const QString &fileType);
+
+} // namespace BatchFileSteps

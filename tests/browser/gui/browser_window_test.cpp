@@ -1,0 +1,157 @@
+// The thumbnail browser in the window MainInterface builds, on a real
+// display: the start screen is the browser without its exit button; choosing
+// Pictures shows its samples; a double click opens the viewer on the file;
+// the viewer's thumbnail button enters mode 64 with the exit button; Esc
+// returns to the viewer; the menu commands follow the grid's selection. With
+// VITRINE_SCREENSHOT_DIR set, the start screen and mode 64 are written there.
+#include "browser/thumbnails/ThumbViewEntryButton.h"
+#include "browser/thumbnails/ThumbnailViewController.h"
+#include "kit/ZBButton.h"
+#include "platform/OperationQueue.h"
+#include "shell/AppDelegate.h"
+#include "shell/MainInterface.h"
+#include "shell/MainWndController.h"
+#include "shell/ZBMainWindow.h"
+#include "shell/ZBMainWndContentView.h"
+#include "support/NavTestSupport.h"
+#include "viewer/navigate/NavigateController.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenuBar>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+void screenshot(QWidget *window, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("VITRINE_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    QDir().mkpath(dir);
+    QTest::qWait(400);
+    window->grab().save(dir + "/" + name + ".png");
+}
+
+// A home whose Pictures folder holds sample photographs (the build's sample
+// writer when it is there, plain test pictures otherwise).
+struct SampleHome {
+    QTemporaryDir dir;
+    QByteArray oldHome = qgetenv("HOME");
+    QString pictures;
+    SampleHome()
+    {
+        pictures = dir.filePath("Pictures");
+        QDir().mkpath(pictures);
+        const QString writer = QCoreApplication::applicationDirPath() + "/../make_samples";
+        if (!QFileInfo(writer).isExecutable() || QProcess::execute(writer, {pictures, "14"}) != 0)
+            navMakeJpegFolder(pictures, 14, 640, 480);
+        qputenv("HOME", dir.path().toLocal8Bit());
+    }
+    ~SampleHome() { qputenv("HOME", oldHome); }
+};
+
+ThumbnailViewController *browserOf(MainInterface &ui)
+{
+    return dynamic_cast<ThumbnailViewController *>(ui.mainWndController()->thumbnailViewController());
+}
+
+QAction *menuAction(MainInterface &ui, const QString &action)
+{
+    for (QAction *a : ui.window()->menuBar()->findChildren<QAction *>()) {
+        if (a->property("menuAction").toString() == action)
+            return a;
+    }
+    return nullptr;
+}
+
+}
+
+TEST(BrowserWindow, TheStartScreenBrowsesAFolderAndOpensTheViewerAndModeSixtyFourComesBack)
+{
+    SampleHome home;
+    MainInterface ui;
+    ui.launch({});
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(ui.window()));
+    MainWndController *main = ui.mainWndController();
+    ASSERT_EQ(main->showMode(), ShowModeStartBrowser);
+    ThumbnailViewController *browser = browserOf(ui);
+    ASSERT_NE(browser, nullptr);
+    EXPECT_TRUE(browser->view()->isVisible());
+    EXPECT_FALSE(browser->btnExitThumbView()->isVisible());
+
+    // The tree appears with nothing chosen; choosing Pictures shows its samples.
+    RQMediaOutlineView *tree = browser->sourceTreeView();
+    ASSERT_TRUE(NavHarness::waitFor([&] { return tree->isBuilt(); }));
+    EXPECT_TRUE(browser->folderFilePaths().isEmpty());
+    const QModelIndex pictures = tree->sourceTreeController()->index(0, 0, tree->groupIndex());
+    tree->selectionModel()->select(pictures, QItemSelectionModel::ClearAndSelect);
+    FavImageBrowserView *grid = browser->viewThumbImageBrowser();
+    ASSERT_TRUE(NavHarness::waitFor([&] { return grid->numberOfItems() == 14; }));
+    ASSERT_TRUE(NavHarness::waitFor([&] {
+        grid->viewport()->repaint();
+        return grid->visibleThumbnailsReady();
+    }));
+    EXPECT_EQ(grid->extraItemViewReps().size(), grid->visibleItemIndexes().size());
+    grid->setSelectionIndexes({1});
+    screenshot(ui.window(), "browser-start");
+
+    // In mode 2 the menu asks the browser only for reveal; the grid takes
+    // Copy itself while it has the focus.
+    EXPECT_TRUE(main->canDoAction(MainActionTypeRevealInFinder));
+    EXPECT_FALSE(main->canDoAction(MainActionTypeCopy));
+    EXPECT_TRUE(grid->validateStandardCommand("copy:"));
+    grid->setSelectionIndexes({});
+    EXPECT_FALSE(main->canDoAction(MainActionTypeRevealInFinder));
+    grid->setSelectionIndexes({1});
+
+    // A double click opens the viewer on that file.
+    const QString clicked = browser->folderFilePaths()[3].path();
+    const QPoint cell = grid->itemFrameAtIndex(3).center().toPoint();
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell);
+    ASSERT_TRUE(NavHarness::waitFor([&] { return main->showMode() == ShowModeViewer; }));
+    ASSERT_TRUE(ui.navigateController()->curFilePath());
+    EXPECT_EQ(ui.navigateController()->curFilePath()->path(), clicked);
+
+    // The viewer's thumbnail button enters mode 64, with the exit button.
+    auto *entry = ui.contentView()->findChild<ThumbViewEntryButton *>();
+    ASSERT_NE(entry, nullptr);
+    ASSERT_TRUE(NavHarness::waitFor([&] { return entry->isVisible(); }));
+    EXPECT_TRUE(main->canDoAction(MainActionTypeThumbView));
+    entry->click();
+    ASSERT_EQ(main->showMode(), ShowModeThumbnailBrowser);
+    EXPECT_FALSE(entry->isVisible());
+    ASSERT_TRUE(NavHarness::waitFor([&] { return browser->view()->isVisible(); }));
+    EXPECT_TRUE(browser->btnExitThumbView()->isVisible());
+    EXPECT_EQ(grid->numberOfItems(), 14);   // entering does not rescan
+    grid->setSelectionIndexes({0, 2});
+    EXPECT_TRUE(main->canDoAction(MainActionTypeCopy));
+    EXPECT_TRUE(main->canDoAction(MainActionTypeMoveToTrash));
+    if (QAction *copy = menuAction(ui, "copy:")) {
+        EXPECT_TRUE(main->validateMenuItem(copy));
+        grid->setSelectionIndexes({});
+        EXPECT_FALSE(main->validateMenuItem(copy));
+        grid->setSelectionIndexes({0, 2});
+    }
+    ASSERT_TRUE(NavHarness::waitFor([&] {
+        grid->viewport()->repaint();
+        return grid->visibleThumbnailsReady();
+    }));
+    screenshot(ui.window(), "browser-mode64");
+
+    // Esc asks for the viewer; the exit button does too.
+    ui.window()->activateWindow();
+    QTest::keyClick(ui.window()->windowHandle(), Qt::Key_Escape);
+    ASSERT_TRUE(NavHarness::waitFor([&] { return main->showMode() == ShowModeViewer; }));
+    entry->click();
+    ASSERT_EQ(main->showMode(), ShowModeThumbnailBrowser);
+    browser->btnExitThumbView()->click();
+    EXPECT_EQ(main->showMode(), ShowModeViewer);
+    ui.delegate()->operationQueue()->waitUntilAllOperationsAreFinished();
+    QCoreApplication::processEvents();
+}

@@ -1,0 +1,120 @@
+// The batch sheets from the menu of the window the program opens: rename in
+// place with the viewer's list following, resize into another folder, Esc
+// closing an idle sheet, and the screenshots of the sheets.
+#include "editing/batch/BatchRenameWindowController.h"
+#include "editing/batch/BatchResizeWindowController.h"
+#include "kit/ZBCustomWindow.h"
+#include "kit/ZBLengthLimitTextField.h"
+#include "platform/OperationQueue.h"
+#include "platform/imageio/ImageDestination.h"
+#include "shell/AppDelegate.h"
+#include "shell/MainInterface.h"
+#include "shell/MainWndController.h"
+#include "shell/ZBMainWindow.h"
+#include "support/write_readback.h"
+#include "viewer/navigate/NavigateController.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The sheet begun last (sheets belong to the application while they run).
+template <class T>
+T *openSheet()
+{
+    for (int i = 0; i < 100; ++i) {
+        const QList<T *> found = qApp->findChildren<T *>(QString(), Qt::FindDirectChildrenOnly);
+        if (!found.isEmpty())
+            return found.last();
+        QTest::qWait(10);
+    }
+    return nullptr;
+}
+
+void screenshot(QWidget *w, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("VITRINE_SCREENSHOT_DIR");
+    if (dir.isEmpty() || !w)
+        return;
+    QDir().mkpath(dir);
+    QTest::qWait(150);
+    w->grab().save(dir + "/" + name + ".png");
+}
+
+class BatchSheetsWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char *n : {"a.jpg", "b.jpg", "c.png"}) {
+            imageio::WriteRequest r;
+            r.pixels = writetest::quadrants(320, 240);
+            ASSERT_TRUE(imageio::ImageDestination::writeImage(dir.filePath(n), QString(n).endsWith("png") ? "image/png" : "image/jpeg", r));
+        }
+        ui.launch({dir.filePath("a.jpg")});
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(ui.window()));
+        QTRY_COMPARE_WITH_TIMEOUT(ui.navigateController()->filePaths().size(), 3, 3000);
+    }
+    QTemporaryDir dir;
+    MainInterface ui;
+};
+
+TEST_F(BatchSheetsWindow, RenameFromTheMenuRenamesInPlaceAndTheListFollows)
+{
+    ASSERT_TRUE(ui.mainWndController()->canDoAction(MainActionTypeBatchRename));
+    ui.mainWndController()->performMenuAction("batchRenameMenuItemClicked:");
+    QPointer<BatchRenameWindowController> sheet = openSheet<BatchRenameWindowController>();
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet->window()));
+    sheet->edtNewNameBase()->setText("Trip_");
+    EXPECT_EQ(sheet->txtOldFileName()->text(), "a.jpg");
+    EXPECT_EQ(sheet->txtNewFileName()->text(), "Trip_1.jpg");
+    screenshot(sheet->window(), "batch-rename");
+    sheet->btnStart()->click();
+    QTRY_VERIFY_WITH_TIMEOUT(sheet.isNull(), 5000);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files, QDir::Name), (QStringList{"Trip_1.jpg", "Trip_2.jpg", "Trip_3.png"}));
+    QStringList listed;
+    for (const ZBPathString &p : ui.navigateController()->filePaths())
+        listed.append(ZBPathString::lastPathComponent(p.path()));
+    listed.sort();
+    EXPECT_EQ(listed, (QStringList{"Trip_1.jpg", "Trip_2.jpg", "Trip_3.png"}));
+}
+
+TEST_F(BatchSheetsWindow, ResizeIntoAnotherFolderAndEscClosesAnIdleSheet)
+{
+    QTemporaryDir out;
+    ui.mainWndController()->performMenuAction("batchResizeMenuItemClicked:");
+    QPointer<BatchResizeWindowController> sheet = openSheet<BatchResizeWindowController>();
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet->window()));
+    screenshot(sheet->window(), "batch-resize");
+    // Esc on the idle sheet closes it without a run.
+    sheet->window()->activateWindow();
+    QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeWindow() == sheet->window(), 2000);
+    QTest::keyClick(sheet->window(), Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(sheet.isNull(), 3000);
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files).size(), 0);
+
+    ui.mainWndController()->performMenuAction("batchResizeMenuItemClicked:");
+    sheet = openSheet<BatchResizeWindowController>();
+    ASSERT_TRUE(sheet);
+    const int classic = sheet->popupBtnSizeFitInto()->findText("160 x 120");
+    sheet->popupBtnSizeFitInto()->setCurrentIndex(classic >= 0 ? classic : 2);
+    sheet->edtDestFolder()->setText(out.path());
+    EXPECT_TRUE(sheet->btnStart()->isEnabled());
+    sheet->btnStart()->click();
+    QTRY_VERIFY_WITH_TIMEOUT(sheet.isNull(), 8000);
+    const QStringList made = QDir(out.path()).entryList(QDir::Files, QDir::Name);
+    EXPECT_EQ(made.size(), 3);
+    for (const QString &f : made)
+        EXPECT_LE(writetest::readBack(out.filePath(f), f.endsWith("png") ? "image/png" : "image/jpeg").width(), 320);
+}
+
+} // namespace

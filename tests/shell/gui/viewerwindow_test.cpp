@@ -1,0 +1,235 @@
+// The viewer in the window that MainInterface builds, driven by synthesised
+// input on a real display: the image view takes wheel events and double
+// clicks before the window's responders, a plain wheel steps a file, a
+// phased scroll pans a zoomed image, an unreadable file shows the bad-image
+// bubble, the arrows show on hover, full screen and the window level follow
+// the window manager. With VITRINE_SCREENSHOT_DIR set, the bad-image screen is
+// written there.
+#include "foundation/MainConfig.h"
+#include "foundation/ZBBlockRepeatTimer.h"
+#include "platform/OperationQueue.h"
+#include "platform/Resources.h"
+#include "shell/AppDelegate.h"
+#include "shell/MainInterface.h"
+#include "shell/MainWndController.h"
+#include "shell/ZBMainWindow.h"
+#include "support/NavTestSupport.h"
+#include "viewer/navigate/NavViewerOverlays.h"
+#include "viewer/navigate/NavigateController.h"
+#include "viewer/photobin/PhotoBinHost.h"
+#include "viewer/render/ZBOpenGLView.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QStyleHints>
+#include <QDir>
+#include <QFile>
+#include <QMenuBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtTest/qtestspontaneevent.h>
+#include <QWheelEvent>
+#include <QWindow>
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace {
+
+class ViewerWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        MainConfig *config = AppDelegate::sharedDelegate() ? AppDelegate::sharedDelegate()->mainConfig() : nullptr;
+        if (config) {
+            savedWheel = config->mouseWheelEnabled();
+            savedZoomWheel = config->zoomWhileMouseWheel();
+            savedBin = config->photoBinVisible();
+        }
+    }
+    void TearDown() override
+    {
+        if (ui) {
+            ui->delegate()->operationQueue()->waitUntilAllOperationsAreFinished();
+            QCoreApplication::processEvents();
+            if (MainConfig *config = ui->delegate()->mainConfig()) {
+                config->setMouseWheelEnabled(savedWheel);
+                config->setZoomWhileMouseWheel(savedZoomWheel);
+                config->setPhotoBinVisible(savedBin);
+            }
+        }
+    }
+
+    // Starts the program's window on the given files with wheel navigation
+    // on and wheel zoom only with Ctrl (MouseWheelAction 2).
+    void start(const QStringList &files)
+    {
+        ui = std::make_unique<MainInterface>();
+        MainConfig *config = ui->delegate()->mainConfig();
+        config->setMouseWheelEnabled(true);
+        config->setZoomWhileMouseWheel(false);
+        ui->navigateController()->didChangeOptionSetting();
+        ui->launch(files);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(ui->window()));
+        ui->window()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(ui->window()));
+        ASSERT_EQ(ui->mainWndController()->showMode(), ShowModeViewer);
+        ASSERT_EQ(ui->openGLView()->mouseWheelAction(), 2);
+    }
+    NavigateController *nav() const { return ui->navigateController(); }
+    ZBOpenGLView *view() const { return ui->openGLView(); }
+    QWindow *handle() const { return ui->window()->windowHandle(); }
+    QPoint viewCentre() const { return view()->mapTo(ui->window(), view()->rect().center()); }
+    bool ready() const { return nav()->curFileState() == 1 && view()->validImage() && !view()->isZooming(); }
+
+    void wheel(QPoint angle, Qt::KeyboardModifiers mods, Qt::ScrollPhase phase = Qt::NoScrollPhase,
+               QPoint pixel = QPoint())
+    {
+        const QPointF at(viewCentre());
+        QWheelEvent e(at, ui->window()->mapToGlobal(at), pixel, angle, Qt::NoButton, mods, phase, false);
+        // As the window system delivers it: only spontaneous wheel events
+        // travel on to the parents of a widget that ignores them.
+        QSpontaneKeyEvent::setSpontaneous(&e);
+        qApp->notify(handle(), &e);
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<MainInterface> ui;
+    bool savedWheel = true;
+    bool savedZoomWheel = false;
+    bool savedBin = true;
+};
+
+TEST_F(ViewerWindowTest, WheelPhasedScrollAndDoubleClickReachTheImageViewFirst)
+{
+    const QStringList files = navMakeJpegFolder(dir.path(), 3, 2400, 1800);
+    start({files[0]});
+    ASSERT_TRUE(NavHarness::waitFor([&] { return ready() && nav()->filePaths().size() == 3; }));
+    ASSERT_TRUE(view()->fitinMode());
+    // The window asks for an opaque surface; only the image view's own framebuffer has alpha.
+    EXPECT_LE(handle()->requestedFormat().alphaBufferSize(), 0);
+    ASSERT_LT(view()->scale(), 1.0);
+
+    // Ctrl+wheel zooms about the pointer and keeps the file.
+    const double fitted = view()->scale();
+    wheel(QPoint(0, 120), Qt::ControlModifier);
+    EXPECT_TRUE(NavHarness::waitFor([&] { return view()->scale() > fitted * 1.05 && !view()->isZooming(); }, 5));
+    EXPECT_EQ(nav()->curFileIndex(), 0u);
+
+    // A plain wheel passes the view and steps a file.
+    wheel(QPoint(0, -120), Qt::NoModifier);
+    EXPECT_EQ(nav()->curFileIndex(), 1u);
+    ASSERT_TRUE(NavHarness::waitFor([&] { return ready() && view()->fitinMode(); }));
+
+    // A double click switches to actual size, a second one back to fit-in;
+    // neither changes full screen.
+    QTest::mouseDClick(handle(), Qt::LeftButton, Qt::NoModifier, viewCentre());
+    EXPECT_TRUE(NavHarness::waitFor([&] { return view()->scale() == 1.0 && !view()->isZooming(); }, 5));
+    EXPECT_FALSE(ui->mainWndController()->isFullScreen());
+    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+    QTest::mouseDClick(handle(), Qt::LeftButton, Qt::NoModifier, viewCentre());
+    EXPECT_TRUE(NavHarness::waitFor([&] { return view()->fitinMode() && !view()->isZooming(); }, 5));
+    EXPECT_FALSE(ui->mainWndController()->isFullScreen());
+
+    // A phased (trackpad) scroll over the zoomed image pans it.
+    nav()->switchToOriginal();
+    ASSERT_TRUE(NavHarness::waitFor([&] { return view()->scale() == 1.0 && !view()->isZooming(); }, 5));
+    const QPointF before = view()->offset();
+    wheel(QPoint(0, 0), Qt::NoModifier, Qt::ScrollBegin, QPoint(0, 0));
+    wheel(QPoint(0, -60), Qt::NoModifier, Qt::ScrollUpdate, QPoint(0, -30));
+    wheel(QPoint(0, 0), Qt::NoModifier, Qt::ScrollEnd, QPoint(0, 0));
+    EXPECT_NE(view()->offset(), before);
+    EXPECT_EQ(nav()->curFileIndex(), 1u);
+}
+
+TEST_F(ViewerWindowTest, AnUnreadableFileShowsTheBadImageBubbleAndTheArrowsShowOnHover)
+{
+    const QStringList files = navMakeJpegFolder(dir.path(), 2, 800, 600);
+    const QString bad = QDir(dir.path()).filePath("broken.jpg");
+    QFile f(bad);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray("\xFF\xD8\xFF\xE0 not really a JPEG", 24));
+    f.close();
+    start({bad, files[0], files[1]});
+    ASSERT_EQ(nav()->curFilePath(), ZBPathString(bad));
+    ASSERT_TRUE(NavHarness::waitFor([&] { return nav()->curFileState() == 2; }));
+
+    QWidget *bubble = ui->overlays()->statusContainer();
+    EXPECT_EQ(nav()->statusText(), Resources::string("IDS_BAD_IMAGE"));
+    EXPECT_TRUE(bubble->isVisible());
+    // Centred vertically on the image area.
+    const QRect inWindow(bubble->mapTo(ui->window(), QPoint(0, 0)), bubble->size());
+    EXPECT_LE(std::abs(inWindow.center().y() - viewCentre().y()), 1);
+    QTest::qWait(300);
+    if (const QString out = qEnvironmentVariable("VITRINE_SCREENSHOT_DIR"); !out.isEmpty()) {
+        QDir().mkpath(out);
+        ui->window()->grab().save(out + "/viewer-bad-image.png");
+    }
+
+    // While loading, the bubble sits just above the toolbar's place: the
+    // photo bin while it shows, else the toolbar's hover strip.
+    for (bool binShown : {true, false}) {
+        ui->delegate()->mainConfig()->setPhotoBinVisible(binShown);
+        ui->photoBinHost()->updateVisibility();
+        ASSERT_EQ(ui->photoBinHost()->container()->isVisible(), binShown);
+        nav()->updateStatusInfo(Resources::string("IDS_LOADING"), true, true);
+        QWidget *anchor = binShown ? ui->photoBinHost()->container() : ui->overlays()->hitTestNavToolbar();
+        const QPoint anchorTop = anchor->mapTo(ui->window(), QPoint(0, 0));
+        const QPoint bubbleBottom = bubble->mapTo(ui->window(), QPoint(0, bubble->height()));
+        EXPECT_EQ(bubbleBottom.y(), anchorTop.y()) << "photo bin shown: " << binShown;
+    }
+
+    // The arrows show while the pointer is over their hover strip.
+    QWidget *arrows = ui->overlays()->nextPrevContainer();
+    QTest::mouseMove(handle(), QPoint(5, 5));
+    QTest::qWait(100);
+    const QPoint nearNext(ui->window()->width() - 30, viewCentre().y());
+    QTest::mouseMove(handle(), nearNext);
+    EXPECT_TRUE(NavHarness::waitFor([&] { return arrows->isVisible(); }, 3));
+    // A click on the next arrow steps a file.
+    const QPoint nextArrow = ui->overlays()->nextButton()->mapTo(ui->window(), QPoint(20, 40));
+    QTest::mouseClick(handle(), Qt::LeftButton, Qt::NoModifier, nextArrow);
+    EXPECT_TRUE(NavHarness::waitFor([&] { return nav()->curFileIndex() == 1u; }, 3));
+}
+
+TEST_F(ViewerWindowTest, FullScreenHidesTheMenuBarAndTheWindowLevelSurvivesMinimizing)
+{
+    const QStringList files = navMakeJpegFolder(dir.path(), 2, 800, 600);
+    start({files[0]});
+    MainWndController *main = ui->mainWndController();
+
+    // View > Full Screen, and Esc leaves it.
+    main->performMenuAction(QStringLiteral("toggleFullScreenMenuItemClicked:"));
+    ASSERT_TRUE(NavHarness::waitFor([&] { return main->isFullScreen(); }, 5));
+    EXPECT_TRUE(ui->window()->menuBar()->isHidden());
+    EXPECT_TRUE(main->cursorAutoHideTimer() && main->cursorAutoHideTimer()->isTimerRunning());
+    QTest::keyClick(handle(), Qt::Key_Escape);
+    ASSERT_TRUE(NavHarness::waitFor([&] { return !main->isFullScreen(); }, 5));
+    EXPECT_FALSE(ui->window()->menuBar()->isHidden());
+    EXPECT_FALSE(main->cursorAutoHideTimer()->isTimerRunning());
+
+    // Full screen started by the window manager takes the same steps.
+    ui->window()->showFullScreen();
+    EXPECT_TRUE(main->cursorAutoHideTimer()->isTimerRunning());
+    EXPECT_TRUE(ui->window()->menuBar()->isHidden());
+    ui->window()->showNormal();
+    EXPECT_FALSE(main->cursorAutoHideTimer()->isTimerRunning());
+    EXPECT_FALSE(ui->window()->menuBar()->isHidden());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(ui->window()));
+
+    // Minimized and restored by the window manager, the window stays on top.
+    if (!MainWndController::windowSystemKeepsWindowsOnTop())
+        GTEST_SKIP() << "this window system keeps no window on top";
+    main->windowAlwaysOnTopMenuItemClicked();
+    ASSERT_EQ(main->windowLevel(), 3);
+    ui->window()->showMinimized();
+    QCoreApplication::processEvents();
+    ui->window()->showNormal();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(main->windowLevel(), 3);
+    EXPECT_TRUE(ui->window()->windowFlags() & Qt::WindowStaysOnTopHint);
+    main->windowAlwaysOnTopMenuItemClicked();
+    EXPECT_EQ(main->windowLevel(), 0);
+}
+
+} // namespace
