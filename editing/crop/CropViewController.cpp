@@ -132,6 +132,8 @@ CropViewController::~CropViewController()
     m_viewCropInfoPromptShowProxy.reset();
     m_viewTrackRectContainerShowProxy.reset();
     m_viewCroppedContainerShowProxy.reset();
+    if (m_viewCropRectTextViewContainer && !m_viewCropRectTextViewContainer->parentWidget())
+        delete m_viewCropRectTextViewContainer.data();
     if (m_view) {
         m_viewCropTrack->setDelegate(nullptr);
         delete m_view.data();
@@ -1071,9 +1073,9 @@ void CropViewController::showPrompt(const QString &key, bool waiting, bool autoH
 {
     m_viewCropInfoPrompt->setText(Resources::string(key), waiting);
     m_viewCropInfoPrompt->raise();
+    // A failure stays long enough to be read; the job prompts go as soon as the job ends.
+    m_viewCropInfoPromptShowProxy->setAutoHideInterval(autoHide ? ZBFadeShowProxy::kDefaultAutoHideInterval : 0.1);
     m_viewCropInfoPromptShowProxy->showWithAnimation(false, autoHide);
-    if (autoHide)
-        m_viewCropInfoPromptShowProxy->setAutoHideInterval(1.8);
 }
 
 void CropViewController::beginSaveCropImageToFile(const QString &path, const std::optional<QVariantMap> &saveParameters,
@@ -1088,7 +1090,6 @@ void CropViewController::beginSaveCropImageToFile(const QString &path, const std
     m_savingEventMonitor = ZBEventMonitorCenter::eventMonitorCenter().addLocalMonitorForEventsMatchingMask(
         Event::AllButEnteredExitedMask, [](const Event &) { return true; });
     if (action != CropSaveActionCrop) {
-        m_viewCropInfoPromptShowProxy->setAutoHideInterval(0.1);
         showPrompt(action == CropSaveActionCopy ? QStringLiteral("IDS_Copying") : QStringLiteral("IDS_Saving"), true,
                    false);
     }

@@ -212,7 +212,7 @@ private:
     QWidget *m_viewTrackRectContainer = nullptr;
     ZBOpenGLView *m_openGLViewTrackRect = nullptr;
     ZBAreaTrackView *m_viewCropTrack = nullptr;
-    QWidget *m_viewCropRectTextViewContainer = nullptr;
+    QPointer<QWidget> m_viewCropRectTextViewContainer;   // out of the view between drags
     ZBBkgrdImageTextView *m_cropRectTextView = nullptr;
     ZBNormalCustomButton *m_btnCustomSize = nullptr;
     QLabel *m_txtCropRectInfo = nullptr;

@@ -120,6 +120,7 @@ TEST(CropWindow, EscapeLeavesAndAddFavoriteFliesToTheFavorites)
     w.ui->window()->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(w.ui->window()));
     ASSERT_TRUE(w.enterCrop());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.ui->window()));   // Esc counts in the key window only
     const Event esc = Event::keyEvent(Event::KeyDown, Event::KeyEscape, QStringLiteral("\x1b"));
     EXPECT_TRUE(ZBEventMonitorCenter::eventMonitorCenter().dispatchEvent(esc));
     EXPECT_EQ(w.main->showMode(), ShowModeViewer);
