@@ -89,6 +89,12 @@ TEST(CropCommands, KeysWheelAndPinch)
     ASSERT_NO_FATAL_FAILURE(w.open());
     ASSERT_TRUE(w.enterCrop());
     CropViewController *crop = w.crop();
+    // A real key press on the window reaches crop mode through the window's responders.
+    const QRectF initial = crop->originalImageRawCropRect();
+    w.ui->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.ui->window()));
+    QTest::keyClick(w.ui->window()->windowHandle(), Qt::Key_Right, Qt::KeypadModifier);
+    EXPECT_EQ(crop->originalImageRawCropRect(), initial.translated(1, 0));
     const QRectF start = crop->originalImageRawCropRect();
     EXPECT_TRUE(w.key(Qt::Key_5, Qt::KeypadModifier));   // a keypad digit is taken and changes nothing
     EXPECT_EQ(crop->originalImageRawCropRect(), start);
