@@ -6,6 +6,7 @@
 #include "viewer/render/ZBOpenGLView.h"
 
 #include "kit/ZBNormalCustomButton.h"
+#include "kit/ZBPopMenuViewController.h"
 
 #include <QClipboard>
 #include <QDateTime>
@@ -254,4 +255,30 @@ TEST(CropCommands, CopyAfterACropUsesTheLastCropEvenWhenTheRectangleMoved)
     const QString copied = QGuiApplication::clipboard()->mimeData()->urls().value(0).toLocalFile();
     EXPECT_NE(copied, first);   // free names: the claimed one is not reused
     EXPECT_EQ(QImage(copied).size(), QSize(200, 100));
+}
+
+TEST(CropCommands, PresetMenuOpensFromTheButtonAndAppliesTheChoiceAfterTheClick)
+{
+    CropWindow w;
+    ASSERT_NO_FATAL_FAILURE(w.open());
+    ASSERT_TRUE(w.enterCrop());
+    CropViewController *crop = w.crop();
+    crop->showHideCustomPopView(true, false);   // the button's click
+    ZBPopMenuViewController *menu = crop->customSizePopMenuViewController();
+    ASSERT_TRUE(menu);
+    ZBPopMenuView *view = menu->popMenuView();
+    ASSERT_TRUE(NavHarness::waitFor([&] { return view->isVisible(); }, 5));
+    EXPECT_EQ(crop->btnCustomSize()->state(), 1);
+    EXPECT_EQ(crop->numberOfItemsInPopMenuView(view, {}), 7u);
+    EXPECT_EQ(crop->popMenuView(view, crop->popMenuView(view, {}, 3)), QStringLiteral("16 x 9"));
+    EXPECT_TRUE(crop->popMenuViewItemChecked(view, crop->popMenuView(view, {}, 0), {}));
+
+    const QRectF before = crop->originalImageRawCropRect();
+    crop->popMenuViewItemClicked(view, crop->popMenuView(view, {}, 6), {});   // 1 x 1
+    EXPECT_EQ(crop->originalImageRawCropRect(), before);                     // on the next turn
+    ASSERT_TRUE(NavHarness::waitFor([&] { return crop->originalImageRawCropRect() != before; }, 5));
+    EXPECT_EQ(crop->originalImageRawCropRect(), QRectF(300, 150, 600, 600));   // the longer side kept, centred
+    EXPECT_EQ(crop->btnCustomSize()->title(), QStringLiteral("1 x 1"));
+    ASSERT_TRUE(NavHarness::waitFor([&] { return !view->isVisible(); }, 5));
+    EXPECT_EQ(crop->btnCustomSize()->state(), 0);
 }
