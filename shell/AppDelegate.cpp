@@ -1,4 +1,5 @@
 #include "AppDelegate.h"
+#include "shell/OutputJobs.h"
 
 #include "foundation/MainConfig.h"
 #include "foundation/PhotoSearchHandler.h"
@@ -224,6 +225,8 @@ void AppDelegate::applicationWillTerminate()
     ZBBookmarkCache::defaultCache().stopAccessingAllSecurityScopedResource();
     m_operationQueue->waitUntilAllOperationsAreFinished();
     m_mainConfig->save(false);
+    // Copies for printing and sharing are written to the end before our folders are emptied.
+    OutputJobs::waitUntilAllOperationsAreFinished();
     m_temporaryFolder.emptyOwnSubfolders();
 }
 

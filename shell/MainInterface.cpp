@@ -9,6 +9,7 @@
 #include "shell/AppDelegate.h"
 #include "shell/MainMenu.h"
 #include "shell/MainWndController.h"
+#include "shell/PropertiesWindowController.h"
 #include "shell/ZBMainWindow.h"
 #include "shell/ZBMainWndContentView.h"
 #include "viewer/navigate/NavViewerOverlays.h"
@@ -68,9 +69,11 @@ MainInterface::MainInterface()
     for (ShowMode mode : {ShowModeStartBrowser, ShowModeCrop, ShowModeThumbnailBrowser, ShowModeEdit})
         m_controller->setContainerViewForShowMode(background, mode);
     m_controller->setContainerViewForShowMode(m_contentView, ShowModeSlideshow);
+    m_controller->setContainerViewForShowMode(m_contentView, ShowModeFavorites);
     m_delegate->setMainWndController(m_controller.get());
 
     m_window->setMenuBar(MainMenu::buildMenuBar(m_controller.get(), m_window.get()));
+    MainMenu::buildViewerContextMenu(m_controller.get(), m_window.get());
     m_contentView->awakeFromNib();
     m_navigate->setOpenGLView(m_adapter.get());
     m_navigate->setViewNavFavContainer(m_swipeContainer);
@@ -79,6 +82,10 @@ MainInterface::MainInterface()
     m_navigateView->awakeFromNib();
     m_navigate->setNavigateView(m_navigateView);
     m_navigate->awakeFromNib();
+    NavigateController *navigate = m_navigate.get();
+    m_navigate->panelHooks().makePropertiesWindow = [navigate] {
+        return std::make_unique<PropertiesWindowController>(navigate);
+    };
     m_overlays = new NavViewerOverlays(m_contentView);
     m_overlays->install(m_navigate.get());
     m_controller->awakeFromNib();

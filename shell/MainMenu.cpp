@@ -4,12 +4,14 @@
 #include "shell/AppDelegate.h"
 #include "shell/MainDocumentController.h"
 #include "shell/MainWndController.h"
+#include "shell/OpenWithMenu.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <algorithm>
 
 namespace {
 
@@ -133,6 +135,9 @@ QMenuBar *buildMenuBar(MainWndController *c, QWidget *parent)
                                "shareToIPhotoMenuItemClicked:", "shareToApertureMenuItemClicked:"})
         command(c, share, action)->setVisible(MainWndController::canShowActionItem(
             MainActionTable::itemForAction(QString::fromLatin1(action))->type));
+    // Without any share target on this desktop there is no Share menu to open.
+    share->menuAction()->setVisible(std::any_of(share->actions().cbegin(), share->actions().cend(),
+                                                [](QAction *a) { return a->isVisible(); }));
 
     QMenu *view = menuTitled(bar, c, "IDS_MENU_View");
     command(c, view, "actualSizeMenuItemClicked:", QKeySequence(Qt::CTRL | Qt::Key_0));
@@ -185,6 +190,33 @@ QMenuBar *buildMenuBar(MainWndController *c, QWidget *parent)
 
     c->setMenuBar(bar);
     return bar;
+}
+
+QMenu *buildViewerContextMenu(MainWndController *c, QWidget *parent)
+{
+    auto *menu = new QMenu(parent);
+    menu->setObjectName(QStringLiteral("rightPopMenu"));
+    auto *openWith = new OpenWithMenu(menu);
+    openWith->awakeFromNib();
+    QAction *openWithItem = menu->addMenu(openWith);
+    openWithItem->setText(text("IDS_MENU_OpenWith"));
+    QObject::connect(menu, &QMenu::hovered, c, [c, menu](QAction *item) { c->menuWillHighlightItem(menu, item); });
+    menu->addSeparator();
+    command(c, menu, "revealInFinderMenuItemClicked:");
+    command(c, menu, "copy:");
+    command(c, menu, "moveToTrashMenuItemClicked:");
+    menu->addSeparator();
+    command(c, menu, "rotateLeftMenuItemClicked:");
+    command(c, menu, "rotateRightMenuItemClicked:");
+    menu->addSeparator();
+    command(c, menu, "setDesktopMenuItemClicked:");
+    command(c, menu, "printMenuItemClicked:");
+    menu->addSeparator();
+    command(c, menu, "iloveitMenuItemClicked:");
+    command(c, menu, "slideshowMenuItemClicked:");
+    command(c, menu, "propertiesMenuItemClicked:");
+    c->setRightPopMenu(menu);
+    return menu;
 }
 
 }

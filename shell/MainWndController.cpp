@@ -11,6 +11,7 @@
 #include "foundation/ZBBookmarkCache.h"
 #include "foundation/ZBPathString.h"
 #include "platform/Clock.h"
+#include "platform/DesktopPicture.h"
 #include "platform/NotificationCenter.h"
 #include "platform/OperationQueue.h"
 #include "platform/Resources.h"
@@ -18,6 +19,8 @@
 #include "shell/HelpPages.h"
 #include "shell/MainDocumentController.h"
 #include "shell/MainWindowFrame.h"
+#include "shell/OpenWithMenu.h"
+#include "shell/SharingService.h"
 #include "shell/ZBMainWndContentView.h"
 #include "shell/ZBIncludeSubDirOpenPanelController.h"
 #include "viewer/navigate/NavFavoriteFiles.h"
@@ -299,6 +302,8 @@ void MainWndController::windowWillClose()
     if (m_navigateController)
         m_navigateController->savePopWindowsPostionInfo();
     MainConfig *config = mainConfig();
+    if (m_navigateController)
+        m_navigateController->savePopWindowsPostionInfo();
     if (m_window && config) {
         QRect frame = m_window->geometry();
         if (isFullScreen() && m_windowFrameBeforeEnterFullScreen.isValid())
@@ -375,6 +380,7 @@ bool MainWndController::viewerCommandBuilt(MainActionType t)
     case MainActionTypeThumbView:
     case MainActionTypeSlideshow:
     case MainActionTypeILoveIt:
+    case MainActionTypeMyFavorites:
     case MainActionTypePhotoBin:
     case MainActionTypePrevious:
     case MainActionTypeNext:
@@ -382,6 +388,12 @@ bool MainWndController::viewerCommandBuilt(MainActionType t)
     case MainActionTypePageDown:
     case MainActionTypeFirstImage:
     case MainActionTypeLastImage:
+    case MainActionTypeProperties:
+    case MainActionTypePrint:
+    case MainActionTypeSetDesktop:
+    case MainActionTypeShareFacebook: case MainActionTypeShareTwitter: case MainActionTypeShareFlickr:
+    case MainActionTypeShareEmail: case MainActionTypeShareMessage: case MainActionTypeShareAirDrop:
+    case MainActionTypeShareIPhoto: case MainActionTypeShareAperture:
     case MainActionTypeBatchRename:
     case MainActionTypeBatchResize:
     case MainActionTypeBatchConvert:
@@ -409,9 +421,10 @@ bool MainWndController::canDoAction(MainActionType type)
 
 bool MainWndController::canShowActionItem(MainActionType type)
 {
-    // No share target of this desktop is wired to the share commands yet.
-    return MainActionValidator::canShowActionItem(type, ZBBookmarkCache::defaultCache().isSandBoxed(),
-                                                  [](qint64) { return false; });
+    // A share command is offered only for a target that exists here.
+    return MainActionValidator::canShowActionItem(type, ZBBookmarkCache::defaultCache().isSandBoxed(), [](qint64 t) {
+        return SharingService::defaultSharingService().isSharingServiceEnable(t);
+    });
 }
 
 bool MainWndController::validateMenuItem(QAction *item)
@@ -459,7 +472,9 @@ bool MainWndController::validateMenuItem(QAction *item)
                                                        : QStringLiteral("IDS_MENU_ShowPhotoBin");
         break;
     case MainActionTypeProperties:
-        titleKey = QStringLiteral("IDS_MENU_ShowProperties");   // no properties window yet
+        titleKey = m_navigateController && m_navigateController->curPropertiesWindowShowStatus()
+                       ? QStringLiteral("IDS_MENU_HideProperties")
+                       : QStringLiteral("IDS_MENU_ShowProperties");
         break;
     case MainActionTypeSortByName:
     case MainActionTypeSortByDateModified: {
@@ -531,8 +546,13 @@ void MainWndController::validateAllMenuItems()
 
 void MainWndController::shareForType(qint64 shareType)
 {
-    (void)shareType;   // the sharing of this desktop is not wired to the viewer yet
+    if ((m_showMode == ShowModeViewer || m_showMode == ShowModeOpenedFilesViewer) && m_navigateController)
+        m_navigateController->doShareForType(shareType);
+    else if (MainModeController *c = modeController(m_showMode))
+        c->performMainAction(mainActionTypeForShareType(shareType));
 }
+
+bool MainWndController::isSupportSetDesktop() const { return DesktopPicture::system().isAvailable(); }
 
 void MainWndController::performMenuAction(const QString &action, QAction *sender)
 {
@@ -649,6 +669,10 @@ void MainWndController::performMenuAction(const QString &action, QAction *sender
         if (nav)
             nav->switchPhotoBin();
         break;
+    case MainActionTypeMyFavorites:
+        if (viewer && nav)
+            nav->switchToMyFavorites();
+        break;
     case MainActionTypeBatchRename:
     case MainActionTypeBatchResize:
     case MainActionTypeBatchConvert:
@@ -681,6 +705,20 @@ void MainWndController::performMenuAction(const QString &action, QAction *sender
     case MainActionTypeShareIPhoto: case MainActionTypeShareAperture:
         shareForType(MainActionTable::shareTypeForMainActionType(row->type));
         break;
+    case MainActionTypeProperties:
+        if (nav)
+            nav->switchPropertiesWindow();
+        break;
+    case MainActionTypePrint:
+        if (viewer && nav)
+            nav->printCurFile();
+        else
+            routed(row->type);
+        break;
+    case MainActionTypeSetDesktop:
+        if (viewer && nav)
+            nav->setCurFileToDesktop();
+        break;
     case MainActionTypeOnlineHelp:
     case MainActionTypeFAQ:
     case MainActionTypeSupport: {
@@ -697,6 +735,42 @@ void MainWndController::performMenuAction(const QString &action, QAction *sender
             routed(row->type);
         break;
     }
+}
+
+// ---------------------------------------------------------------- viewer context menu
+
+bool MainWndController::isOpenWithMenuItem(QAction *item)
+{
+    return item && qobject_cast<OpenWithMenu *>(item->menu());
+}
+
+bool MainWndController::popUpContextMenuWithEvent(const QPoint &globalPos, QWidget *view)
+{
+    (void)view;
+    if (m_showMode != ShowModeViewer || !m_rightPopMenu || !isWorkableWindow())
+        return false;
+    // The favorites' intro tip is not part of this build; a swipe blocks the menu.
+    if (m_navigateController && m_navigateController->gestureScrollSessionRunning())
+        return false;
+    for (QAction *item : m_rightPopMenu->actions()) {
+        if (!isOpenWithMenuItem(item))
+            continue;
+        item->setText(Resources::string(QStringLiteral("IDS_MENU_OpenWith")));
+        item->setVisible(static_cast<OpenWithMenu *>(item->menu())->isSupported());
+    }
+    validateMenu(m_rightPopMenu);
+    m_rightPopMenu->popup(globalPos);
+    return true;
+}
+
+void MainWndController::menuWillHighlightItem(QMenu *menu, QAction *item)
+{
+    if (!menu || menu != m_rightPopMenu || !isOpenWithMenuItem(item))
+        return;
+    std::optional<QString> path;
+    if (m_navigateController && m_navigateController->curFilePath())
+        path = m_navigateController->curFilePath()->path();
+    static_cast<OpenWithMenu *>(item->menu())->buildMenuItemsByFile(path);
 }
 
 // ---------------------------------------------------------------- equivalent responders

@@ -129,7 +129,8 @@ public:
     bool canDoAction(MainActionType type);
     static bool canShowActionItem(MainActionType type);
     bool isWorkableWindow() const;
-    bool isSupportSetDesktop() const { return true; }
+    // Whether this desktop takes a desktop picture from us.
+    bool isSupportSetDesktop() const;
     // Validates one menu item (title, check mark, hidden state) and answers its enabled state.
     bool validateMenuItem(QAction *item);
     void validateMenu(QMenu *menu);
@@ -140,6 +141,15 @@ public:
     void shareForType(qint64 shareType);
     QMenuBar *menuBar() const { return m_menuBar; }
     void setMenuBar(QMenuBar *menuBar) { m_menuBar = menuBar; }
+    // ---- Viewer context menu (rightPopMenu) with its Open With submenu
+    QMenu *rightPopMenu() const { return m_rightPopMenu; }
+    void setRightPopMenu(QMenu *menu) { m_rightPopMenu = menu; }
+    // Pops the menu up at a screen point over the view in the viewer; false
+    // when the mode or the window does not allow it.
+    bool popUpContextMenuWithEvent(const QPoint &globalPos, QWidget *view);
+    static bool isOpenWithMenuItem(QAction *item);
+    // Highlighting the Open With item lists the applications for the current file.
+    void menuWillHighlightItem(QMenu *menu, QAction *item);
     // The options window once it exists (close command).
     void setOptionsWindow(QWidget *window) { m_optionsWindow = window; }
     // The preferences window (made on first use): tab 0 keeps its page;
@@ -214,6 +224,7 @@ private:
     QHash<ShowMode, std::shared_ptr<MainModeController>> m_modeControllers;
     std::unique_ptr<MainDocumentController> m_documentController;
     QPointer<QMenuBar> m_menuBar;
+    QPointer<QMenu> m_rightPopMenu;
     QPointer<QWidget> m_optionsWindow;
     std::unique_ptr<OptionWindowController> m_optionWindowController;
     std::unique_ptr<FileAssociateTipsViewController> m_fileAssociateTips;

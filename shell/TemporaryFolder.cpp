@@ -59,7 +59,7 @@ QString defaultDataRoot()
 
 QStringList TemporaryFolder::ownSubfolders()
 {
-    return {QStringLiteral("$navigate$"), QStringLiteral("$crop$")};
+    return {QStringLiteral("$navigate$"), QStringLiteral("$crop$"), QStringLiteral("$share$")};
 }
 
 QString TemporaryFolder::desktopCacheName() { return QStringLiteral("DesktopCache"); }

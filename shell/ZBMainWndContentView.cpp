@@ -7,6 +7,7 @@
 #include "shell/MainWndController.h"
 #include "viewer/navigate/NavigateController.h"
 
+#include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
@@ -113,6 +114,16 @@ void ZBMainWndContentView::mouseDoubleClickEvent(QMouseEvent *event)
         return;
     }
     QWidget::mouseDoubleClickEvent(event);
+}
+
+void ZBMainWndContentView::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (m_controller && m_controller->showMode() == ShowModeViewer
+        && m_controller->popUpContextMenuWithEvent(event->globalPos(), this)) {
+        event->accept();
+        return;
+    }
+    QWidget::contextMenuEvent(event);
 }
 
 Qt::DropAction ZBMainWndContentView::draggingEntered(const DraggingInfo &info) const

@@ -37,7 +37,7 @@ public:
 
     // A double click in the start screen, the viewer or crop toggles full screen; true when taken.
     bool doubleClicked();
-    // Right click: the context menus of the viewer and the favorites come with their Parts.
+    // Right click: the viewer's context menu in mode 4 (the favorites' comes with the favorites).
     void updateBackgroundImage(bool fullScreen);
     void willEnterFullScreen() { updateBackgroundImage(true); }
     void willExitFullScreen() { updateBackgroundImage(false); }
@@ -46,6 +46,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;

@@ -1,5 +1,7 @@
 #include "browser/favorites/FavoritesCollection.h"
 
+#include "browser/favorites/FavoritesViewRules.h"
+
 #include "foundation/ImageScaleType.h"
 #include "foundation/PublicObject.h"
 #include "foundation/ZBPerformSelectorWrapper.h"
@@ -100,6 +102,20 @@ qsizetype FavoritesCollection::itemIndexByFilePath(const ZBPathString &path) con
             return i;
     }
     return -1;
+}
+
+bool FavoritesCollection::moveItems(const QList<qsizetype> &moved, qsizetype destination)
+{
+    if (moved.isEmpty())
+        return false;
+    const QList<qsizetype> order = FavoritesViewRules::reorderedPositions(m_items.size(), moved, destination);
+    QList<FavImageBrowserItemPtr> items;
+    items.reserve(order.size());
+    for (qsizetype i : order)
+        items.append(m_items[i]);
+    m_items.swap(items);
+    save();
+    return true;
 }
 
 void FavoritesCollection::removeItemsAtIndexes(const QList<qsizetype> &indexes)

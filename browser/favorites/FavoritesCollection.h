@@ -51,6 +51,9 @@ public:
     // Removes the items at those positions and posts "DidRemoveFilesFromFavorite" when any was removed.
     void removeItemsAtIndexes(const QList<qsizetype> &indexes);
     qsizetype itemIndexByFilePath(const ZBPathString &path) const;   // -1 when none
+    // A reordering drop: the favorites at `moved` go before `destination`
+    // (a position before the move). False when nothing is moved.
+    bool moveItems(const QList<qsizetype> &moved, qsizetype destination);
     void removeFavoriteFile(const ZBPathString &path);
     void removeAllFavoriteFiles();
 

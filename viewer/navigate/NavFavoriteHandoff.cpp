@@ -85,6 +85,19 @@ void NavigateController::favorCurFile()
     });
 }
 
+bool NavigateController::hasFavoriteFiles() const
+{
+    NavFavoriteFiles *favorites = favoriteFiles();
+    return favorites && favorites->favoriteFileCount() > 0;
+}
+
+void NavigateController::switchToMyFavorites()
+{
+    MainWndController *main = mainWndController();
+    if (main && canDoAction(13))
+        main->setShowMode(ShowModeFavorites);
+}
+
 FavFileSnapshotView *NavigateController::favorFileAnimationView() const { return m_favorFileAnimationView; }
 
 bool NavigateController::favorFileAnimationRunning() const

@@ -19,6 +19,9 @@
 #include "viewer/navigate/NavigateView.h"
 #include "viewer/render/ZBOpenGLView.h"
 #include "shell/MainWndController.h"
+#include "shell/SharingService.h"
+#include "platform/DesktopPicture.h"
+#include "viewer/navigate/NavOutputCommands.h"
 #include "viewer/navigate/NavOverlayGeometry.h"
 #include "viewer/navigate/NavPreloadPolicy.h"
 #include "viewer/navigate/NavStacking.h"
@@ -950,12 +953,21 @@ bool NavigateController::canDoAction(int mainActionType) const
         return ready && !fitinMode();
     case 35: case 36:   // zoom in (and maximum), zoom out
         return ready && canZoom(mainActionType == 35, false);
+    case 5:    // print
+    case 22: case 23: case 24: case 25: case 26: case 27: case 28: case 29:   // share
+        return ready;
+    case 30: {   // desktop picture: a desktop that takes one, not in full screen
+        MainWndController *main = mainWndController();
+        return ready && !(main && main->isFullScreen()) && DesktopPicture::system().isAvailable();
+    }
     case 11:   // favorite toggle
         return curFileFavoriteOrReady();
     case 9: {   // crop: a loaded picture, not an animation
         const ZBNavFileInfoPtr info = curFileInfo();
         return ready && info && info->imgBaseInfo() && !AppDelegate::isGifFile(*info);
     }
+    case 13:   // show favorites
+        return hasFavoriteFiles();
     case 19: case 20: case 21:   // batch rename, resize, convert
     case 43:   // slideshow
         return count > 0;
@@ -1739,4 +1751,38 @@ void NavigateController::adjustFloatingWindow(QWidget *window, const QPointF &po
     const QRectF visible = screen ? QRectF(screen->availableGeometry()) : QRectF();
     const QPointF origin = NavWindowPlacement::clampedOrigin(visible, window->frameGeometry().size(), position);
     window->move(origin.toPoint());
+}
+
+// ---------------------------------------------------------------- print, share, desktop picture
+
+NavOutputCommands *NavigateController::outputCommands()
+{
+    if (!m_outputCommands)
+        m_outputCommands = std::make_unique<NavOutputCommands>(this);
+    return m_outputCommands.get();
+}
+
+void NavigateController::printCurFile()
+{
+    outputCommands()->printCurFile();
+}
+
+bool NavigateController::doShareForType(qint64 shareType)
+{
+    return outputCommands()->doShareForType(shareType);
+}
+
+void NavigateController::shareFiles(const QList<std::shared_ptr<ShareFileInfo>> &files, qint64 shareType)
+{
+    SharingService::defaultSharingService().shareFiles(files, shareType);
+}
+
+void NavigateController::setCurFileToDesktop()
+{
+    outputCommands()->setCurFileToDesktop();
+}
+
+bool NavigateController::setDesktopImageForFile(const QString &path)
+{
+    return outputCommands()->setDesktopImageForFile(path);
 }

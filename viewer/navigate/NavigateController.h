@@ -29,6 +29,8 @@
 
 class FavFileSnapshotView;
 class MainWndController;
+class NavOutputCommands;
+class ShareFileInfo;
 class NavGestureScrollFileSession;
 class NavigateView;
 class NavFavoriteFiles;
@@ -206,11 +208,23 @@ public:
 
     void updateStatusInfo(const QString &text, bool showWaiting, bool loadingInfoFlag);
 
+    // ---- Print, share and desktop picture (NavOutputCommands)
+    void printCurFile();
+    bool doShareForType(qint64 shareType);
+    void shareFiles(const QList<std::shared_ptr<ShareFileInfo>> &files, qint64 shareType);
+    void setCurFileToDesktop();
+    bool setDesktopImageForFile(const QString &path);
+    static bool isSupportedDesktopImage(const QString &) { return true; }
+    NavOutputCommands *outputCommands();
+
     // ---- Favorites, batch hand-off, dragging files out (NavFavoriteHandoff.cpp)
     // The favorites collection (none without the favorites controller).
     NavFavoriteFiles *favoriteFiles() const;
     void favorCurFile();
     void beginFavorCurFile();
+    // Shows the favorites view (mode 8) when there is at least one favorite.
+    void switchToMyFavorites();
+    bool hasFavoriteFiles() const;
     void stopFavorFileAnimationTimer();
     bool favorFileAnimationRunning() const;
     FavFileSnapshotView *favorFileAnimationView() const;
@@ -261,6 +275,7 @@ public:
     void switchPropertiesWindow();
     void showPropertiesWindow();
     bool curPropertiesWindowShowStatus() const;
+    NavPropertiesWindow *propertiesWindow() const { return m_propertiesWindow.get(); }
     void savePopWindowsPostionInfo();
     void hideSandboxAccessTips(bool animated) { m_pending.hideSandboxAccessTips(animated); }
     void hideLoveIntroTips(bool animated);
@@ -334,5 +349,6 @@ private:
     QString m_windowTitle;
     QString m_representedFilename;
     bool m_registered = false;
+    std::unique_ptr<NavOutputCommands> m_outputCommands;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -1,0 +1,37 @@
+#pragma once
+// The small menu of the favorites' share button: one row per share target
+// this desktop offers (MainWndController::canShowActionItem of its command),
+// in the order Flickr, Twitter, Facebook, e-mail, Messages, AirDrop, photo
+// library, Aperture. A row's represented object is its ShareType. The rows
+// are brought up to date before every showing.
+#include "kit/ZBPopMenuViewController.h"
+
+#include <QList>
+#include <functional>
+#include <memory>
+
+class FavSharePopViewController : public ZBPopMenuViewController, public ZBPopMenuViewDataSource {
+    Q_OBJECT
+public:
+    // offered: whether a share command (22 to 29) is offered here.
+    FavSharePopViewController(ZBPopMenuViewDelegate *delegate, QWidget *parentView,
+                              std::function<bool(qint64 mainActionType)> offered);
+    static std::unique_ptr<FavSharePopViewController> shareSelectWebsiteViewControllerWithDelegate(
+        ZBPopMenuViewDelegate *delegate);
+
+    void updateRows();
+    void showAtLocationInWindow(const QPointF &locationInWindow, bool delay);
+    // The row's ShareType, 0 for an object that is no row of this menu.
+    qint64 shareTypeByRepresentedObject(const QVariant &object) const;
+    const QList<qint64> &shareWebsiteTypes() const { return m_types; }
+
+    unsigned numberOfItemsInPopMenuView(ZBPopMenuView *menu, const QVariant &parentPepresentedObject) override;
+    QVariant popMenuView(ZBPopMenuView *menu, const QVariant &parentPepresentedObject, unsigned itemAtIndex) override;
+    QString popMenuView(ZBPopMenuView *menu, const QVariant &itemTitleForRepresentedObject) override;
+    QString popMenuViewIconImageNameForRepresentedObjectCheckIcon(ZBPopMenuView *menu, const QVariant &object,
+                                                                  bool checkIcon) override;
+
+private:
+    std::function<bool(qint64)> m_offered;
+    QList<qint64> m_types;
+};

@@ -1,0 +1,33 @@
+#pragma once
+// Printing a list of images, one per page: each page is turned to suit its
+// image (portrait when the image is narrower than tall, else landscape), has
+// no margins, and shows the image centred, scaled up or down to fill the
+// printable area as far as its aspect allows. The layout is a plain function;
+// printImages draws through any QPrinter (a PDF file in tests).
+#include <QImage>
+#include <QList>
+#include <QPageLayout>
+#include <QRectF>
+#include <QSizeF>
+#include <functional>
+
+class QPrinter;
+class QWidget;
+
+namespace PrintLayout {
+// Portrait when width < height, else landscape (a square prints landscape).
+QPageLayout::Orientation orientationForImage(const QSizeF &imageSize);
+// The image's rectangle on the page: scaled by min(printable width / width,
+// printable height / height) and centred in the printable area; an empty
+// rectangle for an empty image or area.
+QRectF imageRectInPrintableArea(const QSizeF &imageSize, const QRectF &printableArea);
+}
+
+namespace PrintView {
+// Prints the images into one job on the printer; false when the printer could
+// not be started. An empty list prints nothing.
+bool printImages(QPrinter &printer, const QList<QImage> &images);
+// Runs the print dialog on the window and prints when the user confirms;
+// Esc belongs to the dialog while it runs. True when printed.
+bool runPrintDialog(QWidget *window, const QList<QImage> &images);
+}

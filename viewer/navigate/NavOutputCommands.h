@@ -1,0 +1,53 @@
+#pragma once
+// The viewer's commands that hand the current image to the desktop: print
+// (fitted to the page, with the pending turn applied), share (after the
+// unsaved-turn gate, through the sharing service) and the desktop picture
+// (the file itself, or a copy in "DesktopCache" when it is turned or not on a
+// local disk). Renders and copies run on the output queue; the desktop calls
+// run on the main thread.
+//
+// Note: the turned image for print and for the desktop copy is rendered here
+// through ZBImageTools (full-size decode, orientation, pending turn; the copy
+// is a JPEG claimed in the cache folder). When the viewer's save session
+// offers render-only and save-to-path jobs, these two steps move onto it.
+#include "foundation/ZBFileImgBaseInfo.h"
+#include "foundation/ZBImage.h"
+#include "foundation/ZBImageRotateAngle.h"
+
+#include <QImage>
+#include <QString>
+#include <functional>
+
+class NavigateController;
+
+class NavOutputCommands {
+public:
+    explicit NavOutputCommands(NavigateController *controller) : m_controller(controller) {}
+
+    void printCurFile();
+    bool doShareForType(qint64 shareType);
+    void setCurFileToDesktop();
+    // Sets the picture; after a successful set removes the earlier pictures
+    // this program left in the cache folder (never the one just set, never
+    // anything else). A failed set deletes nothing. True when set.
+    bool setDesktopImageForFile(const QString &path);
+
+    // The image as the viewer shows it: the file's orientation and the pending turn applied.
+    static QImage renderedImage(const ZBImagePtr &image, const ZBFileImgBaseInfoPtr &header,
+                                const ZBImageRotateAngle &pendingTurn);
+    // "<ms since 1 January 2001 UTC>.jpg".
+    static QString desktopCacheFileName(const QDateTime &now);
+    // Removes the files named like desktopCacheFileName in the folder except
+    // keepPath (regular files only, links never followed).
+    static void removeEarlierDesktopPictures(const QString &folder, const QString &keepPath);
+
+    // How the rendered image is printed (the print dialog unless a test replaces it).
+    std::function<void(const QImage &)> printImage;
+    // How the desktop picture is set (the desktop's backend unless a test replaces it).
+    std::function<bool(const QString &path)> setDesktopPicture;
+    // The folder of desktop pictures (the application's "DesktopCache" unless a test sets one).
+    QString desktopCacheFolder;
+
+private:
+    NavigateController *m_controller;
+};
