@@ -1,7 +1,6 @@
 #include "shell/MainInterface.h"
 
 #include "browser/favorites/FavoriteViewController.h"
-#include "browser/thumbnails/ThumbViewEntryButton.h"
 #include "browser/thumbnails/ThumbnailViewController.h"
 #include "editing/crop/CropViewController.h"
 #include "kit/ZBNineSliceImageView.h"
@@ -16,8 +15,8 @@
 #include "viewer/navigate/NavigateController.h"
 #include "viewer/navigate/NavigateView.h"
 #include "viewer/navigate/ZBOpenGLViewNavAdapter.h"
-#include "viewer/photobin/PhotoBinHost.h"
 #include "viewer/render/ZBOpenGLView.h"
+#include "viewer/toolbar/NavViewerToolbar.h"
 
 #include <QApplication>
 #include <QMenuBar>
@@ -61,7 +60,6 @@ MainInterface::MainInterface()
     ZBNineSliceImageView *background = m_contentView->nineSliceImageViewBkgrd();
     // The thumbnail browser is the view of modes 2 (start screen) and 64.
     ThumbnailViewController::registerModeController();
-    new ThumbViewEntryButton(m_controller.get(), m_contentView);
 
     m_controller->setWindow(m_window.get());
     m_controller->setContentView(m_contentView);
@@ -90,22 +88,17 @@ MainInterface::MainInterface()
     m_overlays->install(m_navigate.get());
     m_controller->awakeFromNib();
 
-    // The favorites follow file changes from the start; the photo bin sits at
-    // the foot of the viewer until the toolbar hosts it.
+    // The favorites follow file changes from the start; the toolbar hosts the photo bin.
     MainWndController::setModeControllerFactory(ShowModeFavorites, &FavoriteViewController::create);
     MainWndController::setModeControllerFactory(ShowModeCrop, &CropViewController::create);
     m_controller->favoriteViewController();
-    m_photoBinHost = std::make_unique<PhotoBinHost>(m_navigate.get(), m_glView, m_contentView);
-    // Until the toolbar holds the photo bin, the bin's place is the toolbar's:
-    // the loading bubble sits above the bin while it shows.
-    m_navigate->setToolbarPlaces(m_contentView, m_photoBinHost->container(), m_photoBinHost->container(), nullptr,
-                                 m_overlays->hitTestNavToolbar());
+    m_toolbar = std::make_unique<NavViewerToolbar>(m_navigate.get(), m_contentView, m_glView);
 }
 
 MainInterface::~MainInterface()
 {
     m_controller->showCursorAgain();
-    m_photoBinHost.reset();
+    m_toolbar.reset();
     m_window.reset();
     m_navigate.reset();
     m_adapter.reset();

@@ -8,10 +8,10 @@
 class AppDelegate;
 class MainWndController;
 class NavigateController;
+class NavViewerToolbar;
 class NavViewerOverlays;
 class NavigateView;
 class QWidget;
-class PhotoBinHost;
 class ZBMainWindow;
 class ZBMainWndContentView;
 class ZBOpenGLView;
@@ -33,10 +33,10 @@ public:
     ZBMainWindow *window() const { return m_window.get(); }
     ZBMainWndContentView *contentView() const { return m_contentView; }
     ZBOpenGLView *openGLView() const { return m_glView; }
+    NavViewerToolbar *viewerToolbar() const { return m_toolbar.get(); }
     NavViewerOverlays *overlays() const { return m_overlays; }
     NavigateView *navigateView() const { return m_navigateView; }
     QWidget *swipeContainer() const { return m_swipeContainer; }
-    PhotoBinHost *photoBinHost() const { return m_photoBinHost.get(); }
 
 private:
     std::unique_ptr<AppDelegate> m_ownDelegate;
@@ -50,5 +50,5 @@ private:
     NavViewerOverlays *m_overlays = nullptr;
     NavigateView *m_navigateView = nullptr;
     QWidget *m_swipeContainer = nullptr;
-    std::unique_ptr<PhotoBinHost> m_photoBinHost;
+    std::unique_ptr<NavViewerToolbar> m_toolbar;
 };

@@ -25,6 +25,7 @@
 #include "shell/ZBIncludeSubDirOpenPanelController.h"
 #include "viewer/navigate/NavFavoriteFiles.h"
 #include "viewer/navigate/NavigateController.h"
+#include "viewer/save/ZBMultiFileTypeSavePanelController.h"
 
 #include <QAction>
 #include <QApplication>
@@ -369,6 +370,14 @@ bool MainWndController::viewerCommandBuilt(MainActionType t)
 {
     switch (t) {
     case MainActionTypeCrop:
+    case MainActionTypeSaveAs:
+    case MainActionTypeRevealInFinder:
+    case MainActionTypeCopy:
+    case MainActionTypeMoveToTrash:
+    case MainActionTypeRotateLeft:
+    case MainActionTypeRotateRight:
+    case MainActionTypeFlipHorizontal:
+    case MainActionTypeFlipVertical:
     case MainActionTypeActualSize:
     case MainActionTypeZoomToFit:
     case MainActionTypeZoomIn:
@@ -612,6 +621,39 @@ void MainWndController::performMenuAction(const QString &action, QAction *sender
     case MainActionTypeWindowOnTop:
         windowAlwaysOnTopMenuItemClicked();
         break;
+    case MainActionTypeSaveAs:
+        if (viewer && nav)
+            nav->saveAsCurFile();
+        else
+            routed(row->type);
+        break;
+    case MainActionTypeRevealInFinder:
+        if (mode == ShowModeViewer && nav)
+            nav->revealCurFileInFinder();
+        else
+            routed(row->type);
+        break;
+    case MainActionTypeCopy:
+        if (viewer && nav)
+            nav->copyCurFile();
+        else
+            routed(row->type);
+        break;
+    case MainActionTypeMoveToTrash:
+        if (viewer && nav)
+            nav->deleteCurFile();
+        else
+            routed(row->type);
+        break;
+    case MainActionTypeRotateLeft:
+    case MainActionTypeRotateRight:
+    case MainActionTypeFlipHorizontal:
+    case MainActionTypeFlipVertical:
+        if (viewer && nav)
+            nav->rotateCurFile(row->type - 13);
+        else
+            routed(row->type);
+        break;
     case MainActionTypeActualSize:
         if (viewer && nav)
             nav->switchToOriginal();
@@ -735,6 +777,11 @@ void MainWndController::performMenuAction(const QString &action, QAction *sender
             routed(row->type);
         break;
     }
+}
+
+std::unique_ptr<ZBMultiFileTypeSavePanelController> MainWndController::multiFileTypeSavePanelController()
+{
+    return ZBMultiFileTypeSavePanelController::multiFileTypeSavePanelController();
 }
 
 // ---------------------------------------------------------------- viewer context menu

@@ -22,6 +22,7 @@
 
 class NavigateController;
 class MainDocumentController;
+class ZBMultiFileTypeSavePanelController;
 class ZBBlockRepeatTimer;
 class QAction;
 class QMenu;
@@ -85,6 +86,9 @@ public:
 
     NavigateController *navigateController() const { return m_navigateController; }
     void setNavigateController(NavigateController *controller) { m_navigateController = controller; }
+
+    // A new Save As panel controller for every Save As.
+    static std::unique_ptr<ZBMultiFileTypeSavePanelController> multiFileTypeSavePanelController();
 
     QWidget *contentView() const { return m_contentView; }
     void setContentView(QWidget *view) { m_contentView = view; }

@@ -4,6 +4,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Resources.h"
 #include "shell/AppDelegate.h"
+#include "viewer/navigate/NavFileCommands.h"
 
 #include <QPushButton>
 #include <QClipboard>
@@ -106,14 +107,10 @@ QList<ZBPathString> trashFiles(const QList<ZBPathString> &paths, QWidget *parent
         if (!go)
             return gone;
     }
-    int failed = 0;
-    for (const ZBPathString &p : paths) {
-        QFile file(p.path());
-        if (file.moveToTrash())
-            gone.append(p);
-        else
-            ++failed;
-    }
+    // The viewer's move: a file the trash cannot take is never left elsewhere.
+    QStringList failures;
+    gone = NavFileCommands::moveFilesToTrash(paths, &failures);
+    const int failed = int(failures.size());
     if (failed > 0) {
         if (failureHook()) {
             failureHook()(failed);

@@ -517,6 +517,8 @@ TEST(MainWndControllerCommands, ASheetOnTheWindowDisablesCommandsButNotWindowOnT
     h.main->applicationDidFinishLaunching();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     ASSERT_EQ(h.main->showMode(), ShowModeViewer);
+    // Next needs a second file: wait for the folder search.
+    ASSERT_TRUE(NavHarness::waitFor([&] { return h.controller->filePaths().size() == 3; }));
     EXPECT_TRUE(h.main->canDoAction(MainActionTypeNext));
     EXPECT_TRUE(h.main->canDoAction(MainActionTypeOpen));
 

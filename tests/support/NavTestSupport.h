@@ -45,6 +45,7 @@ public:
     void endArrowKeyZoom() override { calls << "endArrowKeyZoom"; }
     bool canZoom(bool) const override { return true; }
     void abortZoom() override {}
+    void rotate(qint64 action) override { angle = angle.angleByRotateAction(action); }
     void endRotate() override {}
     void resetRotateAngle() override { angle = ZBImageRotateAngle(); calls << "resetRotateAngle"; }
     bool canDragImageWithoutCheckCursorPosition() const override { return false; }

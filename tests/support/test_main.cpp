@@ -38,5 +38,7 @@ int main(int argc, char **argv)
     // The start-up guide sheet would cover every window a test opens; tests
     // of the guide turn it on themselves.
     UserDefaults::standardUserDefaults().setBool(false, QStringLiteral("NSGuide"));
+    // Likewise the one-time tip on the viewer's heart button.
+    UserDefaults::standardUserDefaults().setInteger(1, QStringLiteral("loveTipsAlreadyShowed"));
     return RUN_ALL_TESTS();
 }

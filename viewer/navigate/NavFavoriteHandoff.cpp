@@ -1,5 +1,6 @@
 // NavigateController: the favorite toggle with its fly animation, the hand-off
 // of files to the batch sheets, and dragging files out of the window.
+#include "editing/batch/BatchConvertWindowController.h"
 #include "editing/batch/BatchRenameWindowController.h"
 #include "editing/batch/BatchResizeWindowController.h"
 #include "viewer/navigate/NavigateController.h"
@@ -57,7 +58,7 @@ void NavigateController::favorCurFile()
         return;
     }
     std::weak_ptr<bool> alive = m_alive;
-    m_pending.checkAndSaveCurFile(true, false, [this, alive](int result) {
+    checkAndSaveCurFile(true, false, [this, alive](int result) {
         if (alive.expired())
             return;
         if (result == CheckAndSaveInPlaceFailed || result == CheckAndSaveAlternate) {
@@ -265,7 +266,7 @@ void NavigateController::doBatchResizeOrConvert(bool resize)
     if (m_view)
         m_view->endRotate();
     std::weak_ptr<bool> alive = m_alive;
-    m_pending.checkAndSaveCurFile(true, false, [this, alive, resize](int result) {
+    checkAndSaveCurFile(true, false, [this, alive, resize](int result) {
         if (alive.expired())
             return;
         if (result == CheckAndSaveInPlaceCancelled || result == CheckAndSaveSaveAsFailed
@@ -312,7 +313,7 @@ void NavigateController::batchConvertFiles(const QList<std::shared_ptr<ZBFileInf
     if (m_pending.beginBatchResizeOrConvertSheet)
         m_pending.beginBatchResizeOrConvertSheet(false, window, files, [] {});
     else
-        std::make_shared<ZBPerformSelectorWrapper>()->performWithBlock([] {}, 0);   // convert sheet: next
+        BatchConvertWindowController::beginSheetOnParentWindow(window, files, [] {});
 }
 
 // ---------------------------------------------------------------- dragging out
@@ -354,7 +355,7 @@ bool NavigateController::beginDraggingSessionInView(QWidget *view, QMouseEvent *
         return false;
     const ZBPathString path = m_list->sortedFilePaths().at(qsizetype(index));
     if (index == m_curFileIndex && m_view && m_view->angleRotate().isRotatedOrFlipped()) {
-        const bool cannot = m_pending.curFileModifiedAndCannotOverwriteable();
+        const bool cannot = isCurFileModifiedAndCannotOverwriteable();
         // The name fills the text's placeholder; it is never a format itself.
         const QString title =
             Resources::string(QStringLiteral("IDS_DragMsg_NeedSave")).arg(ZBPathString::lastPathComponent(path.path()));
@@ -363,18 +364,18 @@ bool NavigateController::beginDraggingSessionInView(QWidget *view, QMouseEvent *
         alert->beginAlertSheet(
             title, Resources::string(cannot ? QStringLiteral("IDS_SAVEAS") : QStringLiteral("IDS_Save")),
             Resources::string(QStringLiteral("IDS_Cancel")), QString(), view->window(),
-            [this, alive, cannot](int code) {
+            [this, alive, cannot, path](int code) {
                 if (alive.expired() || code != ZBAlertSheet::DefaultReturn)
                     return;
                 if (cannot) {
                     std::make_shared<ZBPerformSelectorWrapper>()->performWithBlock(
                         [this, alive] {
                             if (!alive.expired())
-                                m_pending.saveCurFileBeforeDrag(true);
+                                saveAsCurFile(true, nullptr);
                         },
                         0);
                 } else {
-                    m_pending.saveCurFileBeforeDrag(false);
+                    beginSaveCurFileToPath(path.path(), nullptr);
                 }
             },
             QString());

@@ -50,6 +50,8 @@ public:
     virtual void endArrowKeyZoom() = 0;
     virtual bool canZoom(bool zoomIn) const = 0;
     virtual void abortZoom() = 0;
+    // Turns or flips the image (RotateAction), animated; the turn stays pending.
+    virtual void rotate(qint64 rotateAction) = 0;
     virtual void endRotate() = 0;
     virtual void resetRotateAngle() = 0;
     virtual bool canDragImageWithoutCheckCursorPosition() const = 0;

@@ -122,7 +122,7 @@ bool NavOutputCommands::doShareForType(qint64 shareType)
         if (MainConfig *config = delegate->mainConfig())
             config->setCurShareType(int(shareType));
     QPointer<NavigateController> guard(c);
-    c->pendingParts().checkAndSaveCurFile(true, false, [guard, shareType](int result) {
+    c->checkAndSaveCurFile(true, false, [guard, shareType](int result) {
         if (!guard)
             return;
         if (result == CheckAndSaveInPlaceFailed || result == CheckAndSaveAlternate) {

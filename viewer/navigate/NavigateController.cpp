@@ -19,6 +19,9 @@
 #include "viewer/navigate/NavigateView.h"
 #include "viewer/render/ZBOpenGLView.h"
 #include "shell/MainWndController.h"
+#include "viewer/navigate/NavActionTable.h"
+#include "viewer/navigate/NavFavoriteFiles.h"
+#include "viewer/navigate/NavFileCommands.h"
 #include "shell/SharingService.h"
 #include "platform/DesktopPicture.h"
 #include "viewer/navigate/NavOutputCommands.h"
@@ -27,6 +30,7 @@
 #include "viewer/navigate/NavStacking.h"
 #include "viewer/navigate/NavStepPolicy.h"
 #include "viewer/navigate/NavWindowPlacement.h"
+#include "viewer/save/NavSaveController.h"
 
 #include <QEvent>
 #include <QScreen>
@@ -410,7 +414,9 @@ void NavigateController::didFileModified(const Notification &notification)
 {
     const ZBPathString path = pathFromVariant(notification.userInfo.value(QStringLiteral("filePath")));
     ZBNavFileInfoPtr entry = m_cacheFileInfos.value(path);
-    if (!entry || !entry->fileModified())
+    // Our own saves reload whatever the time stamp says: a coarse one (FAT,
+    // exFAT) may not have moved between two quick saves.
+    if (!entry || (notification.object != this && !entry->fileModified()))
         return;
     m_cacheFileInfos.remove(path);
     acquireFileInfoByPath(path);
@@ -940,46 +946,102 @@ ZBImagePtr NavigateController::loadOriginalImageByFileName(const QString &fileNa
 
 bool NavigateController::canDoAction(int mainActionType) const
 {
-    if (m_pending.canDoAction)
-        return m_pending.canDoAction(mainActionType);
-    if (curLoveIntroTipsShowStatus())
-        return false;
-    const qsizetype count = m_list ? m_list->count() : 0;
-    const bool ready = curFileState() == 1;
-    switch (mainActionType) {
-    case 33:   // actual size
-        return ready && curScale() != 1.0;
-    case 34:   // fit in
-        return ready && !fitinMode();
-    case 35: case 36:   // zoom in (and maximum), zoom out
-        return ready && canZoom(mainActionType == 35, false);
-    case 5:    // print
-    case 22: case 23: case 24: case 25: case 26: case 27: case 28: case 29:   // share
-        return ready;
-    case 30: {   // desktop picture: a desktop that takes one, not in full screen
-        MainWndController *main = mainWndController();
-        return ready && !(main && main->isFullScreen()) && DesktopPicture::system().isAvailable();
+    if (m_canDoActionForTesting)
+        return m_canDoActionForTesting(mainActionType);
+    NavActionState state;
+    state.loveIntroTipShown = curLoveIntroTipsShowStatus();
+    state.curFileState = curFileState();
+    if (const ZBNavFileInfoPtr info = curFileInfo())
+        state.gif = AppDelegate::isGifFile(*info);
+    state.fileCount = m_list ? m_list->count() : 0;
+    state.curIndex = m_curFileIndex;
+    const QWidget *window = m_view && m_view->widget() ? m_view->widget()->window() : nullptr;
+    MainWndController *main = mainWndController();
+    state.fullScreen = (window && window->isFullScreen()) || (main && main->isFullScreen());
+    state.desktopPictureAvailable = DesktopPicture::system().isAvailable();
+    state.scale = m_view ? m_view->scale() : 0;
+    state.fitinMode = fitinMode();
+    state.viewCanZoomIn = m_view && m_view->canZoom(true);
+    state.viewCanZoomOut = m_view && m_view->canZoom(false);
+    if (NavFavoriteFiles *favorites = favoriteFiles()) {
+        state.favoritesAvailable = true;
+        state.favorite = m_curFilePath && favorites->isFavoriteFile(*m_curFilePath);
+        state.favoriteCount = favorites->favoriteFileCount();
     }
-    case 11:   // favorite toggle
-        return curFileFavoriteOrReady();
-    case 9: {   // crop: a loaded picture, not an animation
-        const ZBNavFileInfoPtr info = curFileInfo();
-        return ready && info && info->imgBaseInfo() && !AppDelegate::isGifFile(*info);
+    return NavActionTable::canDoAction(state, mainActionType);
+}
+
+void NavigateController::rotateCurFile(qint64 rotateAction)
+{
+    if (rotateAction < RotateActionLeft || rotateAction > RotateActionFlipVertical
+        || !canDoAction(int(rotateAction) + 13))
+        return;
+    abortScrollSession();
+    if (m_view)
+        m_view->rotate(rotateAction);
+}
+
+NavFileCommands &NavigateController::fileCommands()
+{
+    if (!m_fileCommands)
+        m_fileCommands = std::make_unique<NavFileCommands>(*this);
+    return *m_fileCommands;
+}
+
+void NavigateController::copyCurFile() { fileCommands().copyCurFile(); }
+void NavigateController::revealCurFileInFinder() { fileCommands().revealCurFileInFinder(); }
+void NavigateController::deleteFiles(const QList<ZBPathString> &paths) { fileCommands().deleteFiles(paths); }
+void NavigateController::deleteCurFile() { fileCommands().deleteCurFile(); }
+
+NavSaveController &NavigateController::saveController()
+{
+    if (!m_saveController)
+        m_saveController = std::make_unique<NavSaveController>(*this);
+    return *m_saveController;
+}
+
+bool NavigateController::isCurFileModifiedAndCannotOverwriteable() const
+{
+    return const_cast<NavigateController *>(this)->saveController().isCurFileModifiedAndCannotOverwriteable();
+}
+
+void NavigateController::checkAndSaveCurFile(bool navToSavedFile, bool cancelAlternateButton,
+                                             std::function<void(int)> completeSaveBlock)
+{
+    if (m_gateForTesting) {
+        m_gateForTesting(navToSavedFile, cancelAlternateButton, std::move(completeSaveBlock));
+        return;
     }
-    case 13:   // show favorites
-        return hasFavoriteFiles();
-    case 19: case 20: case 21:   // batch rename, resize, convert
-    case 43:   // slideshow
-        return count > 0;
-    case 44: case 45:   // previous, next
-        return count >= 2;
-    case 46: case 48:   // page up, first
-        return count >= 2 && m_curFileIndex != 0;
-    case 47: case 49:   // page down, last
-        return count >= 2 && m_curFileIndex + 1 < quint64(count);
-    default:
-        return true;
-    }
+    saveController().checkAndSaveCurFile(navToSavedFile, cancelAlternateButton, std::move(completeSaveBlock));
+}
+
+NavigateSaveFileSession &NavigateController::navigateSaveFileSession()
+{
+    return saveController().navigateSaveFileSession();
+}
+
+void NavigateController::beginSaveCurFileToPath(const QString &path, const std::optional<SaveParameters> &saveParameters,
+                                                std::function<void(int)> completeBlock)
+{
+    saveController().beginSaveCurFileToPath(path, saveParameters, std::move(completeBlock));
+}
+
+void NavigateController::saveAsCurFile()
+{
+    if (m_view)
+        m_view->endRotate();
+    saveAsCurFile(true, nullptr);
+}
+
+void NavigateController::saveAsCurFile(bool navToSavedFile, std::function<void(int)> completeBlock)
+{
+    saveController().saveAsCurFile(navToSavedFile, std::move(completeBlock));
+}
+
+void NavigateController::endSaveCurFileToPath(const QUrl &fileUrl, int saveResult, bool navToSavedFile,
+                                              std::function<void(int)> completeBlock)
+{
+    saveController().endSaveCurFileToPath(fileUrl, saveResult, navToSavedFile, std::move(completeBlock));
 }
 
 void NavigateController::doNavCurFileToNext(bool next) { doNavCurFileToNext(next, false, nullptr); }
@@ -994,7 +1056,7 @@ void NavigateController::doNavCurFileToNext(bool next, bool quick, std::function
     if (m_view)
         m_view->endRotate();
     std::weak_ptr<bool> alive = m_alive;
-    m_pending.checkAndSaveCurFile(false, false, [this, alive, next, quick, completeNavBlock](int result) {
+    checkAndSaveCurFile(false, false, [this, alive, next, quick, completeNavBlock](int result) {
         if (alive.expired())
             return;
         if (result >= CheckAndSaveNothingPending && result <= CheckAndSaveInPlaceCancelled) {
@@ -1047,7 +1109,7 @@ void NavigateController::doNavCurFileToIndex(quint64 index, bool byGestureScroll
         m_view->endRotate();
     const ZBPathString target = m_list->sortedFilePaths().at(qsizetype(index));
     std::weak_ptr<bool> alive = m_alive;
-    m_pending.checkAndSaveCurFile(false, false, [this, alive, index, target, completeBlock](int result) {
+    checkAndSaveCurFile(false, false, [this, alive, index, target, completeBlock](int result) {
         if (alive.expired())
             return;
         if (result >= CheckAndSaveNothingPending && result <= CheckAndSaveSavedAs) {
@@ -1171,7 +1233,7 @@ bool NavigateController::performKeyDownEquivalent(const Event &event)
         return true;
     }
     if (ch == Event::DeleteChar && !shiftControlOption && !command) {
-        m_pending.deleteCurFile();
+        deleteCurFile();
         return true;
     }
     return false;
@@ -1328,7 +1390,7 @@ bool NavigateController::performScrollWheelEquivalent(const Event &rawEvent)
             return true;
         const std::optional<double> kept = m_gestureScrollDeltaForModifiedFile;
         std::weak_ptr<bool> alive = m_alive;
-        m_pending.checkAndSaveCurFile(false, false, [this, alive, kept, event](int result) {
+        checkAndSaveCurFile(false, false, [this, alive, kept, event](int result) {
             if (alive.expired())
                 return;
             if (result >= CheckAndSaveNothingPending && result <= CheckAndSaveSavedAs) {
@@ -1574,7 +1636,7 @@ void NavigateController::playSlideshow()
     if (m_view)
         m_view->endRotate();
     std::weak_ptr<bool> alive = m_alive;
-    m_pending.checkAndSaveCurFile(true, false, [this, alive](int result) {
+    checkAndSaveCurFile(true, false, [this, alive](int result) {
         if (alive.expired())
             return;
         switch (result) {

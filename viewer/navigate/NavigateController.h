@@ -17,6 +17,7 @@
 #include "viewer/navigate/NavPanelHooks.h"
 #include "viewer/render/ZBOpenGLView.h"
 #include "viewer/navigate/NavPendingParts.h"
+#include "viewer/save/SaveTypes.h"
 #include "viewer/navigate/NavScrollWheelInput.h"
 
 #include <QHash>
@@ -29,6 +30,9 @@
 
 class FavFileSnapshotView;
 class MainWndController;
+class NavFileCommands;
+class NavSaveController;
+class NavigateSaveFileSession;
 class NavOutputCommands;
 class ShareFileInfo;
 class NavGestureScrollFileSession;
@@ -143,8 +147,41 @@ public:
     // The operation name of a load: "load <type> <path>".
     static QString loadOperationName(ImageScaleType type, const ZBPathString &path);
 
-    // ---- Navigation
+    // ---- Commands on the current file (the command table and file commands)
     bool canDoAction(int mainActionType) const;
+    // 1 left, 2 right, 3 flip horizontally, 4 vertically: the view turns; the turn stays pending.
+    void rotateCurFile(qint64 rotateAction);
+    void copyCurFile();
+    void revealCurFileInFinder();
+    void deleteFiles(const QList<ZBPathString> &paths);
+    void deleteCurFile();
+    NavFileCommands &fileCommands();
+
+    // ---- Saving a pending turn (gate, saves, Save As)
+    bool isCurFileModifiedAndCannotOverwriteable() const;
+    void checkAndSaveCurFile(bool navToSavedFile, std::function<void(int)> completeSaveBlock)
+    {
+        checkAndSaveCurFile(navToSavedFile, false, std::move(completeSaveBlock));
+    }
+    void checkAndSaveCurFile(bool navToSavedFile, bool cancelAlternateButton, std::function<void(int)> completeSaveBlock);
+    // Test seam: answers the gate in place of the saves (null: the real gate).
+    using GateForTesting = std::function<void(bool navToSavedFile, bool cancelAlternateButton, std::function<void(int)>)>;
+    void setCheckAndSaveCurFileForTesting(GateForTesting gate) { m_gateForTesting = std::move(gate); }
+    // Tests answer the command table in the viewer's place (empty: the real table).
+    void setCanDoActionForTesting(std::function<bool(int mainActionType)> answer) { m_canDoActionForTesting = std::move(answer); }
+    NavigateSaveFileSession &navigateSaveFileSession();
+    void beginSaveCurFileToPath(const QString &path, std::function<void(int)> completeBlock)
+    {
+        beginSaveCurFileToPath(path, std::nullopt, std::move(completeBlock));
+    }
+    void beginSaveCurFileToPath(const QString &path, const std::optional<SaveParameters> &saveParameters,
+                                std::function<void(int)> completeBlock);
+    void saveAsCurFile();
+    void saveAsCurFile(bool navToSavedFile, std::function<void(int)> completeBlock);
+    void endSaveCurFileToPath(const QUrl &fileUrl, int saveResult, bool navToSavedFile,
+                              std::function<void(int)> completeBlock);
+
+    // ---- Navigation
     void doNavCurFileToNext(bool next);
     void doNavCurFileToNext(bool next, bool quick, std::function<void(bool moved)> completeNavBlock);
     void doNavCurFileByPageUp(bool up);
@@ -284,6 +321,10 @@ public:
     ZBImageRotateAngle angleRotate() const;
 
 private:
+    friend class NavFileCommands;
+    friend class NavSaveController;
+    NavSaveController &saveController();
+
     static void runLoadOperation(const ZBNavFileInfoPtr &info, ImageScaleType type, ZBBlockOperation *operation,
                                  const std::shared_ptr<bool> &alive, NavigateController *controller);
     static void checkResizeToSmallThumbOnThread(const ZBImagePtr &image, const ZBPathString &path,
@@ -349,6 +390,10 @@ private:
     QString m_windowTitle;
     QString m_representedFilename;
     bool m_registered = false;
+    std::unique_ptr<NavSaveController> m_saveController;
+    std::unique_ptr<NavFileCommands> m_fileCommands;
+    GateForTesting m_gateForTesting;
+    std::function<bool(int)> m_canDoActionForTesting;
     std::unique_ptr<NavOutputCommands> m_outputCommands;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

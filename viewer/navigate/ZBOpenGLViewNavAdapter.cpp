@@ -116,6 +116,12 @@ void ZBOpenGLViewNavAdapter::abortZoom()
         m_view->abortZoom();
 }
 
+void ZBOpenGLViewNavAdapter::rotate(qint64 rotateAction)
+{
+    if (m_view)
+        m_view->rotate(rotateAction);
+}
+
 void ZBOpenGLViewNavAdapter::endRotate()
 {
     if (m_view)

@@ -39,6 +39,7 @@ public:
     void endArrowKeyZoom() override;
     bool canZoom(bool zoomIn) const override;
     void abortZoom() override;
+    void rotate(qint64 rotateAction) override;
     void endRotate() override;
     void resetRotateAngle() override;
     bool canDragImageWithoutCheckCursorPosition() const override;

@@ -4,7 +4,8 @@
 // the viewer's thumbnail button enters mode 64 with the exit button; Esc
 // returns to the viewer; the menu commands follow the grid's selection. With
 // VITRINE_SCREENSHOT_DIR set, the start screen and mode 64 are written there.
-#include "browser/thumbnails/ThumbViewEntryButton.h"
+#include "viewer/toolbar/NavToolbarController.h"
+#include "viewer/toolbar/NavViewerToolbar.h"
 #include "browser/thumbnails/ThumbnailViewController.h"
 #include "kit/ZBButton.h"
 #include "platform/OperationQueue.h"
@@ -119,13 +120,13 @@ TEST(BrowserWindow, TheStartScreenBrowsesAFolderAndOpensTheViewerAndModeSixtyFou
     EXPECT_EQ(ui.navigateController()->curFilePath()->path(), clicked);
 
     // The viewer's thumbnail button enters mode 64, with the exit button.
-    auto *entry = ui.contentView()->findChild<ThumbViewEntryButton *>();
+    ZBButton *entry = ui.viewerToolbar()->toolbar()->btnThumbView();
     ASSERT_NE(entry, nullptr);
     ASSERT_TRUE(NavHarness::waitFor([&] { return entry->isVisible(); }));
     EXPECT_TRUE(main->canDoAction(MainActionTypeThumbView));
     entry->click();
     ASSERT_EQ(main->showMode(), ShowModeThumbnailBrowser);
-    EXPECT_FALSE(entry->isVisible());
+    EXPECT_TRUE(NavHarness::waitFor([&] { return !entry->isVisible(); }, 3));   // the toolbar goes with the viewer
     ASSERT_TRUE(NavHarness::waitFor([&] { return browser->view()->isVisible(); }));
     EXPECT_TRUE(browser->btnExitThumbView()->isVisible());
     EXPECT_EQ(grid->numberOfItems(), 14);   // entering does not rescan
@@ -144,8 +145,11 @@ TEST(BrowserWindow, TheStartScreenBrowsesAFolderAndOpensTheViewerAndModeSixtyFou
     }));
     screenshot(ui.window(), "browser-mode64");
 
-    // Esc asks for the viewer; the exit button does too.
+    // Esc asks for the viewer; the exit button does too. (Esc counts only in
+    // the active window: wait until the activation has arrived.)
     ui.window()->activateWindow();
+    // Esc counts only in the active window; under load the activation takes a while.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(ui.window(), 10000));
     QTest::keyClick(ui.window()->windowHandle(), Qt::Key_Escape);
     ASSERT_TRUE(NavHarness::waitFor([&] { return main->showMode() == ShowModeViewer; }));
     entry->click();

@@ -16,7 +16,8 @@
 #include "support/NavTestSupport.h"
 #include "viewer/navigate/NavViewerOverlays.h"
 #include "viewer/navigate/NavigateController.h"
-#include "viewer/photobin/PhotoBinHost.h"
+#include "viewer/toolbar/NavToolbarController.h"
+#include "viewer/toolbar/NavViewerToolbar.h"
 #include "viewer/render/ZBOpenGLView.h"
 
 #include <QCoreApplication>
@@ -170,10 +171,14 @@ TEST_F(ViewerWindowTest, AnUnreadableFileShowsTheBadImageBubbleAndTheArrowsShowO
     // photo bin while it shows, else the toolbar's hover strip.
     for (bool binShown : {true, false}) {
         ui->delegate()->mainConfig()->setPhotoBinVisible(binShown);
-        ui->photoBinHost()->updateVisibility();
-        ASSERT_EQ(ui->photoBinHost()->container()->isVisible(), binShown);
+        NavToolbarController *toolbar = ui->viewerToolbar()->toolbar();
+        toolbar->updatePhotoBinUIState();
+        ASSERT_EQ(ui->viewerToolbar()->photoBinContainer()->isVisibleTo(toolbar->viewNavToolbarContainer()), binShown);
+        // The toolbar shows (the pointer is over its hover strip).
+        toolbar->updateToolbarShowStatus(true, false);
+        ASSERT_TRUE(NavHarness::waitFor([&] { return toolbar->viewNavToolbarContainer()->isVisible(); }, 3));
         nav()->updateStatusInfo(Resources::string("IDS_LOADING"), true, true);
-        QWidget *anchor = binShown ? ui->photoBinHost()->container() : ui->overlays()->hitTestNavToolbar();
+        QWidget *anchor = binShown ? toolbar->viewNavToolbarContainer() : ui->overlays()->hitTestNavToolbar();
         const QPoint anchorTop = anchor->mapTo(ui->window(), QPoint(0, 0));
         const QPoint bubbleBottom = bubble->mapTo(ui->window(), QPoint(0, bubble->height()));
         EXPECT_EQ(bubbleBottom.y(), anchorTop.y()) << "photo bin shown: " << binShown;

@@ -13,9 +13,16 @@
 #include "support/NavTestSupport.h"
 #include "viewer/navigate/NavPreloadPolicy.h"
 #include "viewer/navigate/NavStepPolicy.h"
+#include "viewer/navigate/NavFileCommands.h"
 #include "viewer/navigate/NavigateController.h"
+#include "viewer/save/ZBSavePanelWrapper.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -205,12 +212,46 @@ TEST_F(NavigateControllerTest, NavigationWrapsAndJumps)
     nav().doNavCurFileToIndex(30, false, nullptr);
     EXPECT_EQ(nav().curFileIndex(), 29u);
 
-    // A Save As that failed keeps the current file and reports cancelled.
-    nav().pendingParts().checkAndSaveCurFile = [](bool, bool, std::function<void(int)> done) { done(6); };
-    nav().doNavCurFileToIndex(2, false, [&](bool c) { cancelled = c; });
-    EXPECT_TRUE(cancelled);
+    // A turn pending on a file that cannot take it (".jpe" is read, never
+    // written): the prompt offers Save As; a cancelled Save As keeps the
+    // current file and reports cancelled.
+    QTemporaryDir other;
+    const QStringList two = navMakeJpegFolder(other.path(), 2, 8, 8);
+    const QString jpe = QDir(other.path()).filePath("img_3.jpe");
+    ASSERT_TRUE(QFile::rename(two[1], jpe));
+    openAll({two[0], jpe});
     nav().doNavCurFileToNext(true);
-    EXPECT_EQ(nav().curFileIndex(), 29u);
+    ASSERT_EQ(nav().curFilePath(), ZBPathString(jpe));
+    h.drain();
+    h.view.angle = ZBImageRotateAngle(90, 0, 0);
+    ZBSavePanelWrapper::setModalRunnerForTesting([](QFileDialog &) { return int(QDialog::Rejected); });
+    auto answerPrompt = [](bool saveAs) {
+        QMessageBox *box = nullptr;
+        NavHarness::waitFor([&] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *b = qobject_cast<QMessageBox *>(w); b && b->isVisible())
+                    box = b;
+            return box != nullptr;
+        }, 5);
+        if (!box)
+            return false;
+        for (QAbstractButton *b : box->buttons())
+            if ((box->buttonRole(b) == QMessageBox::AcceptRole) == saveAs) {
+                b->click();
+                return true;
+            }
+        return false;
+    };
+    cancelled = false;
+    nav().doNavCurFileToIndex(0, false, [&](bool c) { cancelled = c; });
+    ASSERT_TRUE(answerPrompt(true));
+    EXPECT_TRUE(NavHarness::waitFor([&] { return cancelled; }, 5));
+    EXPECT_EQ(nav().curFileIndex(), 1u);
+    // "Don't Save" goes on without writing.
+    nav().doNavCurFileToNext(true);
+    ASSERT_TRUE(answerPrompt(false));
+    EXPECT_TRUE(NavHarness::waitFor([&] { return nav().curFileIndex() == 0u; }, 5));
+    ZBSavePanelWrapper::setModalRunnerForTesting(nullptr);
 }
 
 TEST_F(NavigateControllerTest, ArrowKeysRouteToNavigationAndZoom)
@@ -239,10 +280,16 @@ TEST_F(NavigateControllerTest, ArrowKeysRouteToNavigationAndZoom)
     clock.advance(1);
     EXPECT_EQ(nav().curFileIndex(), 1u);
 
-    bool deleted = false;
-    nav().pendingParts().deleteCurFile = [&] { deleted = true; };
+    // Delete asks before moving the file to the trash; "No" keeps it.
+    config()->setShowRemoveWarning(true);
     EXPECT_TRUE(nav().performKeyDownEquivalent(key(Event::DeleteChar, 0)));
-    EXPECT_TRUE(deleted);
+    QMessageBox *ask = nav().fileCommands().trashConfirmation();
+    ASSERT_NE(ask, nullptr);
+    for (QAbstractButton *b : ask->buttons())
+        if (ask->buttonRole(b) == QMessageBox::RejectRole)
+            b->click();
+    EXPECT_TRUE(NavHarness::waitFor([&] { return !nav().fileCommands().trashConfirmation(); }, 5));
+    EXPECT_TRUE(QFileInfo::exists(files[1]));
 
     // Command-Up zooms in continuously; the zoom ends 0.1 s after the last press.
     h.view.calls.clear();

@@ -1,6 +1,7 @@
 // The batch sheets from the menu of the window the program opens: rename in
 // place with the viewer's list following, resize into another folder, Esc
 // closing an idle sheet, and the screenshots of the sheets.
+#include "editing/batch/BatchConvertWindowController.h"
 #include "editing/batch/BatchRenameWindowController.h"
 #include "editing/batch/BatchResizeWindowController.h"
 #include "kit/ZBCustomWindow.h"
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -115,6 +117,56 @@ TEST_F(BatchSheetsWindow, ResizeIntoAnotherFolderAndEscClosesAnIdleSheet)
     EXPECT_EQ(made.size(), 3);
     for (const QString &f : made)
         EXPECT_LE(writetest::readBack(out.filePath(f), f.endsWith("png") ? "image/png" : "image/jpeg").width(), 320);
+}
+
+TEST_F(BatchSheetsWindow, ConvertToTiffWithLzwAndJpegQualityVisibleInTheOutputs)
+{
+    QTemporaryDir tiffOut, lowOut, highOut;
+    auto runConvert = [&](const QString &type, int compression, double quality, const QString &folder) {
+        ui.mainWndController()->performMenuAction("batchConvertMenuItemClicked:");
+        QPointer<BatchConvertWindowController> sheet = openSheet<BatchConvertWindowController>();
+        ASSERT_TRUE(sheet);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet->window()));
+        sheet->imageSaveParamController().setSaveType(type);
+        if (compression)
+            sheet->imageSaveParamController().setSaveCompression(compression);
+        if (quality > 0)
+            sheet->imageSaveParamController().setSaveQuality(quality);
+        if (type == "image/tiff")
+            screenshot(sheet->window(), "batch-convert");
+        sheet->edtDestFolder()->setText(folder);
+        sheet->btnStart()->click();
+        // A change on the sheet during the run does not reach it.
+        sheet->imageSaveParamController().setSaveQuality(1.0);
+        sheet->imageSaveParamController().setSaveCompression(1);
+        QTRY_VERIFY_WITH_TIMEOUT(sheet.isNull(), 10000);
+    };
+    runConvert("image/tiff", 5, 0, tiffOut.path());
+    const QStringList tiffs = QDir(tiffOut.path()).entryList(QDir::Files, QDir::Name);
+    EXPECT_EQ(tiffs, (QStringList{"a.tiff", "b.tiff", "c.tiff"}));
+    for (const QString &f : tiffs)
+        EXPECT_EQ(writetest::readTiffTags(tiffOut.filePath(f)).compression, 5) << f.toStdString();
+
+    runConvert("image/jpeg", 0, 0.2, lowOut.path());
+    runConvert("image/jpeg", 0, 0.95, highOut.path());
+    const qint64 low = QFileInfo(lowOut.filePath("a.jpg")).size(), high = QFileInfo(highOut.filePath("a.jpg")).size();
+    EXPECT_GT(low, 0);
+    EXPECT_LT(low, high);
+}
+
+TEST(BatchConvertSettings, StoredValuesAreKeptInRange)
+{
+    const QVariantMap d = BatchConvertWindowController::settingsWithDefaults({}, "/p");
+    EXPECT_EQ(d.value("FileTypeUTI").toString(), "image/jpeg");
+    EXPECT_DOUBLE_EQ(d.value("CompressionQuality").toDouble(), 0.9);
+    EXPECT_EQ(d.value("TIFFCompression").toInt(), 1);
+    EXPECT_EQ(d.value("DestFolderPath").toString(), "/p");
+    const QVariantMap s = BatchConvertWindowController::settingsWithDefaults(
+        {{"FileTypeUTI", "public.png"}, {"CompressionQuality", 7.0}, {"TIFFCompression", 4}, {"DestFolderPath", "/d"}}, "/p");
+    EXPECT_EQ(s.value("FileTypeUTI").toString(), "image/png");
+    EXPECT_DOUBLE_EQ(s.value("CompressionQuality").toDouble(), 0.9);
+    EXPECT_EQ(s.value("TIFFCompression").toInt(), 1);
+    EXPECT_EQ(s.value("DestFolderPath").toString(), "/d");
 }
 
 } // namespace

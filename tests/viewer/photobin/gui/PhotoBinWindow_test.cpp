@@ -15,12 +15,15 @@
 #include "support/NavTestSupport.h"
 #include "viewer/navigate/NavFavoriteFiles.h"
 #include "viewer/navigate/NavigateController.h"
-#include "viewer/photobin/PhotoBinHost.h"
 #include "viewer/photobin/PhotoBinItemView.h"
 #include "viewer/photobin/PhotoBinScrollView.h"
 #include "viewer/photobin/PhotoBinViewController.h"
+#include "viewer/toolbar/NavToolbarController.h"
+#include "viewer/toolbar/NavViewerToolbar.h"
 
 #include <QAction>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QDir>
 #include <QMenu>
 #include <QMenuBar>
@@ -84,20 +87,23 @@ TEST(PhotoBinWindow, TheBinShowsNavigatesAndMarksFavoritesInTheShippedWindow)
         ASSERT_EQ(ui.mainWndController()->showMode(), ShowModeViewer);
         NavigateController *nav = ui.navigateController();
         ASSERT_TRUE(NavHarness::waitFor([&] { return nav->filePaths().size() == 30; }));
-        PhotoBinHost *host = ui.photoBinHost();
+        NavViewerToolbar *host = ui.viewerToolbar();
         ASSERT_NE(host, nullptr);
         PhotoBinViewController *bin = host->photoBinViewController();
         PhotoBinView *strip = bin->photoBinView();
-        ASSERT_TRUE(host->container()->isVisible());
-        EXPECT_EQ(host->container()->width(), ui.contentView()->width());
-        EXPECT_EQ(host->container()->geometry().bottom(), ui.contentView()->rect().bottom());
+        // The bin lies in the toolbar's strip, as wide as the window, above the bar of buttons.
+        QWidget *container = host->photoBinContainer();
+        ASSERT_EQ(container->parentWidget(), host->toolbar()->viewNavToolbarContainer());
+        ASSERT_TRUE(container->isVisible());
+        EXPECT_EQ(container->width(), ui.contentView()->width());
+        EXPECT_EQ(container->geometry().bottom() + 1, host->toolbar()->viewNavToolbar()->geometry().top());
         ASSERT_TRUE(NavHarness::waitFor([&] { return strip->itemCount() == 30; }));
         // The visible cells get their thumbnails from the viewer's loads.
         ASSERT_TRUE(NavHarness::waitFor([&] { return bin->photoBinItemDatas().size() >= 5; }));
         EXPECT_TRUE(strip->itemViewAtIndex(0)->select());
 
-        // The bin's real width sizes the keep window and the page step.
-        const double width = bin->view()->width();
+        // The screen's width over the bin's pitch sizes the keep window; the bin's page, the page step.
+        const double width = QGuiApplication::primaryScreen()->geometry().width();
         EXPECT_EQ(nav->pendingParts().photoBinMaxVisibleItemCount(), qsizetype(std::floor(width / 70)) + 2);
         EXPECT_GT(nav->pendingParts().photoBinWholeVisibleItemCountOfCurPage(), 5);
 
@@ -121,12 +127,12 @@ TEST(PhotoBinWindow, TheBinShowsNavigatesAndMarksFavoritesInTheShippedWindow)
         // Hide and show from the menu; the setting follows.
         QAction *binItem = menuAction(ui, "photoBinMenuItemClicked:");
         ASSERT_TRUE(runMenu(ui, "photoBinMenuItemClicked:"));
-        EXPECT_FALSE(host->container()->isVisible());
+        EXPECT_FALSE(container->isVisible());
         EXPECT_FALSE(ui.delegate()->mainConfig()->photoBinVisible());
         ui.mainWndController()->validateMenuItem(binItem);
         EXPECT_EQ(binItem->text(), "Show Photo Bin");
         ASSERT_TRUE(runMenu(ui, "photoBinMenuItemClicked:"));
-        EXPECT_TRUE(host->container()->isVisible());
+        EXPECT_TRUE(container->isVisible());
         EXPECT_EQ(strip->curItemIndex(), 3u);
 
         // The batch commands reach the viewer's files.

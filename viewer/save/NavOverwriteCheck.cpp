@@ -1,0 +1,42 @@
+#include "viewer/save/NavOverwriteCheck.h"
+
+#include "platform/imageio/ImageSource.h"
+#include "shell/AppDelegate.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <sys/stat.h>
+#include <unistd.h>
+
+NavOverwriteCheck::Reason NavOverwriteCheck::reasonForPath(const QString &path, const ZBFileImgBaseInfoPtr &header)
+{
+    if (!AppDelegate::checkSupportForFilePath(path, AppDelegate::allowedWriteFileTypes(), std::nullopt))
+        return NotAWrittenType;
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st;
+    if (::stat(native.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return NotARegularFile;
+    if (::access(native.constData(), W_OK) != 0)
+        return FileNotWritable;
+    // A link's target is replaced: its own folder must take the new file.
+    const QString resolved = QFileInfo(path).canonicalFilePath();
+    const QString folder = QFileInfo(resolved.isEmpty() ? path : resolved).absolutePath();
+    if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0)
+        return FolderNotWritable;
+
+    if (header) {
+        const QVariantMap &p = header->properties();
+        if (p.value(QLatin1String(imageio::key::Depth)).toInt() > 8)
+            return DeepSamples;
+        if (p.value(QLatin1String(imageio::key::ColorModel)).toString() == QLatin1String("CMYK"))
+            return Cmyk;
+    }
+    // Of the written types only TIFF holds pages; GIF is not written in place.
+    const QString type = header ? header->imageUTI() : QString();
+    if (type.isEmpty() || type == QLatin1String("image/tiff")) {
+        const std::shared_ptr<imageio::ImageSource> source = imageio::ImageSource::createWithPath(path);
+        if (source && source->count() > 1)
+            return SeveralFrames;
+    }
+    return CanOverwrite;
+}

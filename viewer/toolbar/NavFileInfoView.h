@@ -1,0 +1,34 @@
+#pragma once
+// The viewer's one-line summary of the current file: the name in one field,
+// the chosen fields in the other, centred together. Everything shown comes
+// from the file, so both fields draw plain text only.
+#include "foundation/ZBFileImgBaseInfo.h"
+
+#include <QWidget>
+
+class QLabel;
+
+class NavFileInfoView : public QWidget {
+    Q_OBJECT
+public:
+    explicit NavFileInfoView(QWidget *parent = nullptr);
+
+    // Shows a file (null and mask 0 clear both fields).
+    void setFileImgBaseInfo(const ZBFileImgBaseInfoPtr &info, qint64 mask);
+    void setMargins(double marginLeft, double marginRight);
+    void updateFrame();
+
+    QLabel *txtFileName() const { return m_txtFileName; }
+    QLabel *txtExifInfo() const { return m_txtExifInfo; }
+    double marginLeft() const { return m_marginLeft; }
+    double marginRight() const { return m_marginRight; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QLabel *m_txtFileName = nullptr;
+    QLabel *m_txtExifInfo = nullptr;
+    double m_marginLeft = 0;
+    double m_marginRight = 0;
+};

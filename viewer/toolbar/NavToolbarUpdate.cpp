@@ -1,0 +1,52 @@
+#include "viewer/toolbar/NavToolbarUpdate.h"
+
+namespace {
+// The last share target that keeps the share button enabled whatever the state of the file.
+constexpr int kShareTypeMenu = 34;
+}
+
+NavToolbarUpdate::Result NavToolbarUpdate::plan(const Input &in)
+{
+    Result r;
+    const qint64 f = in.mask;
+    const int cs = in.curFileState;
+    const bool ok = cs == 1;
+    auto can = [&](qint64 t) { return in.canDoAction && in.canDoAction(t); };
+    const bool otherThanShare = (f & ~qint64(ToolbarUpdateShareTarget)) != 0;
+
+    if (f & 0x6D) {
+        if ((f & 0x49) && cs != 0) {
+            if (otherThanShare) {
+                r.cropEnabled = can(9);
+                r.editEnabled = ok && can(18);
+                r.favoriteEnabled = in.loveTipShowing || can(11);
+            }
+            // Without a share target on this desktop the button would open an empty menu.
+            r.shareEnabled = in.anyShareTarget && (in.curShareType == kShareTypeMenu || ok);
+        }
+        if (otherThanShare && cs != 0) {
+            r.zoomInEnabled = can(35);
+            r.zoomOutEnabled = can(36);
+            r.fitInEnabled = ok;
+            r.fitInOn = !in.fitinMode;
+            if (f & (ToolbarUpdateCurFile | ToolbarUpdateSmallThumb))
+                r.sliderEnabled = ok;
+            if (f & (ToolbarUpdateScale | ToolbarUpdateFitinScale))
+                r.updateSlider = true;
+        }
+    }
+    if (f & ToolbarUpdateCurFile)
+        r.deleteEnabled = can(8);
+    if (f & ToolbarUpdateFileList) {
+        r.prevEnabled = can(44);
+        r.nextEnabled = can(45);
+    }
+    if (f & (ToolbarUpdateCurFile | ToolbarUpdateFavoritesBox)) {
+        if (f & ToolbarUpdateFavoritesBox) {
+            r.updateFavoritesBox = true;
+            r.favoritesBoxEnabled = can(13);
+        }
+        r.favoriteOn = in.curFileIsFavorite;
+    }
+    return r;
+}
