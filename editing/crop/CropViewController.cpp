@@ -1,7 +1,6 @@
 #include "editing/crop/CropViewController.h"
 
 #include "editing/crop/CropGeometry.h"
-#include "editing/crop/CropSaveAsPanel.h"
 #include "foundation/MainConfig.h"
 #include "foundation/PublicObject.h"
 #include "foundation/ZBBlockOperation.h"
@@ -29,6 +28,7 @@
 #include "shell/AppDelegate.h"
 #include "viewer/navigate/NavigateController.h"
 #include "viewer/render/ZBOpenGLView.h"
+#include "viewer/save/ZBMultiFileTypeSavePanelController.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -1254,14 +1254,19 @@ void CropViewController::doSaveAs()
         if (alive.expired() || !ok || !url.isLocalFile())
             return;
         if (MainConfig *c = mainConfig())
-            c->setLastSaveAsDirUrl(QUrl::fromLocalFile(QFileInfo(url.toLocalFile()).absolutePath() + QLatin1Char('/')));
+            c->setLastSaveAsDirUrl(QUrl::fromLocalFile(QFileInfo(url.toLocalFile()).absolutePath()));
         saveCropImageToFile(url.toLocalFile(), params);
     };
+    QWidget *window = m_view ? m_view->window() : nullptr;
     if (saveAsPanelOverride()) {
-        saveAsPanelOverride()(m_view ? m_view->window() : nullptr, src, dir, handler);
+        saveAsPanelOverride()(window, src, dir, handler);
         return;
     }
-    CropSaveAsPanel::run(m_view ? m_view->window() : nullptr, src, dir, handler);
+    std::unique_ptr<ZBMultiFileTypeSavePanelController> panel = MainWndController::multiFileTypeSavePanelController();
+    panel->beginSheetModalForWindow(window, src, dir,
+                                    [handler](bool ok, const QUrl &url, const SaveParameters &parameters) {
+                                        handler(ok, url, ok ? std::optional<QVariantMap>(parameters) : std::nullopt);
+                                    });
 }
 
 void CropViewController::saveCropImageToFile(const QString &path, const std::optional<QVariantMap> &saveParameters)
@@ -1271,7 +1276,11 @@ void CropViewController::saveCropImageToFile(const QString &path, const std::opt
                              [this, alive, path](int result, const ZBImagePtr &, const ZBImagePtr &) {
                                  if (alive.expired() || result == -2)
                                      return;
-                                 (void)path;
+                                 if (result == 0) {
+                                     // The viewer lists the written file after the current one and shows it.
+                                     if (NavigateController *nav = navigate())
+                                         nav->endSaveCurFileToPath(QUrl::fromLocalFile(path), 0, true, nullptr);
+                                 }
                                  backToViewMode();
                              });
 }

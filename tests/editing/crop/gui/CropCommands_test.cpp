@@ -225,6 +225,12 @@ TEST(CropCommands, SaveAsReplacesAnExistingFileAndSaysSo)
     ASSERT_TRUE(NavHarness::waitFor([&] { return w.main->showMode() == ShowModeViewer; }));
     EXPECT_EQ(QImage(target).size(), QSize(600, 450));
     EXPECT_TRUE(modified.isEmpty());   // a new file: nothing was modified
+    // The viewer lists the new file after the one it came from and shows it.
+    ASSERT_TRUE(w.nav->curFilePath());
+    EXPECT_EQ(w.nav->curFilePath()->path(), target);
+    EXPECT_EQ(w.nav->curFileIndex(), 1u);
+    w.nav->doNavCurFileToIndex(0, false, nullptr);
+    ASSERT_TRUE(NavHarness::waitFor([&] { return w.nav->curFileState() == 1; }));
 
     ASSERT_TRUE(w.enterCrop());
     w.crop()->setOriginalImageRawCropRect(QRectF(0, 0, 100, 80));
@@ -233,6 +239,7 @@ TEST(CropCommands, SaveAsReplacesAnExistingFileAndSaysSo)
     ASSERT_TRUE(NavHarness::waitFor([&] { return w.main->showMode() == ShowModeViewer; }));
     EXPECT_EQ(QImage(target).size(), QSize(100, 80));
     EXPECT_EQ(modified, QStringList{w.files[1]});
+    EXPECT_EQ(w.nav->curFilePath()->path(), w.files[1]);
 
     NotificationCenter::defaultCenter().removeObserver(&modified);
     CropViewController::setSaveAsPanelForTesting(nullptr);
