@@ -92,8 +92,7 @@ TEST(CropCommands, KeysWheelAndPinch)
     CropViewController *crop = w.crop();
     // A real key press on the window reaches crop mode through the window's responders.
     const QRectF initial = crop->originalImageRawCropRect();
-    w.ui->window()->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w.ui->window()));
+    ASSERT_TRUE(w.makeKey());
     QTest::keyClick(w.ui->window()->windowHandle(), Qt::Key_Right, Qt::KeypadModifier);
     EXPECT_EQ(crop->originalImageRawCropRect(), initial.translated(1, 0));
     const QRectF start = crop->originalImageRawCropRect();
@@ -169,8 +168,7 @@ TEST(CropCommands, InputIsHeldWhileAJobRuns)
 {
     CropWindow w;
     ASSERT_NO_FATAL_FAILURE(w.open());
-    w.ui->window()->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w.ui->window()));
+    ASSERT_TRUE(w.makeKey());
     ASSERT_TRUE(w.enterCrop());
     CropViewController *crop = w.crop();
     crop->doCrop();

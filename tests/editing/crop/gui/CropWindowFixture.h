@@ -57,6 +57,17 @@ struct CropWindow {
             ui->delegate()->operationQueue()->waitUntilAllOperationsAreFinished();
         QCoreApplication::processEvents();
     }
+    // Makes the window the key window; the display is shared, so ask again when another took it.
+    bool makeKey()
+    {
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            ui->window()->raise();
+            ui->window()->activateWindow();
+            if (QTest::qWaitForWindowActive(ui->window(), 3000))
+                return true;
+        }
+        return false;
+    }
     CropViewController *crop() const { return static_cast<CropViewController *>(main->cropViewController()); }
     bool enterCrop()
     {

@@ -119,8 +119,7 @@ TEST(CropWindow, EscapeLeavesAndAddFavoriteFliesToTheFavorites)
     ASSERT_NO_FATAL_FAILURE(w.open());
     ASSERT_TRUE(w.enterCrop());
     // Esc counts in the key window only (the display is shared with other programs).
-    w.ui->window()->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w.ui->window()));
+    ASSERT_TRUE(w.makeKey());
     const Event esc = Event::keyEvent(Event::KeyDown, Event::KeyEscape, QStringLiteral("\x1b"));
     EXPECT_TRUE(ZBEventMonitorCenter::eventMonitorCenter().dispatchEvent(esc));
     EXPECT_EQ(w.main->showMode(), ShowModeViewer);
