@@ -54,6 +54,9 @@ const MainActionItem kItems[] = {
     {MainActionTypeFAQ, "FAQMenuItemClicked:", "IDS_MENU_FAQ"},
     {MainActionTypeSupport, "cssMenuItemClicked:", "IDS_MENU_CCS"},
     {MainActionTypeRate, "rateMenuItemClicked:", "IDS_MENU_Rate"},
+    // No menu item: the viewer toolbar's edit button.
+    {MainActionTypeEditCurFile, "editMoreButtonClicked:", "IDS_Edit"},
+    {MainActionTypeSwitchToEdit, "switchToEdit:", "IDS_Edit"},
 };
 
 struct ShareRow {

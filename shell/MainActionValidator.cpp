@@ -29,7 +29,8 @@ unsigned columnsFor(MainActionType t)
         return Viewer | Favorites;
     case 41: return Viewer;
     case 43: return Viewer | Favorites | Thumbs64;
-    default: return 0;   // 18, 42 and anything else
+    case 18: case 42: return Viewer;   // the viewer's edit commands (toolbar)
+    default: return 0;   // anything else
     }
 }
 

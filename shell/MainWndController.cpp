@@ -23,6 +23,7 @@
 #include "shell/SharingService.h"
 #include "shell/ZBMainWndContentView.h"
 #include "shell/ZBIncludeSubDirOpenPanelController.h"
+#include "viewer/navigate/NavEditTarget.h"
 #include "viewer/navigate/NavFavoriteFiles.h"
 #include "viewer/navigate/NavigateController.h"
 #include "viewer/save/ZBMultiFileTypeSavePanelController.h"
@@ -397,6 +398,8 @@ bool MainWndController::viewerCommandBuilt(MainActionType t)
     case MainActionTypePageDown:
     case MainActionTypeFirstImage:
     case MainActionTypeLastImage:
+    case MainActionTypeEditCurFile:
+    case MainActionTypeSwitchToEdit:
     case MainActionTypeProperties:
     case MainActionTypePrint:
     case MainActionTypeSetDesktop:
@@ -772,6 +775,14 @@ void MainWndController::performMenuAction(const QString &action, QAction *sender
     }
     case MainActionTypeRate:
         break;   // the item is hidden; there is no store page on this desktop
+    case MainActionTypeEditCurFile:
+        if (viewer && nav)
+            nav->editCurFile(dynamic_cast<NavEditTarget *>(editViewController()));
+        break;
+    case MainActionTypeSwitchToEdit:
+        if (viewer && nav)
+            nav->switchToEdit();
+        break;
     default:
         if (!viewer)
             routed(row->type);

@@ -872,18 +872,7 @@ bool FavoriteViewController::imageBrowserViewCopy(FavImageBrowserView *)
 bool FavoriteViewController::imageBrowserViewValidateMenuItem(FavImageBrowserView *, const QString &command,
                                                               QString *title, bool *handled)
 {
-    if (command == QLatin1String("copy:")) {
-        *title = Resources::string(QStringLiteral("IDS_MENU_Copy"));
-        *handled = true;
-        return canDoAction(MainActionTypeCopy);
-    }
-    if (command == QLatin1String("selectAll:")) {
-        *title = Resources::string(QStringLiteral("IDS_MENU_SelectAll"));
-        *handled = true;
-        return canDoAction(MainActionTypeSelectAll);
-    }
-    *handled = false;
-    return false;
+    return validateCopyAndSelectAll(command, title, handled, [this](int t) { return canDoAction(MainActionType(t)); });
 }
 
 void FavoriteViewController::imageBrowserViewEndDraggingWithOperation(FavImageBrowserView *, Qt::DropAction operation)

@@ -1,4 +1,6 @@
 #include "browser/thumbnails/FavImageBrowserView.h"
+#include "shell/MainActionType.h"
+#include "platform/Resources.h"
 
 #include "kit/ZBNineSliceImageView.h"
 
@@ -112,4 +114,20 @@ FavBrowserViewScroller::FavBrowserViewScroller(QWidget *parent) : ZBImageScrolle
 FavBrowserViewHorScroller::FavBrowserViewHorScroller(QWidget *parent) : ZBImageScroller(Qt::Horizontal, parent)
 {
     setKnobImageName(QStringLiteral("BT_ScrPicThmh"), QStringLiteral("BT_ScrPicThmhR"));
+}
+
+bool FavImageBrowserViewDelegate::validateCopyAndSelectAll(const QString &command, QString *title, bool *handled,
+                                                           const std::function<bool(int)> &canDoAction)
+{
+    const bool copy = command == QLatin1String("copy:");
+    if (!copy && command != QLatin1String("selectAll:")) {
+        if (handled)
+            *handled = false;
+        return false;
+    }
+    if (title)
+        *title = Resources::string(copy ? QStringLiteral("IDS_MENU_Copy") : QStringLiteral("IDS_MENU_SelectAll"));
+    if (handled)
+        *handled = true;
+    return canDoAction && canDoAction(copy ? MainActionTypeCopy : MainActionTypeSelectAll);
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 // The grid of the thumbnail browser and of the favorites: the overlay grid
 // with its own cells (no selection highlight; the overlay frame shows the
 // selection), image-only scroller knobs, and copy, menu validation and the
@@ -25,6 +26,11 @@ public:
         return false;
     }
     virtual void imageBrowserViewEndDraggingWithOperation(FavImageBrowserView *, Qt::DropAction) {}
+
+    // The grid's own two commands, answered from a command check: "copy:" as
+    // Copy and "selectAll:" as Select All, titled; others are not handled.
+    static bool validateCopyAndSelectAll(const QString &command, QString *title, bool *handled,
+                                         const std::function<bool(int mainActionType)> &canDoAction);
 };
 
 // Draws one cell: the picture (or its placeholder) and the title; never a

@@ -731,15 +731,5 @@ bool ThumbnailViewController::imageBrowserViewCopy(FavImageBrowserView *)
 bool ThumbnailViewController::imageBrowserViewValidateMenuItem(FavImageBrowserView *, const QString &command,
                                                                QString *title, bool *handled)
 {
-    if (command == QLatin1String("copy:")) {
-        *title = Resources::string(QStringLiteral("IDS_MENU_Copy"));
-        *handled = true;
-        return canDoAction(MainActionTypeCopy);
-    }
-    if (command == QLatin1String("selectAll:")) {
-        *title = Resources::string(QStringLiteral("IDS_MENU_SelectAll"));
-        *handled = true;
-        return canDoAction(MainActionTypeSelectAll);
-    }
-    return false;
+    return validateCopyAndSelectAll(command, title, handled, [this](int t) { return canDoAction(MainActionType(t)); });
 }

@@ -79,18 +79,10 @@ QVariantMap &BatchConvertWindowController::dictConfigInfos()
 BatchConvertWindowController *BatchConvertWindowController::beginSheetOnParentWindow(
     QWidget *parentWindow, const QList<std::shared_ptr<ZBFileInfo>> &files, std::function<void()> completeBlock)
 {
-    if (files.isEmpty())
-        return nullptr;
-    auto *c = new BatchConvertWindowController;
-    // Held by the application until the completion ran.
-    c->setParent(qApp);
-    c->m_srcFileInfos = files;
-    c->beginSheet(parentWindow, files.size(), [c, completeBlock] {
+    return beginForOneRun<BatchConvertWindowController>(parentWindow, files, &BatchConvertWindowController::m_srcFileInfos, [completeBlock](BatchConvertWindowController *) {
         if (completeBlock)
             completeBlock();
-        c->deleteLater();
     });
-    return c;
 }
 
 void BatchConvertWindowController::updateUIByMaske(int mask)

@@ -60,20 +60,12 @@ BatchRenameWindowController *BatchRenameWindowController::beginSheetOnParentWind
                                                                                    const QList<ZBPathString> &files,
                                                                                    CompleteBlock completeBlock)
 {
-    if (files.isEmpty())
-        return nullptr;
-    auto *c = new BatchRenameWindowController;
-    // Held by the application until the completion ran.
-    c->setParent(qApp);
-    c->m_srcFilePaths = files;
-    c->m_renamedFilePaths.clear();
-    c->beginSheet(parentWindow, files.size(), [c, completeBlock] {
-        const ZBPathRenameMap renamed = c->m_renamedFilePaths;
-        if (completeBlock)
-            completeBlock(renamed);
-        c->deleteLater();
-    });
-    return c;
+    return beginForOneRun<BatchRenameWindowController>(
+        parentWindow, files, &BatchRenameWindowController::m_srcFilePaths,
+        [completeBlock](BatchRenameWindowController *c) {
+            if (completeBlock)
+                completeBlock(c->m_renamedFilePaths);
+        });
 }
 
 QString BatchRenameWindowController::newNameBaseString() const

@@ -158,18 +158,10 @@ QVariantMap &BatchResizeWindowController::dictConfigInfos()
 BatchResizeWindowController *BatchResizeWindowController::beginSheetOnParentWindow(
     QWidget *parentWindow, const QList<std::shared_ptr<ZBFileInfo>> &files, std::function<void()> completeBlock)
 {
-    if (files.isEmpty())
-        return nullptr;
-    auto *c = new BatchResizeWindowController;
-    // Held by the application until the completion ran.
-    c->setParent(qApp);
-    c->m_srcFileInfos = files;
-    c->beginSheet(parentWindow, files.size(), [c, completeBlock] {
+    return beginForOneRun<BatchResizeWindowController>(parentWindow, files, &BatchResizeWindowController::m_srcFileInfos, [completeBlock](BatchResizeWindowController *) {
         if (completeBlock)
             completeBlock();
-        c->deleteLater();
     });
-    return c;
 }
 
 bool BatchResizeWindowController::curCustomSize() const

@@ -6,6 +6,7 @@
 // the sheet for the files that failed; the completion called exactly once.
 #include "kit/ZBCustomWindow.h"
 
+#include <QApplication>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -69,6 +70,24 @@ protected:
     // Begins the sheet for `count` files; `complete` runs once after it ended
     // (and after the failure alert). An empty list shows nothing.
     bool beginSheet(QWidget *parentWindow, qsizetype count, std::function<void()> complete);
+    // A controller made for one run: held by the application until its
+    // completion ran, then deleted. An empty list makes none.
+    template <class Controller, class Files>
+    static Controller *beginForOneRun(QWidget *parentWindow, const Files &files, Files Controller::*field,
+                                      std::function<void(Controller *)> onComplete)
+    {
+        if (files.isEmpty())
+            return nullptr;
+        auto *c = new Controller;
+        c->setParent(qApp);
+        c->*field = files;
+        c->beginSheet(parentWindow, files.size(), [c, onComplete] {
+            if (onComplete)
+                onComplete(c);
+            c->deleteLater();
+        });
+        return c;
+    }
     // The destination step: the folder to use, or empty to stay idle (an
     // alert was shown where one is due).
     QString destinationFolderForStart(const QString &storedFolder);

@@ -32,7 +32,7 @@ QList<Route> routes()
         {{19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29}, {v4, v128, fav}},
         {{43}, {v4, v128, fav, th64}},
         {{41}, {v4, v128}},   // the thumbnail browser, asked of the viewer
-        {{18, 42}, {}},
+        {{18, 42}, {v4, v128}},   // the viewer toolbar's edit commands
     };
 }
 

@@ -15,6 +15,7 @@
 #include "platform/OperationQueue.h"
 #include "platform/Resources.h"
 #include "shell/AppDelegate.h"
+#include "viewer/navigate/NavEditHandoff.h"
 #include "viewer/navigate/NavGestureScrollFileSession.h"
 #include "viewer/navigate/NavigateView.h"
 #include "viewer/render/ZBOpenGLView.h"
@@ -105,6 +106,7 @@ NavigateController::~NavigateController()
 {
     *m_alive = false;
     m_scrollSession.reset();
+    m_editHandoff.reset();
     // The show keeps its data source unretained: it must not outlive it.
     if (Slideshow::sharedSlideshow().dataSource() == this)
         Slideshow::sharedSlideshow().stopSlideshow();
@@ -1042,6 +1044,27 @@ void NavigateController::endSaveCurFileToPath(const QUrl &fileUrl, int saveResul
                                               std::function<void(int)> completeBlock)
 {
     saveController().endSaveCurFileToPath(fileUrl, saveResult, navToSavedFile, std::move(completeBlock));
+}
+
+void NavigateController::switchToEdit()
+{
+    if (!m_editHandoff)
+        m_editHandoff = std::make_unique<NavEditHandoff>(this);
+    m_editHandoff->switchToEdit();
+}
+
+void NavigateController::editCurFile(NavEditTarget *editViewController)
+{
+    if (!m_editHandoff)
+        m_editHandoff = std::make_unique<NavEditHandoff>(this);
+    m_editHandoff->editCurFile(editViewController);
+}
+
+void NavigateController::editCurFile(const QImage &image, NavEditTarget *editViewController)
+{
+    if (!m_editHandoff)
+        m_editHandoff = std::make_unique<NavEditHandoff>(this);
+    m_editHandoff->editCurFile(image, editViewController);
 }
 
 void NavigateController::doNavCurFileToNext(bool next) { doNavCurFileToNext(next, false, nullptr); }

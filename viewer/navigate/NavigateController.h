@@ -29,6 +29,8 @@
 #include <optional>
 
 class FavFileSnapshotView;
+class NavEditHandoff;
+class NavEditTarget;
 class MainWndController;
 class NavFileCommands;
 class NavSaveController;
@@ -245,6 +247,11 @@ public:
 
     void updateStatusInfo(const QString &text, bool showWaiting, bool loadingInfoFlag);
 
+    // ---- Edit mode (NavEditHandoff): commands 42 and 18
+    void switchToEdit();
+    void editCurFile(NavEditTarget *editViewController);
+    void editCurFile(const QImage &image, NavEditTarget *editViewController);
+
     // ---- Print, share and desktop picture (NavOutputCommands)
     void printCurFile();
     bool doShareForType(qint64 shareType);
@@ -345,6 +352,7 @@ private:
     QPointer<NavigateView> m_navigateView;
     QPointer<QWidget> m_viewNavFavContainer;
     std::unique_ptr<NavGestureScrollFileSession> m_scrollSession;
+    std::unique_ptr<NavEditHandoff> m_editHandoff;
     NavScrollWheelInput m_scrollInput;
     std::optional<NavSortFileInfoList> m_list;
     std::optional<ZBPathString> m_curFilePath;
