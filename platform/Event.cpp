@@ -348,6 +348,7 @@ Event Event::fromQtEvent(QEvent *event, QWindow *window)
         e.m_modifierFlags = modifierFlagsForQt(w->modifiers());
         e.m_timestamp = double(w->timestamp()) / 1000.0;
         e.m_touchpad = w->device() && w->device()->type() == QInputDevice::DeviceType::TouchPad;
+        e.m_inverted = w->inverted();
         if (!w->pixelDelta().isNull()) {
             e.m_precise = true;
             e.m_scrollingDeltaX = w->pixelDelta().x();

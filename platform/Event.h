@@ -147,6 +147,8 @@ public:
     int phase() const { return m_phase; }
     int momentumPhase() const { return m_momentumPhase; }
     bool isTouchpad() const { return m_touchpad; }
+    // The deltas are inverted from the device (natural scrolling).
+    bool isDirectionInvertedFromDevice() const { return m_inverted; }
 
     // Gestures.
     double magnification() const { return m_magnification; }
@@ -171,6 +173,7 @@ public:
     void setTimestamp(double seconds) { m_timestamp = seconds; }
     void setType(Type type) { m_type = type; }
     void setTouchpad(bool touchpad) { m_touchpad = touchpad; }
+    void setDirectionInvertedFromDevice(bool inverted) { m_inverted = inverted; }
 
 private:
     Type m_type = None;
@@ -187,6 +190,7 @@ private:
     double m_scrollingDeltaX = 0, m_scrollingDeltaY = 0, m_deltaX = 0, m_deltaY = 0;
     bool m_precise = false;
     bool m_touchpad = false;
+    bool m_inverted = false;
     int m_phase = PhaseNone;
     int m_momentumPhase = PhaseNone;
     double m_magnification = 0;

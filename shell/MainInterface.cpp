@@ -2,6 +2,7 @@
 
 #include "browser/favorites/FavoriteViewController.h"
 #include "browser/thumbnails/ThumbnailViewController.h"
+#include "editing/crop/CropViewController.h"
 #include "editing/edit/EditViewController.h"
 #include "kit/ZBNineSliceImageView.h"
 #include "foundation/MainConfig.h"
@@ -90,6 +91,7 @@ MainInterface::MainInterface()
 
     // The favorites follow file changes from the start; the toolbar hosts the photo bin.
     MainWndController::setModeControllerFactory(ShowModeFavorites, &FavoriteViewController::create);
+    MainWndController::setModeControllerFactory(ShowModeCrop, &CropViewController::create);
     MainWndController::setModeControllerFactory(ShowModeEdit, &EditViewController::create);
     m_controller->favoriteViewController();
     m_toolbar = std::make_unique<NavViewerToolbar>(m_navigate.get(), m_contentView, m_glView);

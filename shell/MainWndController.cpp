@@ -370,6 +370,7 @@ MainActionState MainWndController::actionState() const
 bool MainWndController::viewerCommandBuilt(MainActionType t)
 {
     switch (t) {
+    case MainActionTypeCrop:
     case MainActionTypeSaveAs:
     case MainActionTypeRevealInFinder:
     case MainActionTypeCopy:
@@ -695,6 +696,12 @@ void MainWndController::performMenuAction(const QString &action, QAction *sender
         if (mode == ShowModeViewer && nav)
             nav->playSlideshow();
         else if (mode == ShowModeFavorites || mode == ShowModeThumbnailBrowser)
+            routed(row->type);
+        break;
+    case MainActionTypeCrop:
+        if (viewer && nav)
+            nav->cropCurFile();
+        else
             routed(row->type);
         break;
     case MainActionTypeILoveIt:

@@ -277,6 +277,8 @@ public:
     void updateFavPhotoBoxUI();
     QRectF favPhotoBoxFrameRectInWindow() const;
     void addFavoriteFile(const ZBPathString &path, const ZBImagePtr &thumb);
+    // The crop command: ends a swipe and a turn animation, then crop mode.
+    void cropCurFile();
     void doBatchRename();
     void doBatchResize() { doBatchResizeOrConvert(true); }
     void doBatchConvert() { doBatchResizeOrConvert(false); }

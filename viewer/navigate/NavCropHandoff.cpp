@@ -1,0 +1,15 @@
+// The viewer's side of crop mode: the command that switches to it.
+#include "shell/MainWndController.h"
+#include "viewer/navigate/NavImageView.h"
+#include "viewer/navigate/NavigateController.h"
+
+void NavigateController::cropCurFile()
+{
+    if (!canDoAction(9))
+        return;
+    abortScrollSession();
+    if (m_view)
+        m_view->endRotate();
+    if (MainWndController *main = mainWndController())
+        main->setShowMode(ShowModeCrop);
+}
