@@ -92,3 +92,17 @@ int NotificationCenter::observerCount() const
 {
     return int(m_entries.size());
 }
+
+bool NotificationCenter::setObserving(const void *owner, bool &registered, bool observe)
+{
+    if (!observe) {
+        if (registered)
+            removeObserver(owner);
+        registered = false;
+        return false;
+    }
+    if (registered)
+        return false;
+    registered = true;
+    return true;
+}

@@ -31,6 +31,10 @@ public:
     void removeObserver(ObserverId id);
     void removeObserver(const void *owner);
     void removeObserver(const void *owner, const QString &name, const void *object = nullptr);
+    // Turns an owner's observation on or off, with `registered` as its flag:
+    // off removes every observer of the owner once; true only when the caller
+    // is to add its observers now (turning on while off).
+    bool setObserving(const void *owner, bool &registered, bool observe);
 
     void postNotification(const Notification &notification);
     void postNotification(const QString &name, const void *object = nullptr, const QVariantMap &userInfo = {});

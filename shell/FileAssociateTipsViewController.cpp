@@ -81,15 +81,8 @@ void FileAssociateTipsViewController::awakeFromNib()
 void FileAssociateTipsViewController::registNotifications(bool regist)
 {
     NotificationCenter &center = NotificationCenter::defaultCenter();
-    if (!regist) {
-        if (m_observing)
-            center.removeObserver(this);
-        m_observing = false;
+    if (!center.setObserving(this, m_observing, regist))
         return;
-    }
-    if (m_observing)
-        return;
-    m_observing = true;
     center.addObserver(this, QStringLiteral("didChangeMainShowMode"), nullptr, [this](const Notification &n) {
         if (n.userInfo.value(QStringLiteral("old")).toInt() == kShowModeSlideshow)
             show(true);

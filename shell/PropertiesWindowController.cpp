@@ -109,15 +109,8 @@ PropertiesWindowController::~PropertiesWindowController()
 void PropertiesWindowController::registNotifications(bool regist)
 {
     NotificationCenter &center = NotificationCenter::defaultCenter();
-    if (!regist) {
-        if (m_registered)
-            center.removeObserver(this);
-        m_registered = false;
+    if (!center.setObserving(this, m_registered, regist))
         return;
-    }
-    if (m_registered)
-        return;
-    m_registered = true;
     center.addObserver(this, QStringLiteral("didLoadCurrentFileInfo"), nullptr,
                        [this](const Notification &) { updateFileInfo(); });
     center.addObserver(this, QStringLiteral("didLoadImage"), nullptr,

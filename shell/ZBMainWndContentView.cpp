@@ -36,15 +36,8 @@ void ZBMainWndContentView::awakeFromNib()
 void ZBMainWndContentView::registNotifications(bool regist)
 {
     NotificationCenter &center = NotificationCenter::defaultCenter();
-    if (!regist) {
-        if (m_registered)
-            center.removeObserver(this);
-        m_registered = false;
+    if (!center.setObserving(this, m_registered, regist))
         return;
-    }
-    if (m_registered)
-        return;
-    m_registered = true;
     center.addObserver(this, QStringLiteral("didChangeMainShowMode"), nullptr,
                        [this](const Notification &n) { didChangeMainShowMode(n); });
 }

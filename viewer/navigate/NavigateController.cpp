@@ -140,15 +140,8 @@ void NavigateController::awakeFromNib()
 void NavigateController::registNotifications(bool regist)
 {
     NotificationCenter &center = NotificationCenter::defaultCenter();
-    if (!regist) {
-        if (m_registered)
-            center.removeObserver(this);
-        m_registered = false;
+    if (!center.setObserving(this, m_registered, regist))
         return;
-    }
-    if (m_registered)
-        return;
-    m_registered = true;
     auto add = [&](const char *name, const void *object, void (NavigateController::*handler)(const Notification &)) {
         center.addObserver(this, QString::fromLatin1(name), object,
                            [this, handler](const Notification &n) { (this->*handler)(n); });

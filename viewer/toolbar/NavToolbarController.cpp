@@ -368,15 +368,8 @@ void NavToolbarController::refreshButtonsTracking()
 void NavToolbarController::registNotifications(bool regist)
 {
     NotificationCenter &center = NotificationCenter::defaultCenter();
-    if (!regist) {
-        if (m_registered)
-            center.removeObserver(this);
-        m_registered = false;
+    if (!center.setObserving(this, m_registered, regist))
         return;
-    }
-    if (m_registered)
-        return;
-    m_registered = true;
     center.addObserver(this, QStringLiteral("didChangeMainShowMode"), nullptr, [this](const Notification &n) {
         didChangeMainShowMode(n.userInfo.value(QStringLiteral("old")).toLongLong(),
                               n.userInfo.value(QStringLiteral("new")).toLongLong());
