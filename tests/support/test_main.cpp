@@ -22,6 +22,10 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !program.endsWith("_gui"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
+    // Qt's debug categories stay quiet unless the caller asks for them.
+    if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
+        qputenv("QT_LOGGING_RULES", "*.debug=false");
+
     QTemporaryDir home;
     if (home.isValid()) {
         for (const char *var : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"}) {
