@@ -124,7 +124,7 @@ void NavigateController::beginFavorCurFile()
 
     const ZBPathString path = *m_curFilePath;
     const bool adding = !favorites->isFavoriteFile(path);
-    m_pending.beginAniFavorFile(adding);
+    m_toolbarHooks.beginAniFavorFile(adding);
 
     // The favorites box in the image view's coordinates (zero without it).
     QRectF box;
@@ -205,11 +205,11 @@ void NavigateController::beginFavorCurFile()
             updateFavPhotoBoxUI();
             if (view)
                 view->hide();
-            m_pending.endAniFavorFile(adding);
+            m_toolbarHooks.endAniFavorFile(adding);
         });
 }
 
-void NavigateController::updateFavPhotoBoxUI() { m_pending.updateFavPhotoBoxUI(); }
+void NavigateController::updateFavPhotoBoxUI() { m_toolbarHooks.updateFavPhotoBoxUI(); }
 
 QRectF NavigateController::favPhotoBoxFrameRectInWindow() const
 {
@@ -223,11 +223,11 @@ void NavigateController::addFavoriteFile(const ZBPathString &path, const ZBImage
     NavFavoriteFiles *favorites = favoriteFiles();
     if (!favorites)
         return;
-    m_pending.beginAniFavorFile(true);
+    m_toolbarHooks.beginAniFavorFile(true);
     favorites->addFovoriteFile(path, thumb ? thumb->originalImgBaseInfo() : nullptr,
                                thumb ? thumb->convertToImage() : QImage());
     updateFavPhotoBoxUI();
-    m_pending.endAniFavorFile(true);
+    m_toolbarHooks.endAniFavorFile(true);
 }
 
 // ---------------------------------------------------------------- batch hand-off
@@ -252,8 +252,8 @@ void NavigateController::batchRenameFiles(const QList<ZBPathString> &files)
             info.insert(it.key().path(), QVariant::fromValue(it.value()));
         NotificationCenter::defaultCenter().postNotification(QStringLiteral("filesBatchRenamed"), this, info);
     };
-    if (m_pending.beginBatchRenameSheet)
-        m_pending.beginBatchRenameSheet(window, files, complete);
+    if (m_toolbarHooks.beginBatchRenameSheet)
+        m_toolbarHooks.beginBatchRenameSheet(window, files, complete);
     else
         BatchRenameWindowController::beginSheetOnParentWindow(window, files, complete);
 }
@@ -299,8 +299,8 @@ void NavigateController::batchResizeFiles(const QList<std::shared_ptr<ZBFileInfo
     if (files.isEmpty())
         return;
     QWidget *window = m_view && m_view->widget() ? m_view->widget()->window() : nullptr;
-    if (m_pending.beginBatchResizeOrConvertSheet)
-        m_pending.beginBatchResizeOrConvertSheet(true, window, files, [] {});
+    if (m_toolbarHooks.beginBatchResizeOrConvertSheet)
+        m_toolbarHooks.beginBatchResizeOrConvertSheet(true, window, files, [] {});
     else
         BatchResizeWindowController::beginSheetOnParentWindow(window, files, [] {});
 }
@@ -310,8 +310,8 @@ void NavigateController::batchConvertFiles(const QList<std::shared_ptr<ZBFileInf
     if (files.isEmpty())
         return;
     QWidget *window = m_view && m_view->widget() ? m_view->widget()->window() : nullptr;
-    if (m_pending.beginBatchResizeOrConvertSheet)
-        m_pending.beginBatchResizeOrConvertSheet(false, window, files, [] {});
+    if (m_toolbarHooks.beginBatchResizeOrConvertSheet)
+        m_toolbarHooks.beginBatchResizeOrConvertSheet(false, window, files, [] {});
     else
         BatchConvertWindowController::beginSheetOnParentWindow(window, files, [] {});
 }
@@ -399,5 +399,5 @@ void NavigateController::switchPhotoBin()
     const bool show = config ? !config->photoBinVisible() : true;
     if (config)
         config->setPhotoBinVisible(show);
-    m_pending.showPhotoBin(show);
+    m_toolbarHooks.showPhotoBin(show);
 }

@@ -1,9 +1,9 @@
 #pragma once
 // The windows around the viewer that come with their own parts: the
 // properties window, the toolbar's favorite intro tip and the information
-// line's margins. Each hook starts with the answer the viewer
-// expects while that part is missing (nothing shown, nothing running); the
-// part replaces the hook when it is in place.
+// line's margins. The window that builds the viewer installs each one; until
+// then a hook gives the answer of a viewer without that window (nothing
+// shown, nothing running).
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -19,7 +19,7 @@ public:
 };
 
 struct NavPanelHooks {
-    // Makes the properties window on first use; none while that window is missing.
+    // Makes the properties window on first use; none until one is installed.
     std::function<std::unique_ptr<NavPropertiesWindow>()> makePropertiesWindow;
     // The toolbar's one-time favorite intro tip.
     std::function<void(bool animated)> hideLoveIntroTips = [](bool) {};

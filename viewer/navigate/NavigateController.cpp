@@ -134,7 +134,7 @@ void NavigateController::awakeFromNib()
         m_view->widget()->window()->installEventFilter(this);
     }
     updateStatusInfo(QString(), false, false);
-    m_pending.setFileImgBaseInfo(nullptr, 0);
+    m_toolbarHooks.setFileImgBaseInfo(nullptr, 0);
 }
 
 void NavigateController::registNotifications(bool regist)
@@ -252,7 +252,7 @@ void NavigateController::openFilePaths(const QList<ZBPathString> &filePaths, con
 {
     if (filePaths.isEmpty())
         return;
-    m_pending.hideSandboxAccessTips(currentShowMode() == ShowModeViewer);
+    m_toolbarHooks.hideSandboxAccessTips(currentShowMode() == ShowModeViewer);
 
     NavSortFileInfoList list =
         m_photoSearchHandler->submitSearchTaskWithSearchedFilePaths(filePaths, choosedOriginalPaths, includeSubDir);
@@ -399,7 +399,7 @@ void NavigateController::startSearchFiles()
         },
         [this, alive](bool noPermission) {
             if (!alive.expired() && noPermission)
-                m_pending.showSandboxAccessTips();
+                m_toolbarHooks.showSandboxAccessTips();
         });
 }
 
@@ -559,7 +559,7 @@ void NavigateController::submitCacheOperation(bool navNext, bool quick)
     const ImageScaleType fitType =
         photoLoader()->isSmallFitinTypeByCheckSize(m_view ? m_view->boundsSize() : QSizeF()) ? ImageScaleTypeFit1024x768
                                                                                              : ImageScaleTypeFitScreen;
-    const NavPreloadPlan plan = NavPreloadPolicy::plan(count, current, m_pending.photoBinMaxVisibleItemCount(),
+    const NavPreloadPlan plan = NavPreloadPolicy::plan(count, current, m_toolbarHooks.photoBinMaxVisibleItemCount(),
                                                        navNext, quick, fitType);
 
     QSet<ZBPathString> keep;
@@ -898,7 +898,7 @@ void NavigateController::updatePreviewStatusUIForCurFile(bool onlyBubble)
     }
     if (!onlyBubble) {
         MainConfig *config = mainConfig();
-        m_pending.setFileImgBaseInfo(thumb ? thumb->originalImgBaseInfo() : nullptr,
+        m_toolbarHooks.setFileImgBaseInfo(thumb ? thumb->originalImgBaseInfo() : nullptr,
                                      config ? config->filePropertyMask() : 0);
         if (failed && m_view)
             m_view->setImage(acquireBadFileImage(), 2);
@@ -1093,7 +1093,7 @@ void NavigateController::doNavCurFileByPageUp(bool up)
     if (count == 0)
         return;
     // Until the photo bin has measured a page, a page is one file.
-    qsizetype page = m_pending.photoBinWholeVisibleItemCountOfCurPage();
+    qsizetype page = m_toolbarHooks.photoBinWholeVisibleItemCountOfCurPage();
     if (page <= 0)
         page = 2;
     const qsizetype index = NavStepPolicy::pageStepIndex(qsizetype(m_curFileIndex), count, page, up);
@@ -1551,7 +1551,7 @@ void NavigateController::didChangeOptionSetting()
     updateOpenGLViewSettingsByCurConfig();
     const ZBNavFileInfoPtr entry = curFileInfo();
     MainConfig *config = mainConfig();
-    m_pending.setFileImgBaseInfo(entry ? entry->imgBaseInfo() : nullptr, config ? config->filePropertyMask() : 0);
+    m_toolbarHooks.setFileImgBaseInfo(entry ? entry->imgBaseInfo() : nullptr, config ? config->filePropertyMask() : 0);
 }
 
 bool NavigateController::checkVisibleForShowMode(qint64 showMode)

@@ -16,7 +16,7 @@
 #include "viewer/navigate/NavImageView.h"
 #include "viewer/navigate/NavPanelHooks.h"
 #include "viewer/render/ZBOpenGLView.h"
-#include "viewer/navigate/NavPendingParts.h"
+#include "viewer/navigate/NavToolbarHooks.h"
 #include "viewer/save/SaveTypes.h"
 #include "viewer/navigate/NavScrollWheelInput.h"
 
@@ -69,7 +69,7 @@ public:
     void registNotifications(bool regist);
 
     // Hooks into the parts of the viewer that are built later.
-    NavPendingParts &pendingParts() { return m_pending; }
+    NavToolbarHooks &toolbarHooks() { return m_toolbarHooks; }
 
     // The navigator panel, and the container over the image view in which a
     // swipe shows its two images (both optional).
@@ -321,7 +321,7 @@ public:
     bool curPropertiesWindowShowStatus() const;
     NavPropertiesWindow *propertiesWindow() const { return m_propertiesWindow.get(); }
     void savePopWindowsPostionInfo();
-    void hideSandboxAccessTips(bool animated) { m_pending.hideSandboxAccessTips(animated); }
+    void hideSandboxAccessTips(bool animated) { m_toolbarHooks.hideSandboxAccessTips(animated); }
     void hideLoveIntroTips(bool animated);
     bool curLoveIntroTipsShowStatus() const;
     // The pending turn and flips of the current image.
@@ -348,7 +348,7 @@ private:
     bool curFileFavoriteOrReady() const;
 
     NavImageView *m_view = nullptr;
-    NavPendingParts m_pending;
+    NavToolbarHooks m_toolbarHooks;
     QPointer<NavigateView> m_navigateView;
     QPointer<QWidget> m_viewNavFavContainer;
     std::unique_ptr<NavGestureScrollFileSession> m_scrollSession;

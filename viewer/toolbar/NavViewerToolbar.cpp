@@ -94,7 +94,7 @@ NavViewerToolbar::NavViewerToolbar(NavigateController *navigate, QWidget *conten
     };
     navigate->setFavoriteBinButton(m_toolbar->btnFavoriteBin());
 
-    NavPendingParts &parts = navigate->pendingParts();
+    NavToolbarHooks &parts = navigate->toolbarHooks();
     QPointer<NavFileInfoView> line = m_fileInfoView;
     parts.setFileImgBaseInfo = [line](const ZBFileImgBaseInfoPtr &info, qint64 mask) {
         if (line)
@@ -138,8 +138,8 @@ NavViewerToolbar::~NavViewerToolbar()
     if (m_glView && m_glView->delegate() == this)
         m_glView->setDelegate(nullptr);
     if (m_navigate) {
-        NavPendingParts &parts = m_navigate->pendingParts();
-        const NavPendingParts defaults;
+        NavToolbarHooks &parts = m_navigate->toolbarHooks();
+        const NavToolbarHooks defaults;
         parts.setFileImgBaseInfo = defaults.setFileImgBaseInfo;
         parts.showSandboxAccessTips = defaults.showSandboxAccessTips;
         parts.hideSandboxAccessTips = defaults.hideSandboxAccessTips;

@@ -206,7 +206,7 @@ TEST(FavoritesWindow, TheViewerEntersTheFavoritesAndTheirCommandsActOnTheSelecti
 
     // The batch menu opens on a click and hands the selection to the viewer's sheet.
     QList<QString> handed;
-    nav->pendingParts().beginBatchResizeOrConvertSheet =
+    nav->toolbarHooks().beginBatchResizeOrConvertSheet =
         [&](bool resize, QWidget *, const QList<std::shared_ptr<ZBFileInfo>> &list, std::function<void()>) {
             EXPECT_TRUE(resize);
             for (const auto &f : list)
@@ -222,7 +222,7 @@ TEST(FavoritesWindow, TheViewerEntersTheFavoritesAndTheirCommandsActOnTheSelecti
     EXPECT_EQ(handed, (QList<QString>{"img_2.jpg", "img_4.jpg"}));
     ASSERT_TRUE(NavHarness::waitFor([&] { return !fav->popMenuViewPopup(0); }, 3));
     EXPECT_EQ(fav->btnBatch()->state(), 0);
-    nav->pendingParts().beginBatchResizeOrConvertSheet = nullptr;
+    nav->toolbarHooks().beginBatchResizeOrConvertSheet = nullptr;
 
     // The roll-over button covers the favorite under the pointer and removes it.
     QWidget *window = ui.window();

@@ -35,7 +35,7 @@ protected:
         for (const QString &f : files)
             paths << P(f);
         nav().openFilePaths(paths, files, false);
-        NavPendingParts &pending = nav().pendingParts();
+        NavToolbarHooks &pending = nav().toolbarHooks();
         pending.beginAniFavorFile = [this](bool adding) { events << (adding ? "begin add" : "begin remove"); };
         pending.endAniFavorFile = [this](bool adding) { events << (adding ? "end add" : "end remove"); };
         pending.updateFavPhotoBoxUI = [this] { events << "box"; };
@@ -151,7 +151,7 @@ TEST_F(NavHandoffTest, BatchCommandsHandTheListToTheSheetsAndPassOnTheRenames)
     makeCurrentReady();
     QList<bool> kinds;
     QList<std::shared_ptr<ZBFileInfo>> records;
-    nav().pendingParts().beginBatchResizeOrConvertSheet =
+    nav().toolbarHooks().beginBatchResizeOrConvertSheet =
         [&](bool resize, QWidget *, const QList<std::shared_ptr<ZBFileInfo>> &list, std::function<void()> done) {
             kinds << resize;
             records = list;
@@ -172,7 +172,7 @@ TEST_F(NavHandoffTest, BatchCommandsHandTheListToTheSheetsAndPassOnTheRenames)
     int renameSheets = 0;
     QList<ZBPathString> handed;
     std::function<void(const ZBPathRenameMap &)> finishRename;
-    nav().pendingParts().beginBatchRenameSheet = [&](QWidget *, const QList<ZBPathString> &list,
+    nav().toolbarHooks().beginBatchRenameSheet = [&](QWidget *, const QList<ZBPathString> &list,
                                                      std::function<void(const ZBPathRenameMap &)> complete) {
         ++renameSheets;
         handed = list;

@@ -107,7 +107,7 @@ TEST_F(NavigateControllerTest, OpeningOneFileShowsItAtOnceAndTheSearchFillsTheFo
 TEST_F(NavigateControllerTest, LoadsAreQueuedInTheFixedOrderAndOnlyOnce)
 {
     const QStringList files = navMakeJpegFolder(dir.path(), 20);
-    nav().pendingParts().photoBinMaxVisibleItemCount = [] { return qsizetype(9); };
+    nav().toolbarHooks().photoBinMaxVisibleItemCount = [] { return qsizetype(9); };
     openAll(files);
     h.holdQueue();
     nav().doNavCurFileToIndex(9, false, nullptr);
@@ -195,7 +195,7 @@ TEST_F(NavigateControllerTest, NavigationWrapsAndJumps)
     nav().doNavCurFileToFirst(true);
     EXPECT_EQ(nav().curFileIndex(), 0u);
 
-    nav().pendingParts().photoBinWholeVisibleItemCountOfCurPage = [] { return qsizetype(8); };
+    nav().toolbarHooks().photoBinWholeVisibleItemCountOfCurPage = [] { return qsizetype(8); };
     nav().doNavCurFileToIndex(3, false, nullptr);
     nav().doNavCurFileByPageUp(true);
     EXPECT_EQ(nav().curFileIndex(), 0u);
@@ -537,7 +537,7 @@ TEST_F(NavigateControllerTest, ThePropertiesWindowIsMadeOnceToggledAndItsPlaceKe
 TEST_F(NavigateControllerTest, CacheKeepsTheWindowAndReplacesCoarserImages)
 {
     const QStringList files = navMakeJpegFolder(dir.path(), 40, 1600, 1200);
-    nav().pendingParts().photoBinMaxVisibleItemCount = [] { return qsizetype(9); };
+    nav().toolbarHooks().photoBinMaxVisibleItemCount = [] { return qsizetype(9); };
     h.view.viewScale = 0.6;   // about 960 pixels wide: finer than both thumbnails
     openAll(files);
     h.drain();

@@ -104,8 +104,8 @@ TEST(PhotoBinWindow, TheBinShowsNavigatesAndMarksFavoritesInTheShippedWindow)
 
         // The screen's width over the bin's pitch sizes the keep window; the bin's page, the page step.
         const double width = QGuiApplication::primaryScreen()->geometry().width();
-        EXPECT_EQ(nav->pendingParts().photoBinMaxVisibleItemCount(), qsizetype(std::floor(width / 70)) + 2);
-        EXPECT_GT(nav->pendingParts().photoBinWholeVisibleItemCountOfCurPage(), 5);
+        EXPECT_EQ(nav->toolbarHooks().photoBinMaxVisibleItemCount(), qsizetype(std::floor(width / 70)) + 2);
+        EXPECT_GT(nav->toolbarHooks().photoBinWholeVisibleItemCountOfCurPage(), 5);
 
         // A click on the fourth cell makes its file current after the strip has scrolled.
         QTest::mouseClick(strip, Qt::LeftButton, Qt::NoModifier, strip->itemViewAtIndex(3)->geometry().center());

@@ -1,9 +1,10 @@
 #pragma once
-// The viewer controller's calls into parts of the viewer that are built
-// later: the photo bin's counts, the file-information line, the toolbar's
-// favorites box and the batch sheets. Each hook starts with the answer the
-// controller expects when that part has nothing to say (the toolbar's
-// unmeasured bin width); its owner replaces the hook when the part is in place.
+// The viewer controller's calls into the toolbar that hosts it: the photo
+// bin's counts, the file-information line, the favorites box and the
+// sandbox tip, plus the seams through which the batch sheets are started.
+// NavViewerToolbar sets each hook when it is installed on the controller;
+// until then (a controller without a toolbar, as in unit tests) a hook gives
+// the answer the controller expects of a toolbar with nothing to say.
 #include "foundation/ZBFileImgBaseInfo.h"
 #include "foundation/ZBFileInfo.h"
 #include "foundation/ZBPerformSelectorWrapper.h"
@@ -16,10 +17,10 @@
 
 class QWidget;
 
-struct NavPendingParts {
-    // The photo bin's counts, set by the bin's host (the toolbar): the most
-    // items it can show (the cache's keep window) and the
-    // whole items of its page (the page step). Without a bin: 40 and none.
+struct NavToolbarHooks {
+    // The photo bin's counts: the most items it can show (the cache's keep
+    // window) and the whole items of its page (the page step). Without a
+    // bin: 40 and none.
     std::function<qsizetype()> photoBinMaxVisibleItemCount = [] { return qsizetype(40); };
     std::function<qsizetype()> photoBinWholeVisibleItemCountOfCurPage = [] { return qsizetype(0); };
     // Shows or hides the photo bin (set by its host).
