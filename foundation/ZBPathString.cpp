@@ -147,7 +147,9 @@ ZBPathString::NameKey ZBPathString::nameKey(QStringView path)
 int ZBPathString::compareNameKeys(const NameKey &a, const NameKey &b)
 {
     // Files of one folder share their parent string: skip the walk through it.
-    int r = a.parent == b.parent ? 0 : compareCaseInsensitiveNumeric(a.parent, b.parent);
+    const bool sameParent = (a.parent.data() == b.parent.data() && a.parent.size() == b.parent.size())
+                            || a.parent == b.parent;
+    int r = sameParent ? 0 : compareCaseInsensitiveNumeric(a.parent, b.parent);
     if (r != 0)
         return r;
     r = compareCaseInsensitiveNumeric(a.last, b.last);
