@@ -151,6 +151,8 @@ struct DecodeParams {
     void *cancelContext;
     int *outWidth;
     int *outHeight;
+    void (*rowsBegin)(void *);   // may be null: called once the decoder is set up
+    void *rowsBeginContext;
 };
 
 int decodeScanlines(const DecodeParams *p)
@@ -188,6 +190,8 @@ int decodeScanlines(const DecodeParams *p)
     // a few bytes declaring a huge frame) ends the rows there: libjpeg would
     // pad every further row with gray, at the cost of the whole frame.
     const bool endedBeforeRows = err.dataEnded;
+    if (p->rowsBegin)
+        p->rowsBegin(p->rowsBeginContext);
     while (cinfo.output_scanline < cinfo.output_height) {
         if (err.dataEnded && !endedBeforeRows)
             break;
@@ -457,6 +461,8 @@ private:
         int outHeight = 0;
         p.outWidth = &outWidth;
         p.outHeight = &outHeight;
+        p.rowsBegin = [](void *frame) { static_cast<const PixelBuffer *>(frame)->beginFill(); };
+        p.rowsBeginContext = &buffer;
         const int result = decodeScanlines(&p);
         t_lastDecodedSize = QSize(outWidth, outHeight);
         if (result != DecodeOk)

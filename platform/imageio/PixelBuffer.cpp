@@ -19,41 +19,53 @@ constexpr size_t kHugePageBytes = size_t(4) << 20;
 // Frames from this size on that are about to be written whole have their
 // pages brought in on a helper thread, a few megabytes at a time.
 constexpr size_t kPrefaultBytes = size_t(16) << 20;
-constexpr size_t kPrefaultStep = size_t(4) << 20;
+constexpr size_t kPrefaultStep = size_t(2) << 20;
 #ifdef MADV_POPULATE_WRITE
 constexpr int kPopulateWrite = MADV_POPULATE_WRITE;
 #else
 constexpr int kPopulateWrite = 23;   // Linux 5.14 on; older kernels refuse it
 #endif
 
-// The helper of one block: it runs ahead of the writer, which then finds its
-// pages there instead of waiting for each to be zeroed (and, for huge pages,
-// for memory to be compacted). Populating never changes a byte, so it may
-// race with the writer. The block is unmapped only after the helper stopped.
+// The helper of one block: once started it runs ahead of the writer, which
+// then finds its pages there instead of waiting for each to be zeroed (and,
+// for huge pages, for memory to be compacted). Populating never changes a
+// byte, so it may race with the writer. The block is unmapped only after the
+// helper stopped.
 struct Prefault {
+    uint8_t *block = nullptr;
+    size_t bytes = 0;
     std::atomic<bool> stop{false};
     std::thread thread;
+
+    void start()
+    {
+        if (thread.joinable())
+            return;
+        try {
+            thread = std::thread([this] {
+                for (size_t at = 0; at < bytes && !stop.load(std::memory_order_relaxed); at += kPrefaultStep) {
+                    if (::madvise(block + at, std::min(kPrefaultStep, bytes - at), kPopulateWrite) != 0)
+                        return;
+                }
+            });
+        } catch (const std::system_error &) {
+            // No thread: the writer brings the pages in itself.
+        }
+    }
 };
 
-std::shared_ptr<uint8_t[]> prefaultedBlock(uint8_t *block, size_t bytes)
-{
-    auto prefault = std::make_shared<Prefault>();
-    try {
-        prefault->thread = std::thread([block, bytes, state = prefault.get()] {
-            for (size_t at = 0; at < bytes && !state->stop.load(std::memory_order_relaxed); at += kPrefaultStep) {
-                if (::madvise(block + at, std::min(kPrefaultStep, bytes - at), kPopulateWrite) != 0)
-                    return;
-            }
-        });
-    } catch (const std::system_error &) {
-        return std::shared_ptr<uint8_t[]>(block, [bytes](uint8_t *p) { ::munmap(p, bytes); });
-    }
-    return std::shared_ptr<uint8_t[]>(block, [bytes, prefault](uint8_t *p) {
-        prefault->stop = true;
-        prefault->thread.join();
+struct MappedDeleter {
+    size_t bytes;
+    std::shared_ptr<Prefault> prefault;
+    void operator()(uint8_t *p) const
+    {
+        if (prefault && prefault->thread.joinable()) {
+            prefault->stop = true;
+            prefault->thread.join();
+        }
         ::munmap(p, bytes);
-    });
-}
+    }
+};
 
 std::shared_ptr<uint8_t[]> mappedBlock(size_t bytes, bool prefault)
 {
@@ -64,9 +76,13 @@ std::shared_ptr<uint8_t[]> mappedBlock(size_t bytes, bool prefault)
     if (bytes >= kHugePageBytes)
         ::madvise(block, bytes, MADV_HUGEPAGE);
 #endif
-    if (prefault && bytes >= kPrefaultBytes)
-        return prefaultedBlock(static_cast<uint8_t *>(block), bytes);
-    return std::shared_ptr<uint8_t[]>(static_cast<uint8_t *>(block), [bytes](uint8_t *p) { ::munmap(p, bytes); });
+    MappedDeleter deleter{bytes, nullptr};
+    if (prefault && bytes >= kPrefaultBytes) {
+        deleter.prefault = std::make_shared<Prefault>();
+        deleter.prefault->block = static_cast<uint8_t *>(block);
+        deleter.prefault->bytes = bytes;
+    }
+    return std::shared_ptr<uint8_t[]>(static_cast<uint8_t *>(block), std::move(deleter));
 }
 
 } // namespace
@@ -92,6 +108,14 @@ PixelBuffer PixelBuffer::allocate(int width, int height)
 PixelBuffer PixelBuffer::allocateToFill(int width, int height)
 {
     return allocate(width, height, true);
+}
+
+void PixelBuffer::beginFill() const
+{
+    if (const MappedDeleter *deleter = std::get_deleter<MappedDeleter>(data)) {
+        if (deleter->prefault)
+            deleter->prefault->start();
+    }
 }
 
 PixelBuffer PixelBuffer::allocate(int width, int height, bool toFill)

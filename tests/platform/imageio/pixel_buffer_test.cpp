@@ -16,6 +16,7 @@ TEST(PixelBuffer, AFrameTakenAheadKeepsWhatIsWrittenWhileItsMemoryComesIn)
         // 8000 x 4000: 128 MB, well past the size that gets a helper.
         PixelBuffer frame = PixelBuffer::allocateToFill(8000, 4000);
         ASSERT_FALSE(frame.isNull());
+        frame.beginFill();
         // Written from the last row up, so the writer meets the helper early.
         for (int y = frame.height - 1; y >= 0; y -= 97)
             std::memset(frame.row(y), 0x5a + (y & 0x7f), frame.bytesPerRow());
@@ -27,8 +28,12 @@ TEST(PixelBuffer, AFrameTakenAheadKeepsWhatIsWrittenWhileItsMemoryComesIn)
         }
     }
     // Dropped while the helper still runs.
-    for (int i = 0; i < 5; ++i)
-        EXPECT_FALSE(PixelBuffer::allocateToFill(6000, 4000).isNull());
+    for (int i = 0; i < 5; ++i) {
+        const PixelBuffer frame = PixelBuffer::allocateToFill(6000, 4000);
+        EXPECT_FALSE(frame.isNull());
+        if (i % 2)
+            frame.beginFill();
+    }
     EXPECT_TRUE(PixelBuffer::allocateToFill(0, 10).isNull());
     EXPECT_TRUE(PixelBuffer::allocateToFill(1 << 16, 1 << 16).isNull()) << "above the frame limit";
 }
