@@ -251,6 +251,8 @@ std::optional<QList<ZBPathString>> NavSortFileInfoList::sortFiles(const QList<ZB
             date = info->fileModificationDate();
         }
         entries.push_back({{date, ZBPathString::nameKey(p.path())}, i});
+        if (entries.size() > 1)
+            shareParent(entries.back().key.name, entries[entries.size() - 2].key.name);
     }
     if (cancelled())
         return std::nullopt;
