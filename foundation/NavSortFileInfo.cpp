@@ -3,6 +3,8 @@
 #include "platform/OperationQueue.h"
 
 #include <algorithm>
+#include <cstring>
+#include <type_traits>
 #include <unordered_set>
 #include <vector>
 
@@ -269,6 +271,8 @@ std::optional<QList<ZBPathString>> NavSortFileInfoList::sortFiles(const QList<ZB
     return result;
 }
 
+static_assert(std::is_trivially_copyable_v<ZBPathString::NameKey>);
+
 void NavSortFileInfoList::mergeFiles(const QList<ZBPathString> &b, SortType sortType)
 {
     QList<ZBPathString> &a = m_filePaths;
@@ -336,11 +340,13 @@ void NavSortFileInfoList::mergeFiles(const QList<ZBPathString> &b, SortType sort
     qsizetype dst = n + m;
     for (qsizetype j = m - 1; j >= 0; --j) {
         const qsizetype place = adds[size_t(j)].place;
-        while (src > place) {
-            --src;
-            --dst;
-            d[dst] = std::move(d[src]);
-            keys[size_t(dst)] = keys[size_t(src)];
+        if (const qsizetype run = src - place; run > 0) {
+            for (qsizetype k = 1; k <= run; ++k)
+                d[dst - k] = std::move(d[src - k]);
+            // The keys are plain views and numbers: one block move per run.
+            std::memmove(&keys[size_t(dst - run)], &keys[size_t(src - run)], size_t(run) * sizeof(keys[0]));
+            src -= run;
+            dst -= run;
         }
         --dst;
         d[dst] = b.at(adds[size_t(j)].index);
