@@ -18,10 +18,15 @@ ZBFileImgBaseInfo::ZBFileImgBaseInfo(const ZBPathString &filePath, const QString
     , m_properties(properties)
 {
     qint64 angle = angleByOrientation(m_rawOrientation);
-    // Stored pixels that are already taller than wide are taken as turned.
-    if (angle % 180 != 0 && rawFrameSize.height() > rawFrameSize.width())
+    bool mirrored = isMirroredByOrientation(m_rawOrientation);
+    // Stored pixels that are already taller than wide are taken as turned
+    // (and so as already upright).
+    if (angle % 180 != 0 && rawFrameSize.height() > rawFrameSize.width()) {
         angle = 0;
+        mirrored = false;
+    }
     m_orientationAngle = angle;
+    m_orientationMirrored = mirrored;
 
     const QVariant gif = properties.value(QLatin1String(imageio::key::GIFDictionary));
     if (gif.isValid()) {
@@ -59,6 +64,11 @@ qint64 ZBFileImgBaseInfo::angleByOrientation(qint64 orientation)
     default:
         return 0;
     }
+}
+
+bool ZBFileImgBaseInfo::isMirroredByOrientation(qint64 orientation)
+{
+    return orientation == 2 || orientation == 4 || orientation == 5 || orientation == 7;
 }
 
 bool ZBFileImgBaseInfo::fileModified() const
