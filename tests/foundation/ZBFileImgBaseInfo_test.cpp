@@ -26,7 +26,7 @@ TEST(ZBFileImgBaseInfo, OrientationTable)
     struct Case { qint64 orientation; double w, h; qint64 stored; qint64 angle; double frameW, frameH; };
     const Case cases[] = {
         {6, 4000, 3000, 6, 90, 3000, 4000},
-        {6, 3000, 4000, 6, 0, 3000, 4000},    // already portrait: not turned again
+        {6, 3000, 4000, 6, 90, 4000, 3000},   // a portrait frame tagged 6 shows landscape
         {0, 4000, 3000, 1, 0, 4000, 3000},
         {9, 4000, 3000, 9, 0, 4000, 3000},
         {-1, 4000, 3000, -1, 0, 4000, 3000},
@@ -35,7 +35,8 @@ TEST(ZBFileImgBaseInfo, OrientationTable)
         {4, 4000, 3000, 4, 180, 4000, 3000},
         {5, 4000, 3000, 5, 90, 3000, 4000},
         {7, 4000, 3000, 7, 270, 3000, 4000},
-        {7, 3000, 4000, 7, 0, 3000, 4000},
+        {7, 3000, 4000, 7, 270, 4000, 3000},
+        {8, 1200, 1800, 8, 270, 1800, 1200},
         {8, 4000, 3000, 8, 270, 3000, 4000},
     };
     for (const Case &c : cases) {
