@@ -17,16 +17,11 @@ ZBFileImgBaseInfo::ZBFileImgBaseInfo(const ZBPathString &filePath, const QString
     , m_rawOrientation(orientation == 0 ? 1 : orientation)
     , m_properties(properties)
 {
-    qint64 angle = angleByOrientation(m_rawOrientation);
-    bool mirrored = isMirroredByOrientation(m_rawOrientation);
-    // Stored pixels that are already taller than wide are taken as turned
-    // (and so as already upright).
-    if (angle % 180 != 0 && rawFrameSize.height() > rawFrameSize.width()) {
-        angle = 0;
-        mirrored = false;
-    }
-    m_orientationAngle = angle;
-    m_orientationMirrored = mirrored;
+    // The tag is followed whatever the stored shape: a portrait frame tagged
+    // 6 or 8 is a landscape picture (guessing "already turned" from the
+    // shape would show such files on their side).
+    m_orientationAngle = angleByOrientation(m_rawOrientation);
+    m_orientationMirrored = isMirroredByOrientation(m_rawOrientation);
 
     const QVariant gif = properties.value(QLatin1String(imageio::key::GIFDictionary));
     if (gif.isValid()) {

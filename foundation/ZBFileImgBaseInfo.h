@@ -1,8 +1,8 @@
 #pragma once
 // The header of one image file as it was read: which file, its type, its
 // modification date, the stored pixel size of the first frame, the EXIF
-// orientation and the display angle and mirror derived from it, the properties of the
-// first frame and the frame delay of an animation. Immutable; shared as
+// orientation and the display angle and mirror derived from it, the
+// properties of the first frame and the frame delay of an animation. Immutable; shared as
 // ZBFileImgBaseInfoPtr and read from any thread.
 #include "foundation/ZBFileDate.h"
 #include "foundation/ZBPathString.h"
@@ -71,8 +71,7 @@ public:
     qint64 rawOrientation() const { return m_rawOrientation; }
     qint64 orientationAngle() const { return m_orientationAngle; }
     // The picture is mirrored left to right after the turn by
-    // orientationAngle(); false when the quarter turn was dropped because the
-    // stored pixels are already taller than wide (they count as upright).
+    // orientationAngle() (orientations 2, 4, 5 and 7).
     bool orientationMirrored() const { return m_orientationMirrored; }
     const QVariantMap &properties() const { return m_properties; }
     double delayTime() const { return m_delayTime; }

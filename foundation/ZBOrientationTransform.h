@@ -21,12 +21,10 @@ public:
     // A plain turn converts implicitly: every angle-only caller keeps working.
     ZBOrientationTransform(double angle, bool mirrored = false) : m_angle(angle), m_mirrored(mirrored) {}
 
-    // The header's display angle and mirror (with its rule for stored pixels
-    // that are already taller than wide); no change without a header.
+    // The header's display angle and mirror; no change without a header.
     static ZBOrientationTransform ofHeader(const ZBFileImgBaseInfo *header);
     static ZBOrientationTransform ofHeader(const ZBFileImgBaseInfoPtr &header) { return ofHeader(header.get()); }
-    // An EXIF orientation number as it stands, for pictures whose pixel size
-    // is not the header's (embedded thumbnails).
+    // An EXIF orientation number (1 to 8; any other counts as 1).
     static ZBOrientationTransform ofOrientation(qint64 orientation);
 
     double angle() const { return m_angle; }

@@ -48,10 +48,10 @@ QString turnRight(const QString &q) { return pick(q, 2, 0, 3, 1); }
 QString mirrorLeftRight(const QString &q) { return pick(q, 1, 0, 3, 2); }
 QString mirrorTopBottom(const QString &q) { return pick(q, 2, 3, 0, 1); }
 
-ZBFileImgBaseInfoPtr headerFor(qint64 orientation, QSizeF size = QSizeF(4, 2))
+ZBFileImgBaseInfoPtr headerFor(qint64 orientation)
 {
     return ZBFileImgBaseInfo::create(ZBPathString(QStringLiteral("/p/q.jpg")), QStringLiteral("image/jpeg"), 0,
-                                     std::nullopt, size, orientation, {});
+                                     std::nullopt, QSizeF(4, 2), orientation, {});
 }
 
 }  // namespace
@@ -97,13 +97,7 @@ TEST(ZBOrientationTransform, EveryOrientationWithThePendingTurns)
             EXPECT_EQ(shown[orientation][corner], QChar('A' + i)) << "quadrant " << char('A' + i);
         }
     }
-    // Stored pixels already taller than wide count as upright: neither turned nor mirrored.
-    const ZBOrientationTransform portrait = ZBOrientationTransform::ofHeader(headerFor(5, QSizeF(2, 4)));
-    EXPECT_TRUE(portrait.isIdentity());
     EXPECT_TRUE(ZBOrientationTransform::ofHeader(nullptr).isIdentity());
-    // The number as it stands, without that rule (embedded thumbnails).
-    EXPECT_EQ(ZBOrientationTransform::ofOrientation(5).angle(), 90);
-    EXPECT_TRUE(ZBOrientationTransform::ofOrientation(5).isMirrored());
 }
 
 // Every photo of one subject, stored in each of the nine ways, comes out
@@ -119,17 +113,7 @@ TEST(ZBOrientationTransform, CorpusPhotosAllComeOutUpright)
         const ZBImagePtr image = loader->loadImage(ZBPathString(path), ImageScaleTypeFullSize, nullptr, nullptr, nullptr);
         if (!image || !image->originalImgBaseInfo())
             return QImage();
-        const ZBFileImgBaseInfoPtr &header = image->originalImgBaseInfo();
-        ZBOrientationTransform o = ZBOrientationTransform::ofHeader(header);
-        const ZBOrientationTransform byNumber = ZBOrientationTransform::ofOrientation(header->rawOrientation());
-        const QSizeF raw = header->rawFrameSize();
-        if (raw.height() > raw.width() && qint64(byNumber.angle()) % 180 != 0) {
-            // The landscape subject stored sideways: the header's rule for
-            // tall stored pixels takes it as upright. The number itself must
-            // still describe it.
-            EXPECT_TRUE(o.isIdentity());
-            o = byNumber;
-        }
+        const ZBOrientationTransform o = ZBOrientationTransform::ofHeader(image->originalImgBaseInfo());
         return ZBImageTools::imageRotatedByAngle(image->convertToImage(), o.angleValue());
     };
     auto small = [](const QImage &image) {
