@@ -65,7 +65,8 @@ QImage FavoritePrintJob::renderFile(const ZBPathString &file, const Operation *o
     if (!image)
         return QImage();
     const ZBFileImgBaseInfoPtr header = image->originalImgBaseInfo();
-    return ZBImageTools::imageRotatedByAngle(image->convertToImage(), ZBOrientationTransform::ofHeader(header).angleValue());
+    return ZBImageTools::imageRotatedByAngle(image->convertToImage(),
+                                             ZBOrientationTransform::ofHeader(header).angleValue());
 }
 
 void FavoritePrintJob::begin(const QList<ZBPathString> &files, QWidget *window)

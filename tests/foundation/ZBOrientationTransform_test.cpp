@@ -61,16 +61,18 @@ TEST(ZBOrientationTransform, EveryOrientationWithThePendingTurns)
     // The picture as each EXIF orientation defines it (A B / C D stored).
     const QString shown[9] = {"ABCD", "ABCD", "BADC", "DCBA", "CDAB", "ACBD", "CADB", "DBCA", "BDAC"};
     const ZBImageRotateAngle zero = ZBImageRotateAngle::zeroAngle();
+    const ZBImageRotateAngle right = zero.angleByRotateAction(RotateActionRight);
+    const ZBImageRotateAngle flip = zero.angleByRotateAction(RotateActionFlipHorizontal);
     struct Pending {
         const char *name;
         ZBImageRotateAngle angle;
         QString (*expect)(const QString &);
     } pendings[] = {
         {"none", zero, [](const QString &q) { return q; }},
-        {"turn right", zero.angleByRotateAction(RotateActionRight), turnRight},
-        {"turn right, then flip", zero.angleByRotateAction(RotateActionRight).angleByRotateAction(RotateActionFlipHorizontal),
+        {"turn right", right, turnRight},
+        {"turn right, then flip", right.angleByRotateAction(RotateActionFlipHorizontal),
          [](const QString &q) { return mirrorLeftRight(turnRight(q)); }},
-        {"flip, then turn right", zero.angleByRotateAction(RotateActionFlipHorizontal).angleByRotateAction(RotateActionRight),
+        {"flip, then turn right", flip.angleByRotateAction(RotateActionRight),
          [](const QString &q) { return turnRight(mirrorLeftRight(q)); }},
         {"flip top to bottom", zero.angleByRotateAction(RotateActionFlipVertical), mirrorTopBottom},
     };
@@ -110,14 +112,16 @@ TEST(ZBOrientationTransform, CorpusPhotosAllComeOutUpright)
     PublicObject registry;
     ZBPhotoLoader *loader = registry.photoLoader();
     auto upright = [&](const QString &path) {
-        const ZBImagePtr image = loader->loadImage(ZBPathString(path), ImageScaleTypeFullSize, nullptr, nullptr, nullptr);
+        const ZBImagePtr image =
+            loader->loadImage(ZBPathString(path), ImageScaleTypeFullSize, nullptr, nullptr, nullptr);
         if (!image || !image->originalImgBaseInfo())
             return QImage();
         const ZBOrientationTransform o = ZBOrientationTransform::ofHeader(image->originalImgBaseInfo());
         return ZBImageTools::imageRotatedByAngle(image->convertToImage(), o.angleValue());
     };
     auto small = [](const QImage &image) {
-        return image.scaled(24, 24, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32);
+        return image.scaled(24, 24, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+            .convertToFormat(QImage::Format_RGB32);
     };
     // Mean absolute grey difference, 0 to 255.
     auto difference = [](const QImage &a, const QImage &b) {
