@@ -21,6 +21,7 @@ ZBFileImgBaseInfo::ZBFileImgBaseInfo(const ZBPathString &filePath, const QString
     // 6 or 8 is a landscape picture (guessing "already turned" from the
     // shape would show such files on their side).
     m_orientationAngle = angleByOrientation(m_rawOrientation);
+    m_orientationMirrored = isMirroredByOrientation(m_rawOrientation);
 
     const QVariant gif = properties.value(QLatin1String(imageio::key::GIFDictionary));
     if (gif.isValid()) {
@@ -58,6 +59,11 @@ qint64 ZBFileImgBaseInfo::angleByOrientation(qint64 orientation)
     default:
         return 0;
     }
+}
+
+bool ZBFileImgBaseInfo::isMirroredByOrientation(qint64 orientation)
+{
+    return orientation == 2 || orientation == 4 || orientation == 5 || orientation == 7;
 }
 
 bool ZBFileImgBaseInfo::fileModified() const

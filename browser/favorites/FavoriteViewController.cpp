@@ -8,6 +8,7 @@
 #include "editing/batch/BatchPopViewController.h"
 #include "foundation/MainConfig.h"
 #include "foundation/ZBEventMonitorCenter.h"
+#include "foundation/ZBOrientationTransform.h"
 #include "kit/ZBAlertSheet.h"
 #include "kit/ZBFadeShowProxy.h"
 #include "kit/ZBThumbZoomSlider.h"
@@ -943,12 +944,11 @@ bool FavoriteViewController::favoriteThumb(const ZBPathString &path, QImage *thu
     const FavImageBrowserItemPtr item = m_collection.favImageBrowserItemByFilePath(path);
     if (!item)
         return false;
+    const ZBOrientationTransform orientation = ZBOrientationTransform::ofHeader(item->imgBaseInfo());
     if (thumb)
-        *thumb = item->smallThumb();
-    if (orientationAngle) {
-        const ZBFileImgBaseInfoPtr header = item->imgBaseInfo();
-        *orientationAngle = header ? header->orientationAngle() : 0;
-    }
+        *thumb = orientation.mirroredForTurn(item->smallThumb());
+    if (orientationAngle)
+        *orientationAngle = qint64(orientation.angle());
     return true;
 }
 

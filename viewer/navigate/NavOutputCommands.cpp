@@ -6,6 +6,7 @@
 #include "foundation/ZBPathTools.h"
 #include "foundation/ZBPerformSelectorWrapper.h"
 #include "foundation/ZBPhotoLoader.h"
+#include "foundation/ZBOrientationTransform.h"
 #include "platform/DesktopPicture.h"
 #include "platform/MainThread.h"
 #include "platform/Resources.h"
@@ -47,9 +48,8 @@ QImage NavOutputCommands::renderedImage(const ZBImagePtr &image, const ZBFileImg
     QImage shown = image->convertToImage();
     if (shown.isNull())
         return shown;
-    if (header && header->orientationAngle() != 0)
-        shown = ZBImageTools::imageRotatedByAngle(shown, header->orientationAngle());
-    return ZBImageTools::imageRotatedByAngle(shown, pendingTurn).copy();
+    return ZBImageTools::imageRotatedByAngle(shown, ZBOrientationTransform::ofHeader(header).composedWith(pendingTurn))
+        .copy();
 }
 
 QString NavOutputCommands::desktopCacheFileName(const QDateTime &now)
