@@ -1,9 +1,12 @@
 #include "foundation/ZBPathString.h"
 #include "platform/OperationQueue.h"
+#include "platform/TerminationSignals.h"
 #include "shell/AppDelegate.h"
 #include "shell/CommandLine.h"
 #include "shell/LaunchArguments.h"
 #include "shell/MainInterface.h"
+#include "shell/MainWndController.h"
+#include "shell/ZBMainWindow.h"
 #include "shell/SingleInstance.h"
 #include "viewer/render/ZBGLSurfaceFormat.h"
 
@@ -92,6 +95,13 @@ int main(int argc, char **argv)
             delegate->applicationOpenFiles(paths);
     };
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [delegate] { delegate->applicationWillTerminate(); });
+    // Ended by the session or a terminal: quit as the Quit command does, so
+    // that nothing the user set or saved is lost.
+    const TerminationSignals terminationSignals([&interface] {
+        if (QWidget *window = interface.window())
+            window->close();
+        QApplication::quit();
+    });
     interface.launch(files);
     return app.exec();
 }

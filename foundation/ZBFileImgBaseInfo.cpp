@@ -17,11 +17,11 @@ ZBFileImgBaseInfo::ZBFileImgBaseInfo(const ZBPathString &filePath, const QString
     , m_rawOrientation(orientation == 0 ? 1 : orientation)
     , m_properties(properties)
 {
-    qint64 angle = angleByOrientation(m_rawOrientation);
-    // Stored pixels that are already taller than wide are taken as turned.
-    if (angle % 180 != 0 && rawFrameSize.height() > rawFrameSize.width())
-        angle = 0;
-    m_orientationAngle = angle;
+    // The tag is followed whatever the stored shape: a portrait frame tagged
+    // 6 or 8 is a landscape picture (guessing "already turned" from the
+    // shape would show such files on their side).
+    m_orientationAngle = angleByOrientation(m_rawOrientation);
+    m_orientationMirrored = isMirroredByOrientation(m_rawOrientation);
 
     const QVariant gif = properties.value(QLatin1String(imageio::key::GIFDictionary));
     if (gif.isValid()) {
@@ -59,6 +59,11 @@ qint64 ZBFileImgBaseInfo::angleByOrientation(qint64 orientation)
     default:
         return 0;
     }
+}
+
+bool ZBFileImgBaseInfo::isMirroredByOrientation(qint64 orientation)
+{
+    return orientation == 2 || orientation == 4 || orientation == 5 || orientation == 7;
 }
 
 bool ZBFileImgBaseInfo::fileModified() const

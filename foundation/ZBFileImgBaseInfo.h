@@ -1,8 +1,8 @@
 #pragma once
 // The header of one image file as it was read: which file, its type, its
 // modification date, the stored pixel size of the first frame, the EXIF
-// orientation and the display angle derived from it, the properties of the
-// first frame and the frame delay of an animation. Immutable; shared as
+// orientation and the display angle and mirror derived from it, the
+// properties of the first frame and the frame delay of an animation. Immutable; shared as
 // ZBFileImgBaseInfoPtr and read from any thread.
 #include "foundation/ZBFileDate.h"
 #include "foundation/ZBPathString.h"
@@ -43,6 +43,8 @@ public:
 
     // EXIF orientation to display angle: 3, 4 -> 180; 5, 6 -> 90; 7, 8 -> 270; else 0.
     static qint64 angleByOrientation(qint64 orientation);
+    // True for the orientations that mirror the picture after its turn: 2, 4, 5 and 7.
+    static bool isMirroredByOrientation(qint64 orientation);
 
     // False for an in-memory image; else true when the file's modification
     // date (read now, at full precision) cannot be read or differs from the
@@ -68,6 +70,9 @@ public:
     QSizeF rawFrameSize() const { return m_rawFrameSize; }
     qint64 rawOrientation() const { return m_rawOrientation; }
     qint64 orientationAngle() const { return m_orientationAngle; }
+    // The picture is mirrored left to right after the turn by
+    // orientationAngle() (orientations 2, 4, 5 and 7).
+    bool orientationMirrored() const { return m_orientationMirrored; }
     const QVariantMap &properties() const { return m_properties; }
     double delayTime() const { return m_delayTime; }
 
@@ -79,6 +84,7 @@ private:
     QSizeF m_rawFrameSize;
     qint64 m_rawOrientation = 1;
     qint64 m_orientationAngle = 0;
+    bool m_orientationMirrored = false;
     QVariantMap m_properties;
     double m_delayTime = 0.03;
 };

@@ -6,6 +6,7 @@
 #include "foundation/ZBImage.h"
 #include "foundation/ZBImageTools.h"
 #include "foundation/ZBPhotoLoader.h"
+#include "foundation/ZBOrientationTransform.h"
 #include "platform/Event.h"
 #include "platform/MainThread.h"
 #include "platform/OperationQueue.h"
@@ -64,7 +65,8 @@ QImage FavoritePrintJob::renderFile(const ZBPathString &file, const Operation *o
     if (!image)
         return QImage();
     const ZBFileImgBaseInfoPtr header = image->originalImgBaseInfo();
-    return ZBImageTools::imageRotatedByAngle(image->convertToImage(), header ? header->orientationAngle() : 0);
+    return ZBImageTools::imageRotatedByAngle(image->convertToImage(),
+                                             ZBOrientationTransform::ofHeader(header).angleValue());
 }
 
 void FavoritePrintJob::begin(const QList<ZBPathString> &files, QWidget *window)

@@ -1,13 +1,14 @@
 #include "browser/favorites/FavoriteViewController.h"
 
 #include "browser/favorites/FavFileCopyProcessController.h"
-#include "browser/favorites/FavSharePopViewController.h"
+#include "shell/ShareSelectWebsiteViewController.h"
 #include "browser/favorites/FavoritePrintJob.h"
 #include "browser/favorites/FavoritesViewRules.h"
 #include "browser/thumbnails/BrowserFileActions.h"
 #include "editing/batch/BatchPopViewController.h"
 #include "foundation/MainConfig.h"
 #include "foundation/ZBEventMonitorCenter.h"
+#include "foundation/ZBOrientationTransform.h"
 #include "kit/ZBAlertSheet.h"
 #include "kit/ZBFadeShowProxy.h"
 #include "kit/ZBThumbZoomSlider.h"
@@ -724,10 +725,10 @@ void FavoriteViewController::showHidePopMenuViewForType(int type, bool show, con
         if (type == 0)
             m_popMenuViewController[type] = BatchPopViewController::batchPopViewControllerWithDelegate(this);
         else
-            m_popMenuViewController[type] = FavSharePopViewController::shareSelectWebsiteViewControllerWithDelegate(this);
+            m_popMenuViewController[type] = ShareSelectWebsiteViewController::shareSelectWebsiteViewControllerWithDelegate(this);
     }
     if (type == 1)
-        static_cast<FavSharePopViewController *>(m_popMenuViewController[1].get())
+        static_cast<ShareSelectWebsiteViewController *>(m_popMenuViewController[1].get())
             ->showAtLocationInWindow(locationInWindow, delay);
     else
         m_popMenuViewController[0]->showAtLocationInWindow(locationInWindow, delay);
@@ -768,7 +769,7 @@ void FavoriteViewController::popMenuViewItemClicked(ZBPopMenuView *view, const Q
         doBatchForType(static_cast<BatchPopViewController *>(m_popMenuViewController[0].get())
                            ->batchItemTypeByRepresentedObject(object));
     else if (type == 1)
-        doShareForType(static_cast<FavSharePopViewController *>(m_popMenuViewController[1].get())
+        doShareForType(static_cast<ShareSelectWebsiteViewController *>(m_popMenuViewController[1].get())
                            ->shareTypeByRepresentedObject(object));
 }
 
@@ -943,12 +944,11 @@ bool FavoriteViewController::favoriteThumb(const ZBPathString &path, QImage *thu
     const FavImageBrowserItemPtr item = m_collection.favImageBrowserItemByFilePath(path);
     if (!item)
         return false;
+    const ZBOrientationTransform orientation = ZBOrientationTransform::ofHeader(item->imgBaseInfo());
     if (thumb)
-        *thumb = item->smallThumb();
-    if (orientationAngle) {
-        const ZBFileImgBaseInfoPtr header = item->imgBaseInfo();
-        *orientationAngle = header ? header->orientationAngle() : 0;
-    }
+        *thumb = orientation.mirroredForTurn(item->smallThumb());
+    if (orientationAngle)
+        *orientationAngle = qint64(orientation.angle());
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "foundation/ZBBlockOperation.h"
 #include "foundation/ZBImageTools.h"
 #include "foundation/ZBPhotoLoader.h"
+#include "foundation/ZBOrientationTransform.h"
 #include "platform/MainThread.h"
 #include "shell/AppDelegate.h"
 
@@ -63,9 +64,9 @@ std::shared_ptr<ImageBrowserThumbnailRequest> BrowserThumbnailSource::requestThu
             return;
         // Cells show pictures upright, as the viewer does.
         if (!out.isNull() && image->originalImgBaseInfo()) {
-            const qint64 angle = ZBFileImgBaseInfo::angleByOrientation(image->originalImgBaseInfo()->rawOrientation());
-            if (angle != 0)
-                out = ZBImageTools::imageRotatedByAngle(out, angle);
+            const ZBOrientationTransform orientation =
+                ZBOrientationTransform::ofOrientation(image->originalImgBaseInfo()->rawOrientation());
+            out = ZBImageTools::imageRotatedByAngle(out, orientation.angleValue());
         }
         if (!out.isNull() && (out.width() > kMaxSide || out.height() > kMaxSide))
             out = out.scaled(kMaxSide, kMaxSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);

@@ -7,6 +7,7 @@
 #include "foundation/ZBImage.h"
 #include "foundation/ZBImageTools.h"
 #include "foundation/ZBPhotoLoader.h"
+#include "foundation/ZBOrientationTransform.h"
 #include "platform/OperationQueue.h"
 #include "platform/UniformTypes.h"
 #include "platform/imageio/PixelBuffer.h"
@@ -201,8 +202,7 @@ int resizeOneFile(ZBFileInfo &file, const QVariantMap &settings, qint64 *number,
     QImage image = resizedImage(decoded->convertToImage(), size);
     if (image.isNull())
         return finish(-1, op);
-    if (header->orientationAngle() != 0)
-        image = ZBImageTools::imageRotatedByAngle(image, header->orientationAngle());
+    image = ZBImageTools::imageRotatedByAngle(image, ZBOrientationTransform::ofHeader(header).angleValue());
     if (image.isNull() || cancelled(op))
         return finish(-1, op);
     const std::optional<QVariantMap> properties =
@@ -245,8 +245,7 @@ int convertOneFile(ZBFileInfo &file, const QString &dst, const QString &fileType
     if (!decoded || cancelled(op))
         return finish(-1, op);
     QImage image = decoded->convertToImage();
-    if (header->orientationAngle() != 0)
-        image = ZBImageTools::imageRotatedByAngle(image, header->orientationAngle());
+    image = ZBImageTools::imageRotatedByAngle(image, ZBOrientationTransform::ofHeader(header).angleValue());
     if (image.isNull())
         return finish(-1, op);
     const std::optional<QVariantMap> upright = ZBImageTools::createPropertiesFrom(header->properties(), 1);

@@ -4,6 +4,7 @@
 #include "foundation/ZBFileImgBaseInfo.h"
 #include "foundation/ZBImageTools.h"
 #include "foundation/ZBPhotoLoader.h"
+#include "foundation/ZBOrientationTransform.h"
 #include "platform/OperationQueue.h"
 
 #include <QFileInfo>
@@ -37,8 +38,7 @@ ZBImagePtr cropFullSizeImage(const ZBImagePtr &F, const ZBImageRotateAngle &pend
     if (!F || rawRect.isEmpty())
         return nullptr;
     const ZBFileImgBaseInfoPtr &header = F->originalImgBaseInfo();
-    const ZBImageRotateAngle a =
-        pendingTurn.angleByIncreaseAngle(double(header ? header->orientationAngle() : 0)).normalizeAngle();
+    const ZBImageRotateAngle a = ZBOrientationTransform::ofHeader(header).composedWith(pendingTurn);
     const QRectF whole(0, 0, double(F->width()), double(F->height()));
     if (whole.isEmpty() || whole.intersected(rawRect).isEmpty())
         return nullptr;

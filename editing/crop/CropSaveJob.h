@@ -1,7 +1,7 @@
 #pragma once
 // The body of a crop job, on crop mode's save queue: cut the raw rectangle
-// out of the file's full-size image, turn it upright (the file's orientation
-// plus the viewer's pending turn and flips), give it a header of its own with
+// out of the file's full-size image, turn it upright (the file's orientation,
+// with its mirror, then the viewer's pending turn and flips), give it a header of its own with
 // orientation 1, and for the outputs write it to a file. Never changes the
 // viewer's cached image or its header. Any thread.
 #include "foundation/ZBImage.h"
@@ -34,7 +34,8 @@ struct CropJobOutput {
 namespace CropSaveJob {
 
 // The cropped picture of a full-size image: the raw rectangle (clipped to the
-// picture) cut out and turned by the turn plus the header's orientation.
+// picture) cut out and shown as the header's orientation (turn and mirror)
+// and then the pending turn show it.
 // None when nothing of the rectangle lies on the picture.
 ZBImagePtr cropFullSizeImage(const ZBImagePtr &fullSize, const ZBImageRotateAngle &pendingTurn, const QRectF &rawRect);
 

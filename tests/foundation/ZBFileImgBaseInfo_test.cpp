@@ -23,25 +23,29 @@ using filetest::setMtime;
 
 TEST(ZBFileImgBaseInfo, OrientationTable)
 {
-    struct Case { qint64 orientation; double w, h; qint64 stored; qint64 angle; double frameW, frameH; };
+    struct Case { qint64 orientation; double w, h; qint64 stored; qint64 angle; bool mirrored; double frameW, frameH; };
     const Case cases[] = {
-        {6, 4000, 3000, 6, 90, 3000, 4000},
-        {6, 3000, 4000, 6, 0, 3000, 4000},    // already portrait: not turned again
-        {0, 4000, 3000, 1, 0, 4000, 3000},
-        {9, 4000, 3000, 9, 0, 4000, 3000},
-        {-1, 4000, 3000, -1, 0, 4000, 3000},
-        {2, 4000, 3000, 2, 0, 4000, 3000},
-        {3, 4000, 3000, 3, 180, 4000, 3000},
-        {4, 4000, 3000, 4, 180, 4000, 3000},
-        {5, 4000, 3000, 5, 90, 3000, 4000},
-        {7, 4000, 3000, 7, 270, 3000, 4000},
-        {7, 3000, 4000, 7, 0, 3000, 4000},
-        {8, 4000, 3000, 8, 270, 3000, 4000},
+        {6, 4000, 3000, 6, 90, false, 3000, 4000},
+        {6, 3000, 4000, 6, 90, false, 4000, 3000},   // a portrait frame tagged 6 shows landscape
+        {0, 4000, 3000, 1, 0, false, 4000, 3000},
+        {1, 4000, 3000, 1, 0, false, 4000, 3000},
+        {9, 4000, 3000, 9, 0, false, 4000, 3000},
+        {-1, 4000, 3000, -1, 0, false, 4000, 3000},
+        {2, 4000, 3000, 2, 0, true, 4000, 3000},
+        {3, 4000, 3000, 3, 180, false, 4000, 3000},
+        {4, 4000, 3000, 4, 180, true, 4000, 3000},
+        {5, 4000, 3000, 5, 90, true, 3000, 4000},
+        {5, 3000, 4000, 5, 90, true, 4000, 3000},    // the mirror, too, whatever the stored shape
+        {7, 4000, 3000, 7, 270, true, 3000, 4000},
+        {7, 3000, 4000, 7, 270, true, 4000, 3000},
+        {8, 1200, 1800, 8, 270, false, 1800, 1200},
+        {8, 4000, 3000, 8, 270, false, 3000, 4000},
     };
     for (const Case &c : cases) {
         const auto h = header(QStringLiteral("/p/a.jpg"), ZBFileDate{1, 0}, QSizeF(c.w, c.h), c.orientation);
         EXPECT_EQ(h->rawOrientation(), c.stored) << c.orientation;
         EXPECT_EQ(h->orientationAngle(), c.angle) << c.orientation;
+        EXPECT_EQ(h->orientationMirrored(), c.mirrored) << c.orientation << " " << c.w << "x" << c.h;
         EXPECT_EQ(h->frameSize(), QSizeF(c.frameW, c.frameH)) << c.orientation;
         EXPECT_EQ(h->rawFrameRect(), QRectF(0, 0, c.w, c.h));
     }

@@ -357,3 +357,27 @@ TEST(PhotoLoaderTypes, SourcesReportListedTypes)
 }
 
 } // namespace
+
+namespace {
+
+// Every file of an orientation suite shows the same picture upright: the
+// header turns the frame by the tag alone, whatever shape the stored pixels
+// have (Landscape_5 to _8 store a portrait frame tagged to show landscape).
+TEST(PhotoLoaderOrientation, EveryTaggedFileOfTheSuiteShowsItsPictureUpright)
+{
+    const QString dir = QString::fromUtf8(VITRINE_CORPUS_DIR) + QStringLiteral("/exif-orientation/recurser");
+    if (!QFile::exists(dir + QStringLiteral("/Landscape_1.jpg")))
+        GTEST_SKIP() << "orientation suite not found";
+    PublicObject registry;
+    for (const QString &kind : {QStringLiteral("Landscape"), QStringLiteral("Portrait")}) {
+        const QSizeF upright = kind == QLatin1String("Landscape") ? QSizeF(1800, 1200) : QSizeF(1200, 1800);
+        for (int n = 0; n <= 8; ++n) {
+            const QString path = dir + QStringLiteral("/%1_%2.jpg").arg(kind).arg(n);
+            const ZBFileImgBaseInfoPtr info = registry.photoLoader()->loadImgBaseInfo(ZBPathString(path), nullptr);
+            ASSERT_TRUE(info) << qPrintable(path);
+            EXPECT_EQ(info->frameSize(), upright) << qPrintable(kind) << " " << n;
+        }
+    }
+}
+
+} // namespace

@@ -6,7 +6,7 @@
 set -euo pipefail
 build=$1
 tmp=$(mktemp -d)
-trap 'kill "${pid:-0}" 2>/dev/null || true; rm -rf "$tmp"' EXIT
+trap 'if [ -n "${pid:-}" ]; then kill "$pid" 2>/dev/null || true; fi; rm -rf "$tmp"' EXIT
 prefix="$tmp/prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
@@ -40,6 +40,21 @@ for _ in $(seq 1 100); do
   if xwininfo -root -tree 2>/dev/null | grep -q 'shown image.jpg'; then
     kill -0 "$pid" 2>/dev/null || fail "program ended"
     echo "installed program shows its window"
+    # Ended by the session (SIGTERM), it quits as its Quit command does: a
+    # clean exit, with the window frame written to its settings.
+    kill -TERM "$pid"
+    for _ in $(seq 1 100); do
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill -0 "$pid" 2>/dev/null && fail "program still running 10 s after SIGTERM"
+    status=0
+    wait "$pid" || status=$?
+    pid=
+    [ "$status" -eq 0 ] || { cat "$tmp/out.log" >&2; fail "exit status $status after SIGTERM"; }
+    grep -q '"MainWindowFrame"' "$tmp/config/vitrine/vitrine.json" 2>/dev/null \
+      || fail "settings not written at SIGTERM"
+    echo "installed program quits cleanly on SIGTERM"
     exit 0
   fi
   kill -0 "$pid" 2>/dev/null || { cat "$tmp/out.log" >&2; fail "program ended before showing a window"; }

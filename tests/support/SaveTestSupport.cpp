@@ -8,12 +8,19 @@ namespace savetest {
 
 bool writeOrientation6Jpeg(const QString &path, int width, int height)
 {
+    return writeOrientedJpeg(path, width, height, 6);
+}
+
+bool writeOrientedJpeg(const QString &path, int width, int height, int orientation)
+{
     imageio::RawMetadata raw;
+    const std::string number = std::to_string(orientation);
     raw.exif = writetest::makeExifBlock({{"Exif.Image.Model", kModel},
-                                         {"Exif.Image.Orientation", "6"},
+                                         {"Exif.Image.Orientation", number},
                                          {"Exif.Photo.DateTimeOriginal", kDateTaken}},
                                         false);
-    const QVariantMap properties = imageio::propertiesWithRawMetadata({{QStringLiteral("Orientation"), 6}}, raw);
+    const QVariantMap properties =
+        imageio::propertiesWithRawMetadata({{QStringLiteral("Orientation"), orientation}}, raw);
     return ZBImageTools::saveImage(writetest::toQImage(writetest::quadrants(width, height)), path, properties);
 }
 

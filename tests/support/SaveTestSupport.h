@@ -1,5 +1,6 @@
 #pragma once
-// Files of the save tests: a camera photograph with EXIF orientation 6, a
+// Files of the save tests: a camera photograph with EXIF orientation 6 (or
+// another), a
 // camera model and a date taken, and the colour of a quadrant of a picture.
 #include <QColor>
 #include <QImage>
@@ -14,6 +15,8 @@ inline constexpr const char *kDateTaken = "2021:05:06 07:08:09";
 // writetest::quadrants (top-left red, top-right green, bottom-left blue,
 // bottom-right white), EXIF orientation 6 and the model and date above.
 bool writeOrientation6Jpeg(const QString &path, int width, int height);
+// The same with another EXIF orientation.
+bool writeOrientedJpeg(const QString &path, int width, int height, int orientation);
 
 // The mean colour of a quadrant (0 top-left, 1 top-right, 2 bottom-left,
 // 3 bottom-right), sampled in its middle.

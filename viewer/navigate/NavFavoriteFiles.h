@@ -19,6 +19,8 @@ public:
     virtual void removeFavoriteFile(const ZBPathString &path) = 0;
     virtual std::optional<ZBPathString> getLastFavoriteFile() const = 0;
     // The favorite's small thumbnail (null when it has none yet) and its
-    // header's display angle; false when the path is not a favorite.
+    // header's display angle; a thumbnail the file mirrors comes mirrored
+    // already, so that turning it by the angle shows it upright. False when
+    // the path is not a favorite.
     virtual bool favoriteThumb(const ZBPathString &path, QImage *thumb, qint64 *orientationAngle) const = 0;
 };

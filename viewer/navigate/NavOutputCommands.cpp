@@ -1,11 +1,9 @@
 #include "viewer/navigate/NavOutputCommands.h"
 
 #include "foundation/MainConfig.h"
-#include "foundation/PublicObject.h"
-#include "foundation/ZBImageTools.h"
 #include "foundation/ZBPathTools.h"
 #include "foundation/ZBPerformSelectorWrapper.h"
-#include "foundation/ZBPhotoLoader.h"
+#include "kit/ZBFadeShowProxy.h"
 #include "platform/DesktopPicture.h"
 #include "platform/MainThread.h"
 #include "platform/Resources.h"
@@ -15,6 +13,7 @@
 #include "shell/PrintView.h"
 #include "shell/SharingService.h"
 #include "viewer/navigate/NavigateController.h"
+#include "viewer/save/NavigateSaveFileSession.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,30 +25,8 @@
 
 namespace {
 
-ZBImagePtr fullSizeImage(const ZBNavFileInfoPtr &info, const ZBFileImgBaseInfoPtr &header)
-{
-    if (ZBImagePtr cached = info->imageByType(ImageScaleType(1)))
-        return cached;
-    PublicObject *shared = PublicObject::getPublicObject();
-    ZBPhotoLoader *loader = shared ? shared->photoLoader() : nullptr;
-    return loader && header ? loader->loadImage(info->filePath(), ImageScaleType(1), header, nullptr, nullptr) : nullptr;
-}
-
 void later(std::function<void()> block) { std::make_shared<ZBPerformSelectorWrapper>()->performWithBlock(std::move(block), 0); }
 
-}
-
-QImage NavOutputCommands::renderedImage(const ZBImagePtr &image, const ZBFileImgBaseInfoPtr &header,
-                                        const ZBImageRotateAngle &pendingTurn)
-{
-    if (!image)
-        return QImage();
-    QImage shown = image->convertToImage();
-    if (shown.isNull())
-        return shown;
-    if (header && header->orientationAngle() != 0)
-        shown = ZBImageTools::imageRotatedByAngle(shown, header->orientationAngle());
-    return ZBImageTools::imageRotatedByAngle(shown, pendingTurn).copy();
 }
 
 QString NavOutputCommands::desktopCacheFileName(const QDateTime &now)
@@ -86,26 +63,37 @@ void NavOutputCommands::printCurFile()
     const ZBNavFileInfoPtr info = c->curFileInfo();
     if (!info)
         return;
-    const ZBFileImgBaseInfoPtr header = info->imgBaseInfo();
-    const ZBImageRotateAngle turn = c->openGLView() ? c->openGLView()->angleRotate() : ZBImageRotateAngle();
-    c->updateStatusInfo(Resources::string(QStringLiteral("IDS_PreparingData")), true, false);
     std::function<void(const QImage &)> print = printImage;
     if (!print)
         print = [c](const QImage &image) {
             QWidget *view = c->openGLView() ? c->openGLView()->widget() : nullptr;
             PrintView::runPrintDialog(view ? view->window() : nullptr, {image});
         };
+    // A render-only job of the save session: the file stays as it is and the
+    // turn stays pending; input is held and Esc cancels while it renders.
+    NavigateSaveFileSession::Job job;
+    job.file = info;
+    job.angle = c->openGLView() ? c->openGLView()->angleRotate() : ZBImageRotateAngle();
+    job.convert = true;
     QPointer<NavigateController> guard(c);
-    OutputJobs::queue().addOperation([info, header, turn, guard, print](Operation &) {
-        const QImage image = renderedImage(fullSizeImage(info, header), header, turn);
-        performOnMainThread([guard, image, print] {
+    c->navigateSaveFileSession().beginSaveJob(
+        job,
+        [guard] {
             if (!guard)
                 return;
+            if (ZBFadeShowProxy *proxy = guard->getPreviewStatusShowProxy())
+                proxy->showWithAnimation(false, false);
+            guard->updateStatusInfo(Resources::string(QStringLiteral("IDS_PreparingData")), true, false);
+        },
+        [guard, print](int result, const QImage &image, const QString &) {
+            if (!guard)
+                return;
+            if (ZBFadeShowProxy *proxy = guard->getPreviewStatusShowProxy())
+                proxy->hideWithAnimation(false, false);
             guard->updateStatusInfo(QString(), false, false);
-            if (!image.isNull())
+            if (result == SaveResultDone && !image.isNull())
                 later([image, print] { print(image); });
         });
-    });
 }
 
 bool NavOutputCommands::doShareForType(qint64 shareType)
@@ -168,29 +156,37 @@ void NavOutputCommands::setCurFileToDesktop()
     if (folder.isEmpty())
         return;
     const QString name = desktopCacheFileName(QDateTime::currentDateTimeUtc());
-    const ZBFileImgBaseInfoPtr header = info->imgBaseInfo();
     const ZBImageRotateAngle turn = c->openGLView() ? c->openGLView()->angleRotate() : ZBImageRotateAngle();
     const QString source = info->filePath().path();
     if (!turn.isRotatedOrFlipped() && ZBPathTools::isFileOnLocalDisk(QUrl::fromLocalFile(source))) {
         setDesktopImageForFile(source);
         return;
     }
-    QPointer<NavigateController> guard(c);
     NavOutputCommands *self = this;
-    OutputJobs::queue().addOperation([self, guard, info, header, turn, source, folder, name](Operation &) {
-        // A name of our own, created exclusively: nothing is overwritten.
-        QString target = ZBPathTools::claimWritableFilePathInDirectory(QUrl::fromLocalFile(folder), name);
-        bool ok = false;
-        if (!target.isEmpty()) {
-            if (turn.isRotatedOrFlipped()) {
-                const QImage image = renderedImage(fullSizeImage(info, header), header, turn);
-                ok = !image.isNull() && ZBImageTools::saveImage(image, target, std::nullopt);
-            } else {
-                ok = OutputJobs::copyFileInto(source, target);   // the bytes as they are, under the ".jpg" name
-            }
-            if (!ok)
+    if (turn.isRotatedOrFlipped()) {
+        // A name of our own, created exclusively (nothing is overwritten),
+        // then the turned picture saved over it by the save session.
+        const QString target = ZBPathTools::claimWritableFilePathInDirectory(QUrl::fromLocalFile(folder), name);
+        if (target.isEmpty())
+            return;
+        QPointer<NavigateController> guard(c);
+        c->beginSaveCurFileToPath(target, [self, guard, target](int result) {
+            if (!guard)
+                return;
+            if (result == SaveResultDone)
+                self->setDesktopImageForFile(target);
+            else
                 QFile::remove(target);
-        }
+        });
+        return;
+    }
+    // Not on a local disk: the bytes as they are, under the ".jpg" name.
+    QPointer<NavigateController> guard(c);
+    OutputJobs::queue().addOperation([self, guard, source, folder, name](Operation &) {
+        QString target = ZBPathTools::claimWritableFilePathInDirectory(QUrl::fromLocalFile(folder), name);
+        const bool ok = !target.isEmpty() && OutputJobs::copyFileInto(source, target);
+        if (!ok && !target.isEmpty())
+            QFile::remove(target);
         performOnMainThread([self, guard, target, ok] {
             if (guard && ok)
                 self->setDesktopImageForFile(target);

@@ -3,13 +3,10 @@
 // (fitted to the page, with the pending turn applied), share (after the
 // unsaved-turn gate, through the sharing service) and the desktop picture
 // (the file itself, or a copy in "DesktopCache" when it is turned or not on a
-// local disk). Renders and copies run on the output queue; the desktop calls
-// run on the main thread.
-//
-// Note: the turned image for print and for the desktop copy is rendered here
-// through ZBImageTools (full-size decode, orientation, pending turn; the copy
-// is a JPEG claimed in the cache folder). When the viewer's save session
-// offers render-only and save-to-path jobs, these two steps move onto it.
+// local disk). The turned image for print and the turned desktop copy come
+// from the viewer's save session (a render-only job; a save to a name claimed
+// in the cache folder); a plain copy runs on the output queue. The desktop
+// calls run on the main thread.
 #include "foundation/ZBFileImgBaseInfo.h"
 #include "foundation/ZBImage.h"
 #include "foundation/ZBImageRotateAngle.h"
@@ -32,9 +29,6 @@ public:
     // anything else). A failed set deletes nothing. True when set.
     bool setDesktopImageForFile(const QString &path);
 
-    // The image as the viewer shows it: the file's orientation and the pending turn applied.
-    static QImage renderedImage(const ZBImagePtr &image, const ZBFileImgBaseInfoPtr &header,
-                                const ZBImageRotateAngle &pendingTurn);
     // "<ms since 1 January 2001 UTC>.jpg".
     static QString desktopCacheFileName(const QDateTime &now);
     // Removes the files named like desktopCacheFileName in the folder except

@@ -1,5 +1,6 @@
 #include "viewer/navigate/NavigateView.h"
 
+#include "foundation/ZBOrientationTransform.h"
 #include "kit/FlippedGeometry.h"
 #include "kit/ZBLayerView.h"
 #include "kit/ZBNineSliceImageView.h"
@@ -157,7 +158,7 @@ void NavigateView::updateThumbWithRotateAngle()
     const ZBImageRotateAngle turn = m_openGLView ? m_openGLView->angleRotate() : ZBImageRotateAngle::zeroAngle();
     AppDelegate *app = AppDelegate::sharedDelegate();
     QImage P;
-    double e = 0;
+    ZBOrientationTransform e;
     bool R = true;
     if (F) {
         bool failed = false;
@@ -177,13 +178,12 @@ void NavigateView::updateThumbWithRotateAngle()
                 m_lastThumbImage = thumb;
             }
             P = thumb->convertToImage();
-            if (thumb->originalImgBaseInfo())
-                e = double(thumb->originalImgBaseInfo()->orientationAngle());
+            e = ZBOrientationTransform::ofHeader(thumb->originalImgBaseInfo());
         }
     }
     if (R)
         updateWindowFrameByCurFile();
-    m_imageViewThumb->setImage(P, turn.angleByIncreaseAngle(e).normalizeAngle());
+    m_imageViewThumb->setImage(P, e.composedWith(turn));
     m_lastThumbRotateAngle = turn;
     updateImageVisibleRect();
 }

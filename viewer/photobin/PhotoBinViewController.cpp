@@ -2,6 +2,7 @@
 
 #include "foundation/ImageScaleType.h"
 #include "foundation/ZBRenameMap.h"
+#include "foundation/ZBOrientationTransform.h"
 #include "kit/ZBNineSliceImageRep.h"
 #include "platform/NotificationCenter.h"
 #include "shell/AppDelegate.h"
@@ -162,8 +163,8 @@ PhotoBinItemDataPtr PhotoBinViewController::itemAtIndex(PhotoBinView *, quint64 
         if (failed) {
             data = makeItem(QImage(), 0);
         } else if (thumb) {
-            const ZBFileImgBaseInfoPtr header = thumb->originalImgBaseInfo();
-            data = makeItem(thumb->convertToImage(), header ? header->orientationAngle() : 0);
+            const ZBOrientationTransform orientation = ZBOrientationTransform::ofHeader(thumb->originalImgBaseInfo());
+            data = makeItem(orientation.mirroredForTurn(thumb->convertToImage()), qint64(orientation.angle()));
         }
         if (data)
             m_photoBinItemDatas.insert(path, data);
@@ -205,8 +206,8 @@ void PhotoBinViewController::updateItemImage(const ZBImagePtr &image, const ZBPa
         return;   // a provisional thumbnail only fills an empty slot
     PhotoBinItemDataPtr data;
     if (image) {
-        const ZBFileImgBaseInfoPtr header = image->originalImgBaseInfo();
-        data = makeItem(image->convertToImage(), header ? header->orientationAngle() : 0);
+        const ZBOrientationTransform orientation = ZBOrientationTransform::ofHeader(image->originalImgBaseInfo());
+        data = makeItem(orientation.mirroredForTurn(image->convertToImage()), qint64(orientation.angle()));
     } else {
         data = makeItem(QImage(), 0);
     }

@@ -48,7 +48,7 @@ ZBMatrix scaling(double x, double y)
 }
 } // namespace
 
-ZBMatrix ViewGeometry::imageToView(const QRectF &rawRect, double orientationAngle, double scale,
+ZBMatrix ViewGeometry::imageToView(const QRectF &rawRect, const ZBOrientationTransform &orientation, double scale,
                                    const ZBImageRotateAngle &angle, const QPointF &offset, const QRectF &fitinArea,
                                    const QSizeF &viewPortSizeScale, double dpr)
 {
@@ -56,7 +56,7 @@ ZBMatrix ViewGeometry::imageToView(const QRectF &rawRect, double orientationAngl
     // Each step applies after the ones before it.
     const ZBMatrix steps[] = {
         translation(-(rawRect.x() + rawRect.width() / 2), -(rawRect.y() + rawRect.height() / 2)),
-        ZBMatrixMakeRotation(orientationAngle),
+        orientation.matrix(),
         ZBMatrixMakeVerticalFlip(180),
         scaling(scale / m, scale / m),
         ZBMatrixMakeRotation(-angle.angleRotate()),
@@ -127,12 +127,12 @@ QRectF ViewGeometry::integralRect(const QRectF &rect)
     return QRectF(x0, y0, x1 - x0, y1 - y0);
 }
 
-ZBMatrix ViewGeometry::rawToVisualMatrix(const QRectF &rawRect, double orientationAngle,
+ZBMatrix ViewGeometry::rawToVisualMatrix(const QRectF &rawRect, const ZBOrientationTransform &orientation,
                                          const ZBImageRotateAngle &angle)
 {
     const ZBMatrix steps[] = {
         translation(-(rawRect.x() + rawRect.width() / 2), -(rawRect.y() + rawRect.height() / 2)),
-        ZBMatrixMakeRotation(orientationAngle),
+        orientation.matrix(),
         ZBMatrixMakeVerticalFlip(180),
         ZBMatrixMakeRotation(-angle.angleRotate()),
         ZBMatrixMakeHorizontalFlip(-angle.angleHorizontalFlip()),
@@ -144,18 +144,18 @@ ZBMatrix ViewGeometry::rawToVisualMatrix(const QRectF &rawRect, double orientati
     return result;
 }
 
-QRectF ViewGeometry::rawRectToVisualRect(const QRectF &rect, const QRectF &rawRect, double orientationAngle,
-                                         const ZBImageRotateAngle &angle)
+QRectF ViewGeometry::rawRectToVisualRect(const QRectF &rect, const QRectF &rawRect,
+                                         const ZBOrientationTransform &orientation, const ZBImageRotateAngle &angle)
 {
-    const ZBMatrix M = rawToVisualMatrix(rawRect, orientationAngle, angle);
+    const ZBMatrix M = rawToVisualMatrix(rawRect, orientation, angle);
     const QPointF origin = ZBMatrixApplyToRect(M, rawRect).topLeft();
     return ZBMatrixApplyToRect(M, rect).translated(-origin);
 }
 
-QRectF ViewGeometry::visualRectToRawRect(const QRectF &rect, const QRectF &rawRect, double orientationAngle,
-                                         const ZBImageRotateAngle &angle)
+QRectF ViewGeometry::visualRectToRawRect(const QRectF &rect, const QRectF &rawRect,
+                                         const ZBOrientationTransform &orientation, const ZBImageRotateAngle &angle)
 {
-    const ZBMatrix M = rawToVisualMatrix(rawRect, orientationAngle, angle);
+    const ZBMatrix M = rawToVisualMatrix(rawRect, orientation, angle);
     const ZBMatrix Mi = ZBMatrixInvert(M);
     const QRectF whole = ZBMatrixApplyToRect(M, rawRect);
     const QRectF Q(QPointF(0, 0), whole.size());

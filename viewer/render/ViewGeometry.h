@@ -9,6 +9,7 @@
 // density screen).
 #include "foundation/ZBImageRotateAngle.h"
 #include "foundation/ZBMatrix.h"
+#include "foundation/ZBOrientationTransform.h"
 
 #include <QPointF>
 #include <QRectF>
@@ -29,22 +30,22 @@ public:
 
     // The scale at which the raw rectangle, turned by the EXIF angle plus the
     // view's turn, fits the fit-in area; 0 for an empty area or rectangle.
-    // Capped at 1.0 unless uncapped.
+    // Capped at 1.0 unless uncapped. (A mirror does not change the size.)
     static double fitinScale(const QRectF &rawRect, double orientationAngle, const ZBImageRotateAngle &angle,
                              const QRectF &fitinArea, double dpr, bool uncapped);
 
-    // Raw image pixels to view points: centre the raw rectangle, turn by
-    // the EXIF angle, rows upwards, scale, the view's turn, the view-port
+    // Raw image pixels to view points: centre the raw rectangle, turn and
+    // mirror by the EXIF orientation, rows upwards, scale, the view's turn, the view-port
     // size scale, the pan, the flips, and the centre of the fit-in area.
-    static ZBMatrix imageToView(const QRectF &rawRect, double orientationAngle, double scale,
+    static ZBMatrix imageToView(const QRectF &rawRect, const ZBOrientationTransform &orientation, double scale,
                                 const ZBImageRotateAngle &angle, const QPointF &offset, const QRectF &fitinArea,
                                 const QSizeF &viewPortSizeScale, double dpr);
-    static ZBMatrix viewToImage(const QRectF &rawRect, double orientationAngle, double scale,
+    static ZBMatrix viewToImage(const QRectF &rawRect, const ZBOrientationTransform &orientation, double scale,
                                 const ZBImageRotateAngle &angle, const QPointF &offset, const QRectF &fitinArea,
                                 const QSizeF &viewPortSizeScale, double dpr)
     {
         return ZBMatrixInvert(
-            imageToView(rawRect, orientationAngle, scale, angle, offset, fitinArea, viewPortSizeScale, dpr));
+            imageToView(rawRect, orientation, scale, angle, offset, fitinArea, viewPortSizeScale, dpr));
     }
 
     // Per axis: a rectangle no larger than the area is centred in it; a
@@ -69,14 +70,15 @@ public:
     static double snapToDevicePixel(double v, double dpr);
 
     // Raw pixels to the displayed orientation (y up), without scale, pan or
-    // placement: the EXIF angle, rows upwards, the view's turn and flips.
-    static ZBMatrix rawToVisualMatrix(const QRectF &rawRect, double orientationAngle, const ZBImageRotateAngle &angle);
+    // placement: the EXIF turn and mirror, rows upwards, the view's turn and flips.
+    static ZBMatrix rawToVisualMatrix(const QRectF &rawRect, const ZBOrientationTransform &orientation,
+                                      const ZBImageRotateAngle &angle);
     // A raw rectangle in displayed orientation, the displayed image's
     // bottom-left corner at (0, 0); and back.
-    static QRectF rawRectToVisualRect(const QRectF &rect, const QRectF &rawRect, double orientationAngle,
-                                      const ZBImageRotateAngle &angle);
-    static QRectF visualRectToRawRect(const QRectF &rect, const QRectF &rawRect, double orientationAngle,
-                                      const ZBImageRotateAngle &angle);
+    static QRectF rawRectToVisualRect(const QRectF &rect, const QRectF &rawRect,
+                                      const ZBOrientationTransform &orientation, const ZBImageRotateAngle &angle);
+    static QRectF visualRectToRawRect(const QRectF &rect, const QRectF &rawRect,
+                                      const ZBOrientationTransform &orientation, const ZBImageRotateAngle &angle);
     // The total turn in whole degrees, 0 to 359 (flips not included).
     static int totalTurnDegrees(double angleRotate, double orientationAngle);
 

@@ -1,6 +1,8 @@
 #include "viewer/render/ZBOpenGLView.h"
 
 #include "foundation/ZBBlockRepeatTimer.h"
+#include "foundation/ZBImageTools.h"
+#include "foundation/ZBOrientationTransform.h"
 #include "platform/Clock.h"
 #include "platform/NotificationCenter.h"
 #include "viewer/render/TileLayout.h"
@@ -431,7 +433,7 @@ void ZBOpenGLView::paintGL()
     const double o = 0.5 / std::max(R.width(), R.height());
     const double s = scale();
     const QSizeF vps = viewPortSizeScale();
-    const double angleE = valid->originalImgBaseInfo() ? double(valid->originalImgBaseInfo()->orientationAngle()) : 0.0;
+    const ZBOrientationTransform orientation = ZBOrientationTransform::ofHeader(valid->originalImgBaseInfo());
 
     f->glViewport(GLint(B.x() * m), GLint(B.y() * m), GLsizei(B.width() * m), GLsizei(B.height() * m));
     // A flip in progress turns the image out of the view plane; the depth
@@ -461,7 +463,9 @@ void ZBOpenGLView::paintGL()
     f->glRotated(-m_angleRotate.angleRotate(), 0, 0, 1);
     f->glScaled(s / m, s / m, 1);
     f->glRotated(180, 1, 0, 0);
-    f->glRotated(angleE, 0, 0, 1);
+    if (orientation.isMirrored())
+        f->glScaled(-1, 1, 1);   // the file's mirror, after its turn
+    f->glRotated(orientation.angle(), 0, 0, 1);
     f->glScaled(o, o, 1);
     f->glTranslated(-(R.x() + R.width() / 2), -(R.y() + R.height() / 2), 0);
 
@@ -740,7 +744,7 @@ ZBMatrix ZBOpenGLView::matrixFromOriginalImageToView(const ZBImage *image, doubl
                                                      const QRectF &fitinBounds, const QSizeF &viewPortSizeScale,
                                                      double devicePixelRatio)
 {
-    const double e = image && image->originalImgBaseInfo() ? double(image->originalImgBaseInfo()->orientationAngle()) : 0;
+    const ZBOrientationTransform e = ZBOrientationTransform::ofHeader(image ? image->originalImgBaseInfo() : nullptr);
     return ViewGeometry::imageToView(rawFrameRectForImage(image), e, scale, angle, offset, fitinBounds,
                                      viewPortSizeScale, devicePixelRatio);
 }
@@ -1349,21 +1353,21 @@ void ZBOpenGLView::mouseDoubleClickEvent(QMouseEvent *event)
 // ---------------------------------------------------------------- crop mode
 
 namespace {
-double orientationAngleOf(const ZBImage *image)
+ZBOrientationTransform orientationOf(const ZBImage *image)
 {
-    return image && image->originalImgBaseInfo() ? double(image->originalImgBaseInfo()->orientationAngle()) : 0.0;
+    return ZBOrientationTransform::ofHeader(image ? image->originalImgBaseInfo() : nullptr);
 }
 } // namespace
 
 ZBMatrix ZBOpenGLView::matrixFromRawImageCropRectToVisualCropRect(const ZBImage *image, const ZBImageRotateAngle &angle)
 {
-    return ViewGeometry::rawToVisualMatrix(rawFrameRectForImage(image), orientationAngleOf(image), angle);
+    return ViewGeometry::rawToVisualMatrix(rawFrameRectForImage(image), orientationOf(image), angle);
 }
 
 QRectF ZBOpenGLView::rawImageCropRectToVisualCropRect(const QRectF &rawRect) const
 {
     const ZBImage *image = m_imageNormal.get();
-    return ViewGeometry::rawRectToVisualRect(rawRect, rawFrameRectForImage(image), orientationAngleOf(image),
+    return ViewGeometry::rawRectToVisualRect(rawRect, rawFrameRectForImage(image), orientationOf(image),
                                              m_angleRotate);
 }
 
@@ -1378,15 +1382,16 @@ QPointF ZBOpenGLView::rawImagePointToVisualPoint(const QPointF &rawPoint) const
 QRectF ZBOpenGLView::rawImageCropRectFromVisualCropRect(const QRectF &visualRect) const
 {
     const ZBImage *image = m_imageNormal.get();
-    return ViewGeometry::visualRectToRawRect(visualRect, rawFrameRectForImage(image), orientationAngleOf(image),
+    return ViewGeometry::visualRectToRawRect(visualRect, rawFrameRectForImage(image), orientationOf(image),
                                              m_angleRotate);
 }
 
 QImage ZBOpenGLView::cropImageForRect(const QRectF &viewRect, int *imageAngle) const
 {
     if (imageAngle)
-        *imageAngle = ViewGeometry::totalTurnDegrees(m_angleRotate.angleRotate(), orientationAngleOf(m_imageNormal.get()));
+        *imageAngle = 0;   // the pixels come already as shown
     if (!m_imageNormal)
         return QImage();
-    return m_imageNormal->cropImage(mapToImageRect(viewRect));
+    const QImage stored = m_imageNormal->cropImage(mapToImageRect(viewRect));
+    return ZBImageTools::imageRotatedByAngle(stored, orientationOf(m_imageNormal.get()).composedWith(m_angleRotate));
 }

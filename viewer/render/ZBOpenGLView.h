@@ -228,8 +228,8 @@ public:
     QRectF rawImageCropRectToVisualCropRect(const QRectF &rawRect) const;
     QPointF rawImagePointToVisualPoint(const QPointF &rawPoint) const;
     QRectF rawImageCropRectFromVisualCropRect(const QRectF &visualRect) const;
-    // The normal image's pixels under a view rectangle (clipped, unturned, in
-    // that image's own pixels); imageAngle receives the total turn 0..359.
+    // The normal image's pixels under a view rectangle (clipped), turned,
+    // mirrored and flipped as shown; imageAngle receives 0.
     QImage cropImageForRect(const QRectF &viewRect, int *imageAngle) const;
     QImage cropImageForVisibleRect(int *imageAngle) const { return cropImageForRect(bounds(), imageAngle); }
 

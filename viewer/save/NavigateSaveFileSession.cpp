@@ -6,6 +6,7 @@
 #include "foundation/ZBImageTools.h"
 #include "foundation/ZBPerformSelectorWrapper.h"
 #include "foundation/ZBPhotoLoader.h"
+#include "foundation/ZBOrientationTransform.h"
 
 #include <QFile>
 #include <mutex>
@@ -99,8 +100,7 @@ NavigateSaveFileSession::Outcome NavigateSaveFileSession::renderAndWrite(const J
     if (rendered.isNull())
         return fail(QStringLiteral("The image could not be converted."));
     const ZBFileImgBaseInfoPtr header = image->originalImgBaseInfo();
-    const ZBImageRotateAngle total =
-        job.angle.angleByIncreaseAngle(double(header->orientationAngle())).normalizeAngle();
+    const ZBImageRotateAngle total = ZBOrientationTransform::ofHeader(header).composedWith(job.angle);
     if (total.isRotatedOrFlipped()) {
         rendered = ZBImageTools::imageRotatedByAngle(rendered, total);
         if (isCancelled())

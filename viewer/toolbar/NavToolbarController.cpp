@@ -449,7 +449,7 @@ void NavToolbarController::updateUI(qint64 mask)
     in.loveTipShowing = curLoveIntroTipsShowStatus();
     MainConfig *config = mainConfig();
     in.curShareType = config ? config->curShareType() : 0;
-    in.anyShareTarget = m_shareMenu.availableShareTypes && !m_shareMenu.availableShareTypes().isEmpty();
+    in.anyShareTarget = m_availableShareTypes && !m_availableShareTypes().isEmpty();
     in.fitinMode = m_navigate ? m_navigate->fitinMode() : true;
     in.favoriteCount = m_favorites.favoriteFileCount();
     const std::optional<ZBPathString> &cur = m_navigate ? m_navigate->curFilePath() : std::nullopt;
@@ -900,9 +900,12 @@ void NavToolbarController::showHidePopMenuViewForType(qint64 type, bool show, co
     if (!m_shareMenuController) {
         MainWndController *main = mainWndController();
         QWidget *host = main && main->contentView() ? main->contentView() : m_contentView.data();
-        m_shareMenuController = ZBPopMenuViewController::popMenuViewControllerWithDataSource(&m_shareMenu, this, host);
+        // A row for each share type offered here whose command exists.
+        m_shareMenuController = std::make_unique<ShareSelectWebsiteViewController>(this, host, [this](qint64 action) {
+            return m_availableShareTypes
+                && m_availableShareTypes().contains(MainActionTable::shareTypeForMainActionType(action));
+        });
     }
-    m_shareMenuController->popMenuView()->reloadData();
     m_shareMenuController->showAtLocationInWindow(locationInWindow, delay);
 }
 
@@ -925,7 +928,7 @@ void NavToolbarController::popMenuViewItemClicked(ZBPopMenuView *menu, const QVa
                                                   const QVariant &)
 {
     if (m_shareMenuController && menu == m_shareMenuController->popMenuView())
-        doShareForType(NavToolbarShareMenu::shareTypeByRepresentedObject(representedObject));
+        doShareForType(m_shareMenuController->shareTypeByRepresentedObject(representedObject));
 }
 
 void NavToolbarController::popMenuView(ZBPopMenuView *menu, bool viewShowed)
@@ -941,6 +944,7 @@ void NavToolbarController::popMenuView(ZBPopMenuView *menu, bool viewShowed)
 
 bool NavToolbarController::popMenuViewItemEnabled(ZBPopMenuView *, const QVariant &representedObject, const QVariant &)
 {
-    return canDoAction(MainActionTable::mainActionTypeForShareType(
-        NavToolbarShareMenu::shareTypeByRepresentedObject(representedObject)));
+    bool ok = false;
+    const qint64 shareType = representedObject.toLongLong(&ok);
+    return ok && canDoAction(MainActionTable::mainActionTypeForShareType(shareType));
 }

@@ -11,10 +11,10 @@
 #include "kit/ZBButton.h"
 #include "kit/ZBFadeShowProxy.h"
 #include "shell/SandboxAccessTipsViewController.h"
+#include "shell/ShareSelectWebsiteViewController.h"
 #include "shell/ZBEquivalentResponder.h"
 #include "browser/favorites/LoveIntroTipsViewController.h"
 #include "kit/ZBPopMenuView.h"
-#include "viewer/toolbar/NavToolbarShareMenu.h"
 #include "viewer/toolbar/NavToolbarUpdate.h"
 
 #include <QImage>
@@ -79,7 +79,7 @@ public:
     void setCanDoAction(std::function<bool(qint64)> canDo) { m_canDoAction = std::move(canDo); }
     void setPointerLocationSource(std::function<QPointF()> source) { m_pointerSource = std::move(source); }
     // The share targets this desktop offers, in menu order (none: the share button stays disabled).
-    void setAvailableShareTypes(std::function<QList<qint64>()> types) { m_shareMenu.availableShareTypes = std::move(types); }
+    void setAvailableShareTypes(std::function<QList<qint64>()> types) { m_availableShareTypes = std::move(types); }
     // The show mode read for show-mode dependent decisions (default: the main window's).
     void setShowModeSource(std::function<qint64()> source) { m_showModeSource = std::move(source); }
 
@@ -228,8 +228,9 @@ private:
     NavToolbarFavorites m_favorites;
     std::unique_ptr<SandboxAccessTipsViewController> m_sandboxTips;
     std::unique_ptr<LoveIntroTipsViewController> m_loveTips;
-    NavToolbarShareMenu m_shareMenu;
-    std::unique_ptr<ZBPopMenuViewController> m_shareMenuController;
+    // The share types this desktop offers (none until the toolbar is told).
+    std::function<QList<qint64>()> m_availableShareTypes = [] { return QList<qint64>(); };
+    std::unique_ptr<ShareSelectWebsiteViewController> m_shareMenuController;
     bool m_shareMenuShowing = false;
 
     std::unique_ptr<ZBFadeShowProxy> m_navToolbarContainerFadeShowProxy;

@@ -1,6 +1,7 @@
-// Cell images from the photo loader on the shared queue: upright for every
-// EXIF turn, a reduced decode when the embedded thumbnail is too small, a
-// null image for an unreadable file, and nothing for a request called off.
+// Cell images from the photo loader on the shared queue: upright (and
+// unmirrored) for every EXIF orientation, a reduced decode when the embedded
+// thumbnail is too small, a null image for an unreadable file, and nothing
+// for a request called off.
 #include "browser/thumbnails/BrowserThumbnailSource.h"
 #include "platform/OperationQueue.h"
 #include "support/NavTestSupport.h"
@@ -46,7 +47,7 @@ TEST(BrowserThumbnailSource, CellImagesAreUprightForEveryTurn)
         const std::optional<QImage> upright = load(source, dir + QStringLiteral("/%1_1.jpg").arg(kind));
         ASSERT_TRUE(upright && !upright->isNull());
         EXPECT_LE(std::max(upright->width(), upright->height()), BrowserThumbnailSource::kMaxSide);
-        for (int n : {3, 6, 8}) {
+        for (int n = 0; n <= 8; ++n) {
             const std::optional<QImage> turned = load(source, dir + QStringLiteral("/%1_%2.jpg").arg(kind).arg(n));
             ASSERT_TRUE(turned && !turned->isNull()) << kind << n;
             EXPECT_EQ(turned->width() > turned->height(), upright->width() > upright->height()) << kind << n;

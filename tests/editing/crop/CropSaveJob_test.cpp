@@ -81,6 +81,34 @@ TEST(CropSaveJob, CutInRawPixelsThenTurnedUpright)
     }
 }
 
+TEST(CropSaveJob, MirroredFileIsCutAsShownAndComesOutUnmirrored)
+{
+    const QRectF cut(1, 0, 3, 2);   // raw columns 1..3, rows 0..1
+    struct Case {
+        const char *name;
+        qint64 orientation;
+        ZBImageRotateAngle pending;
+        QPoint (*rawAt)(int x, int y);   // the raw pixel each result pixel shows
+    } cases[] = {
+        // Transposed: the cut's rows become the result's columns.
+        {"EXIF 5", 5, ZBImageRotateAngle::zeroAngle(), [](int x, int y) { return QPoint(1 + y, x); }},
+        // Mirrored, turned right and flipped back by the user: a left turn in all.
+        {"EXIF 2, turned right and flipped", 2, rightTurnAndFlip(), [](int x, int y) { return QPoint(3 - y, x); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const ZBImagePtr t = CropSaveJob::cropFullSizeImage(fullSizeWithOrientation(c.orientation), c.pending, cut);
+        ASSERT_TRUE(t);
+        const QImage r = t->convertToImage();
+        ASSERT_EQ(r.size(), QSize(2, 3));
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 2; ++x)
+                EXPECT_EQ(rawOf(r, x, y), c.rawAt(x, y)) << x << "," << y;
+        EXPECT_EQ(t->originalImgBaseInfo()->properties().value(QStringLiteral("Orientation")).toInt(), 1);
+        EXPECT_FALSE(t->originalImgBaseInfo()->orientationMirrored());
+    }
+}
+
 TEST(CropSaveJob, WholeUprightPictureSharesPixelsButNotTheHeader)
 {
     const ZBImagePtr F = fullSizeWithOrientation(1);

@@ -137,6 +137,29 @@ TEST(ViewerOutputCommands, ShareDesktopPictureAndPrintFromTheShippedWindow)
     EXPECT_EQ(printed.size(), QSize(60, 30));
     EXPECT_TRUE(nav->statusText().isEmpty());
 
+    // With a pending turn: print renders it and leaves the file alone; the
+    // desktop picture is a turned copy in DesktopCache.
+    const QByteArray before = [&] {
+        QFile f(photo);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+    main->performMenuAction(QStringLiteral("rotateRightMenuItemClicked:"));
+    printed = QImage();
+    main->performMenuAction(QStringLiteral("printMenuItemClicked:"));
+    ASSERT_TRUE(NavHarness::waitFor([&] { return !printed.isNull(); }));
+    EXPECT_EQ(printed.size(), QSize(30, 60));
+    EXPECT_TRUE(nav->openGLView()->angleRotate().isRotatedOrFlipped()) << "the turn stays pending";
+    main->performMenuAction(QStringLiteral("setDesktopMenuItemClicked:"));
+    const QList<QByteArray> turned = recorded("gsettings", 16);
+    ASSERT_GE(turned.size(), 12);
+    const QString copy2 = QUrl(QString::fromUtf8(turned[turned.size() / 2 + 3])).toLocalFile();
+    EXPECT_TRUE(copy2.startsWith(ui.delegate()->temporaryDirectoryWithSubDir("DesktopCache"))) << qPrintable(copy2);
+    EXPECT_EQ(QImage(copy2).size(), QSize(30, 60));
+    QFile again(photo);
+    ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+    EXPECT_EQ(again.readAll(), before) << "the file itself is never written";
+
     OutputJobs::waitUntilAllOperationsAreFinished();
     ui.delegate()->operationQueue()->waitUntilAllOperationsAreFinished();
     QCoreApplication::processEvents();

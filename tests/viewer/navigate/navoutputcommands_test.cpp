@@ -5,6 +5,7 @@
 // pending turn.
 #include "foundation/ZBFileImgBaseInfo.h"
 #include "viewer/navigate/NavOutputCommands.h"
+#include "viewer/save/NavigateSaveFileSession.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -74,6 +75,7 @@ TEST(NavDesktopPicture, CacheNamesCountMillisecondsFrom2001)
               "0.jpg");
 }
 
+// What print hands to the print dialog: the save session's render-only job.
 TEST(NavPrintRender, TheOrientationAndThePendingTurnAreApplied)
 {
     // 4 x 2 stored, left column red; orientation 6 (90 degrees) and a pending turn of 90 more.
@@ -82,14 +84,25 @@ TEST(NavPrintRender, TheOrientationAndThePendingTurnAreApplied)
     stored.setPixelColor(0, 0, Qt::red);
     stored.setPixelColor(0, 1, Qt::red);
     const auto header = ZBFileImgBaseInfo::create(ZBPathString("/x.jpg"), "image/jpeg", 2, std::nullopt, QSizeF(4, 2), 6, {});
-    const auto image = std::make_shared<ZBImage>(stored, header);
-    const QImage upright = NavOutputCommands::renderedImage(image, header, ZBImageRotateAngle());
+    auto info = std::make_shared<ZBNavFileInfo>(ZBPathString("/x.jpg"));
+    info->setImgBaseInfo(header);
+    info->setImage(std::make_shared<ZBImage>(stored, header), false, ImageScaleTypeFullSize, 0);
+    NavigateSaveFileSession::Job job;
+    job.file = info;
+    job.convert = true;
+    const auto render = [&](const ZBImageRotateAngle &turn) {
+        job.angle = turn;
+        return NavigateSaveFileSession::renderAndWrite(job, nullptr, {}, {}).image;
+    };
+    const QImage upright = render(ZBImageRotateAngle());
     ASSERT_EQ(upright.size(), QSize(2, 4));
     EXPECT_EQ(upright.pixelColor(0, 0), QColor(Qt::red));   // the left column became the top row
     EXPECT_EQ(upright.pixelColor(1, 0), QColor(Qt::red));
-    const QImage turned = NavOutputCommands::renderedImage(image, header, ZBImageRotateAngle(90, 0, 0));
+    const QImage turned = render(ZBImageRotateAngle(90, 0, 0));
     ASSERT_EQ(turned.size(), QSize(4, 2));
     EXPECT_EQ(turned.pixelColor(3, 0), QColor(Qt::red));   // then the right column
     EXPECT_EQ(turned.pixelColor(0, 0), QColor(Qt::blue));
-    EXPECT_TRUE(NavOutputCommands::renderedImage(nullptr, header, ZBImageRotateAngle()).isNull());
+    // A file that cannot be read gives no image.
+    job.file = std::make_shared<ZBNavFileInfo>(ZBPathString("/no/such/file.jpg"));
+    EXPECT_TRUE(render(ZBImageRotateAngle()).isNull());
 }

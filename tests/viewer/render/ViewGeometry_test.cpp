@@ -82,7 +82,8 @@ TEST(ViewGeometry, ImageToViewPlacesTheRawCorners)
     const QSizeF one(1, 1);
     struct Case {
         const char *name;
-        double orientation, scale, dpr;
+        ZBOrientationTransform orientation;
+        double scale, dpr;
         ZBImageRotateAngle angle;
         QPointF offset;
         QPointF topLeft;   // where raw (0, 0) lands, view y up
@@ -92,6 +93,10 @@ TEST(ViewGeometry, ImageToViewPlacesTheRawCorners)
         {"half size", 0, 0.5, 1, kZero, QPointF(), QPointF(150, 175)},
         {"EXIF 90: top-left goes top-right", 90, 1, 1, kZero, QPointF(), QPointF(250, 250)},
         {"EXIF 180", 180, 1, 1, kZero, QPointF(), QPointF(300, 100)},
+        {"EXIF 2: mirrored, top-left goes top-right", {0, true}, 1, 1, kZero, QPointF(), QPointF(300, 200)},
+        {"EXIF 5: transposed, top-left stays", {90, true}, 1, 1, kZero, QPointF(), QPointF(150, 250)},
+        {"EXIF 7: transversed, top-left goes bottom-right", {270, true}, 1, 1, kZero, QPointF(), QPointF(250, 50)},
+        {"EXIF 2, view turn right", {0, true}, 1, 1, ZBImageRotateAngle(90, 0, 0), QPointF(), QPointF(250, 50)},
         {"view turn right (90)", 0, 1, 1, ZBImageRotateAngle(90, 0, 0), QPointF(), QPointF(250, 250)},
         {"view turn left (-90)", 0, 1, 1, ZBImageRotateAngle(-90, 0, 0), QPointF(), QPointF(150, 50)},
         {"pan", 0, 1, 1, kZero, QPointF(10, -5), QPointF(110, 195)},
@@ -186,7 +191,7 @@ TEST(ViewGeometry, CropRectanglesInDisplayedOrientation)
     const QRectF raw(0, 0, 200, 100);
     struct Case {
         const char *name;
-        double orientation;
+        ZBOrientationTransform orientation;
         ZBImageRotateAngle angle;
         QRectF rect, visual;
     } cases[] = {
@@ -196,6 +201,14 @@ TEST(ViewGeometry, CropRectanglesInDisplayedOrientation)
         {"top strip, unturned", 0, ZBImageRotateAngle(), QRectF(0, 0, 200, 10), QRectF(0, 90, 200, 10)},
         {"left strip, turned right", 0, ZBImageRotateAngle(90, 0, 0), QRectF(0, 0, 10, 100), QRectF(0, 190, 100, 10)},
         {"left strip, mirrored", 0, ZBImageRotateAngle(0, 180, 0), QRectF(0, 0, 10, 100), QRectF(190, 0, 10, 100)},
+        // The file's mirror: what the user sees on the right is the raw left.
+        {"left strip, EXIF 2", {0, true}, ZBImageRotateAngle(), QRectF(0, 0, 10, 100), QRectF(190, 0, 10, 100)},
+        {"left strip, EXIF 2 and the user's flip", {0, true}, ZBImageRotateAngle(0, 180, 0), QRectF(0, 0, 10, 100),
+         QRectF(0, 0, 10, 100)},
+        {"top strip, EXIF 5 (transposed): the visual left", {90, true}, ZBImageRotateAngle(), QRectF(0, 0, 200, 10),
+         QRectF(0, 0, 10, 200)},
+        {"top-left corner, EXIF 7 (transversed): the visual bottom-right", {270, true}, ZBImageRotateAngle(),
+         QRectF(0, 0, 20, 10), QRectF(90, 0, 10, 20)},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

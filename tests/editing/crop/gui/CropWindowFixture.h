@@ -1,6 +1,7 @@
 #pragma once
 // The main window the program opens, with one folder of two 1200 x 900
-// pictures, and the ways crop mode's tests drive it.
+// pictures (or one photo with an EXIF orientation), and the ways crop mode's
+// tests drive it.
 #include "editing/crop/CropViewController.h"
 #include "platform/Event.h"
 #include "platform/OperationQueue.h"
@@ -9,6 +10,7 @@
 #include "shell/MainWndController.h"
 #include "shell/ZBMainWindow.h"
 #include "support/NavTestSupport.h"
+#include "support/SaveTestSupport.h"
 #include "viewer/navigate/NavigateController.h"
 #include "viewer/render/ZBOpenGLView.h"
 
@@ -40,9 +42,17 @@ struct CropWindow {
     MainWndController *main = nullptr;
     NavigateController *nav = nullptr;
 
-    void open()
+    void open() { launch(navMakeJpegFolder(dir.path(), 2, 1200, 900)); }
+    // One 1200 x 900 photo of four coloured quadrants with that EXIF orientation.
+    void openOriented(int orientation)
     {
-        files = navMakeJpegFolder(dir.path(), 2, 1200, 900);
+        const QString path = dir.filePath(QStringLiteral("oriented.jpg"));
+        ASSERT_TRUE(savetest::writeOrientedJpeg(path, 1200, 900, orientation));
+        launch({path});
+    }
+    void launch(const QStringList &paths)
+    {
+        files = paths;
         ui = std::make_unique<MainInterface>();
         ui->window()->resize(1000, 760);
         ui->launch({files[0]});

@@ -113,6 +113,39 @@ TEST(CropWindow, EntersWithTheDefaultRectangleDragsWithTheRatioKeptAndCrops)
     EXPECT_FALSE(crop->isCurCroppedImagePage());
 }
 
+TEST(CropWindow, AMirroredPhotoIsCutWhereTheUserSeesTheRectangleAndComesOutUpright)
+{
+    // Stored red green / blue white, orientation 2: shown green red / white blue.
+    CropWindow w;
+    ASSERT_NO_FATAL_FAILURE(w.openOriented(2));
+    ASSERT_TRUE(w.enterCrop());
+    CropViewController *crop = w.crop();
+    const QRectF before = crop->originalImageRawCropRect();
+    EXPECT_EQ(before, QRectF(300, 225, 600, 450));
+
+    // The rectangle's left edge on screen dragged inwards: in the stored
+    // pixels, which the file mirrors, that is the right edge.
+    ZBAreaTrackView *tracker = crop->viewCropTrack();
+    const QRectF r = tracker->cropTrackRect();
+    w.drag(QPointF(r.left() + 1, r.center().y()), QPointF(60, 0));
+    const QRectF after = crop->originalImageRawCropRect();
+    EXPECT_NEAR(after.left(), before.left(), 1.0);
+    EXPECT_LT(after.right(), before.right() - 30);
+
+    w.main->performMenuAction(QStringLiteral("cropMenuItemClicked:"));
+    ASSERT_TRUE(NavHarness::waitFor([&] { return crop->isCurCroppedImagePage() && !crop->inSaving(); }));
+    ASSERT_TRUE(crop->croppedMemoryFileInfo());
+    const ZBImagePtr result = crop->croppedMemoryFileInfo()->imageByType(ImageScaleTypeFullSize);
+    ASSERT_TRUE(result);
+    const QImage picture = result->convertToImage();
+    EXPECT_EQ(QSizeF(picture.size()), after.size());
+    const char *shown[4] = {"green", "red", "white", "blue"};
+    for (int q = 0; q < 4; ++q)
+        EXPECT_EQ(savetest::colorName(savetest::quadrantColor(picture, q)), shown[q]) << "quadrant " << q;
+    ASSERT_TRUE(result->originalImgBaseInfo());
+    EXPECT_EQ(result->originalImgBaseInfo()->rawOrientation(), 1);
+}
+
 TEST(CropWindow, EscapeLeavesAndAddFavoriteFliesToTheFavorites)
 {
     CropWindow w;

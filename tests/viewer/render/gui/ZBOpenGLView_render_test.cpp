@@ -49,11 +49,13 @@ TEST(ViewRender, QuadrantsFollowOrientationTurnsAndFlips)
             SCOPED_TRACE(testing::Message() << "orientation " << orientation << ", turn " << turn.name);
             view.didChangeFileByKeepPrevScale(false);
             view.setImage(makeImage(picture, orientation), ZBOpenGLView::ImageModeNormal, turn.angle);
-            // Expected picture: the EXIF turn plus the pending turn clockwise
-            // on screen, then the flips on screen axes. (Mirrored EXIF
-            // orientations show as their unmirrored turns.)
-            const double degrees = orientationAngle[orientation] + turn.angle.angleRotate();
-            const QImage expected = picture.transformed(QTransform().rotate(degrees))
+            // Expected picture: the EXIF turn clockwise, then the mirror left
+            // to right of orientations 2, 4, 5 and 7; then the pending turn
+            // clockwise on screen and the flips on screen axes.
+            const bool mirrored = orientation == 2 || orientation == 4 || orientation == 5 || orientation == 7;
+            const QImage shown =
+                picture.transformed(QTransform().rotate(orientationAngle[orientation])).mirrored(mirrored, false);
+            const QImage expected = shown.transformed(QTransform().rotate(turn.angle.angleRotate()))
                                         .mirrored(turn.angle.isHorizontalFlipped(), turn.angle.isVerticalFlipped());
             const QImage frame = grab(view);
             const QRectF rect = frameRectOfImage(view);

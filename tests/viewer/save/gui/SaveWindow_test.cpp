@@ -269,6 +269,48 @@ TEST_F(SaveWindow, Exif6PhotoTurnedRightFromTheMenuIsSavedUprightWithItsMetadata
     EXPECT_EQ(meta.at("Exif.Photo.DateTimeOriginal"), kDateTaken);
 }
 
+TEST_F(SaveWindow, MirroredPhotosTurnedRightAreSavedUprightAndUnmirrored)
+{
+    QTemporaryDir dir;
+    // Stored red green / blue white; the expected quadrants after the file's
+    // orientation and one turn right.
+    const struct {
+        const char *name;
+        int orientation;
+        const char *quadrants[4];
+    } cases[] = {
+        {"a2.jpg", 2, {"white", "green", "blue", "red"}},   // mirrored, then turned right
+        {"b5.jpg", 5, {"green", "red", "white", "blue"}},   // transposed, then turned right
+    };
+    for (const auto &c : cases)
+        ASSERT_TRUE(writeOrientedJpeg(dir.filePath(c.name), 64, 32, c.orientation));
+    ASSERT_TRUE(writeOrientedJpeg(dir.filePath("c.jpg"), 64, 32, 1));
+    ASSERT_TRUE(openAndWait(ui, dir.filePath(cases[0].name)));
+    ASSERT_TRUE(NavHarness::waitFor([&] { return ui.navigateController()->filePaths().size() == 3; }));
+    QAction *rotateRight = nullptr;
+    for (QAction *a : ui.window()->menuBar()->findChildren<QAction *>())
+        if (a->property("menuAction").toString() == "rotateRightMenuItemClicked:")
+            rotateRight = a;
+    ASSERT_NE(rotateRight, nullptr);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(ui.navigateController()->curFilePath(), ZBPathString(dir.filePath(c.name)));
+        ASSERT_TRUE(NavHarness::waitFor([&] { return ui.navigateController()->curFileState() == 1; }));
+        ASSERT_TRUE(ui.mainWndController()->validateMenuItem(rotateRight));
+        rotateRight->trigger();
+        ui.openGLView()->endRotate();
+        // Going on saves the turn over the file first.
+        ui.navigateController()->doNavCurFileToNext(true);
+        ASSERT_TRUE(waitForSaves(ui));
+        const QImage back = writetest::readBack(dir.filePath(c.name), "image/jpeg");
+        ASSERT_EQ(back.size(), c.orientation == 5 ? QSize(64, 32) : QSize(32, 64));
+        for (int q = 0; q < 4; ++q)
+            EXPECT_EQ(colorName(quadrantColor(back, q)), c.quadrants[q]) << "quadrant " << q;
+        const auto meta = writetest::readMetadata(dir.filePath(c.name));
+        EXPECT_EQ(meta.count("Exif.Image.Orientation") ? meta.at("Exif.Image.Orientation") : "1", "1");
+    }
+}
+
 TEST_F(SaveWindow, EscAfterTheWriteStillCountsAsSavedAndTheHoldAlwaysEnds)
 {
     QTemporaryDir dir;

@@ -1,6 +1,7 @@
 #pragma once
-// The small menu of the favorites' share button: one row per share target
-// this desktop offers (MainWndController::canShowActionItem of its command),
+// The share-target menu of the viewer toolbar's and the favorites' share
+// buttons: one row per share target this desktop offers (by default
+// MainWndController::canShowActionItem of its command),
 // in the order Flickr, Twitter, Facebook, e-mail, Messages, AirDrop, photo
 // library, Aperture. A row's represented object is its ShareType. The rows
 // are brought up to date before every showing.
@@ -10,13 +11,13 @@
 #include <functional>
 #include <memory>
 
-class FavSharePopViewController : public ZBPopMenuViewController, public ZBPopMenuViewDataSource {
+class ShareSelectWebsiteViewController : public ZBPopMenuViewController, public ZBPopMenuViewDataSource {
     Q_OBJECT
 public:
     // offered: whether a share command (22 to 29) is offered here.
-    FavSharePopViewController(ZBPopMenuViewDelegate *delegate, QWidget *parentView,
+    ShareSelectWebsiteViewController(ZBPopMenuViewDelegate *delegate, QWidget *parentView,
                               std::function<bool(qint64 mainActionType)> offered);
-    static std::unique_ptr<FavSharePopViewController> shareSelectWebsiteViewControllerWithDelegate(
+    static std::unique_ptr<ShareSelectWebsiteViewController> shareSelectWebsiteViewControllerWithDelegate(
         ZBPopMenuViewDelegate *delegate);
 
     void updateRows();
@@ -25,6 +26,7 @@ public:
     qint64 shareTypeByRepresentedObject(const QVariant &object) const;
     const QList<qint64> &shareWebsiteTypes() const { return m_types; }
 
+    using ZBPopMenuViewController::popMenuView;
     unsigned numberOfItemsInPopMenuView(ZBPopMenuView *menu, const QVariant &parentPepresentedObject) override;
     QVariant popMenuView(ZBPopMenuView *menu, const QVariant &parentPepresentedObject, unsigned itemAtIndex) override;
     QString popMenuView(ZBPopMenuView *menu, const QVariant &itemTitleForRepresentedObject) override;

@@ -1,4 +1,4 @@
-#include "browser/favorites/FavSharePopViewController.h"
+#include "shell/ShareSelectWebsiteViewController.h"
 
 #include "platform/Resources.h"
 #include "shell/AppDelegate.h"
@@ -10,7 +10,7 @@ namespace {
 constexpr qint64 kRowOrder[] = {2, 3, 1, 33, 36, 37, 34, 35};
 }
 
-FavSharePopViewController::FavSharePopViewController(ZBPopMenuViewDelegate *delegate, QWidget *parentView,
+ShareSelectWebsiteViewController::ShareSelectWebsiteViewController(ZBPopMenuViewDelegate *delegate, QWidget *parentView,
                                                      std::function<bool(qint64)> offered)
     : ZBPopMenuViewController(delegate, parentView), m_offered(std::move(offered))
 {
@@ -19,17 +19,17 @@ FavSharePopViewController::FavSharePopViewController(ZBPopMenuViewDelegate *dele
         menu->setDataSource(this);
 }
 
-std::unique_ptr<FavSharePopViewController>
-FavSharePopViewController::shareSelectWebsiteViewControllerWithDelegate(ZBPopMenuViewDelegate *delegate)
+std::unique_ptr<ShareSelectWebsiteViewController>
+ShareSelectWebsiteViewController::shareSelectWebsiteViewControllerWithDelegate(ZBPopMenuViewDelegate *delegate)
 {
     AppDelegate *app = AppDelegate::sharedDelegate();
     MainWndController *main = app ? app->mainWndController() : nullptr;
-    return std::make_unique<FavSharePopViewController>(delegate, main ? main->contentView() : nullptr, [](qint64 t) {
+    return std::make_unique<ShareSelectWebsiteViewController>(delegate, main ? main->contentView() : nullptr, [](qint64 t) {
         return MainWndController::canShowActionItem(t);
     });
 }
 
-void FavSharePopViewController::updateRows()
+void ShareSelectWebsiteViewController::updateRows()
 {
     QList<qint64> types;
     for (qint64 type : kRowOrder) {
@@ -43,36 +43,36 @@ void FavSharePopViewController::updateRows()
     }
 }
 
-void FavSharePopViewController::showAtLocationInWindow(const QPointF &locationInWindow, bool delay)
+void ShareSelectWebsiteViewController::showAtLocationInWindow(const QPointF &locationInWindow, bool delay)
 {
     updateRows();
     ZBPopMenuViewController::showAtLocationInWindow(locationInWindow, delay);
 }
 
-qint64 FavSharePopViewController::shareTypeByRepresentedObject(const QVariant &object) const
+qint64 ShareSelectWebsiteViewController::shareTypeByRepresentedObject(const QVariant &object) const
 {
     bool ok = false;
     const qint64 type = object.toLongLong(&ok);
     return ok && m_types.contains(type) ? type : 0;
 }
 
-unsigned FavSharePopViewController::numberOfItemsInPopMenuView(ZBPopMenuView *, const QVariant &)
+unsigned ShareSelectWebsiteViewController::numberOfItemsInPopMenuView(ZBPopMenuView *, const QVariant &)
 {
     return unsigned(m_types.size());
 }
 
-QVariant FavSharePopViewController::popMenuView(ZBPopMenuView *, const QVariant &, unsigned itemAtIndex)
+QVariant ShareSelectWebsiteViewController::popMenuView(ZBPopMenuView *, const QVariant &, unsigned itemAtIndex)
 {
     return itemAtIndex < unsigned(m_types.size()) ? QVariant(m_types[itemAtIndex]) : QVariant();
 }
 
-QString FavSharePopViewController::popMenuView(ZBPopMenuView *, const QVariant &object)
+QString ShareSelectWebsiteViewController::popMenuView(ZBPopMenuView *, const QVariant &object)
 {
     const qint64 type = shareTypeByRepresentedObject(object);
     return type ? Resources::string(SharingService::titleKey(type)) : QString();
 }
 
-QString FavSharePopViewController::popMenuViewIconImageNameForRepresentedObjectCheckIcon(ZBPopMenuView *,
+QString ShareSelectWebsiteViewController::popMenuViewIconImageNameForRepresentedObjectCheckIcon(ZBPopMenuView *,
                                                                                          const QVariant &object,
                                                                                          bool checkIcon)
 {
