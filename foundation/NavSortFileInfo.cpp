@@ -3,9 +3,9 @@
 #include "platform/OperationQueue.h"
 
 #include <algorithm>
+#include <functional>
 #include <cstring>
 #include <type_traits>
-#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -105,14 +105,22 @@ bool NavSortFileInfoList::followMerged(const NavSortFileInfoList &merged, const 
     const qsizetype n = m_filePaths.size();
     const qsizetype m = added.size();
     bool followed = n + m == theirs.size();
-    // The added paths are new here; merged holds them as the same strings.
-    std::unordered_set<const QChar *> addedData;
+    // merged holds the added paths as the same strings: they are known by
+    // their characters' address. (That none of them is ours follows from the
+    // walk below: merged lists each path once.)
+    std::vector<const QChar *> addedData;
     addedData.reserve(size_t(m));
     for (qsizetype j = 0; followed && j < m; ++j) {
-        const NavSortFileInfoPtr &info = added.at(j);
-        followed = info && !m_dictFileInfos.contains(info->filePath())
-                   && addedData.insert(info->filePath().path().constData()).second;
+        followed = added.at(j) != nullptr;
+        if (followed)
+            addedData.push_back(added.at(j)->filePath().path().constData());
     }
+    std::sort(addedData.begin(), addedData.end(), std::less<>());
+    if (std::adjacent_find(addedData.begin(), addedData.end()) != addedData.end())
+        followed = false;
+    auto isAdded = [&](const ZBPathString &p) {
+        return std::binary_search(addedData.begin(), addedData.end(), p.path().constData(), std::less<>());
+    };
     auto samePointer = [](const ZBPathString &x, const ZBPathString &y) {
         return x.path().constData() == y.path().constData() && x.path().size() == y.path().size();
     };
@@ -138,12 +146,12 @@ bool NavSortFileInfoList::followMerged(const NavSortFileInfoList &merged, const 
             // An added path is none of ours: the pointer set answers first.
             const bool ours = i > 0
                               && (samePointer(d[i - 1], t)
-                                  || (!addedData.count(t.path().constData()) && d[i - 1].path() == t.path()));
+                                  || (!isAdded(t) && d[i - 1].path() == t.path()));
             if (ours) {
                 --i;
                 if (k != i)
                     d[k] = std::move(d[i]);
-            } else if (addedData.count(t.path().constData())) {
+            } else if (isAdded(t)) {
                 d[k] = t;
                 ++placed;
             } else {
