@@ -6,6 +6,7 @@
 #include <functional>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -58,6 +59,35 @@ NavSortFileInfoList::NavSortFileInfoList(const QList<ZBPathString> &filePaths)
     appendFilePaths(filePaths, SortTypeNone);
 }
 
+NavSortFileInfoList::NavSortFileInfoList(const NavSortFileInfoList &other)
+    : m_dictFileInfos(other.table()), m_filePaths(other.m_filePaths), m_nameKeys(other.m_nameKeys),
+      m_sortedBy(other.m_sortedBy)
+{
+}
+
+NavSortFileInfoList &NavSortFileInfoList::operator=(const NavSortFileInfoList &other)
+{
+    if (this != &other) {
+        m_dictFileInfos = other.table();
+        m_unfiledInfos.clear();
+        m_filePaths = other.m_filePaths;
+        m_nameKeys = other.m_nameKeys;
+        m_sortedBy = other.m_sortedBy;
+    }
+    return *this;
+}
+
+const NavSortFileInfoDict &NavSortFileInfoList::table() const
+{
+    if (!m_unfiledInfos.isEmpty()) {
+        m_dictFileInfos.reserve(m_dictFileInfos.size() + m_unfiledInfos.size());
+        for (const NavSortFileInfoPtr &info : std::as_const(m_unfiledInfos))
+            m_dictFileInfos.insert(info->filePath(), info);
+        m_unfiledInfos.clear();
+    }
+    return m_dictFileInfos;
+}
+
 QList<NavSortFileInfoPtr> NavSortFileInfoList::appendFilePaths(const QList<ZBPathString> &filePaths,
                                                                SortType sortType)
 {
@@ -71,6 +101,7 @@ QList<NavSortFileInfoPtr> NavSortFileInfoList::appendFilePaths(const QList<ZBPat
 QList<NavSortFileInfoPtr> NavSortFileInfoList::appendFileInfos(const QList<NavSortFileInfoPtr> &fileInfos,
                                                                SortType sortType)
 {
+    table();
     QList<ZBPathString> added;
     QList<NavSortFileInfoPtr> addedInfos;
     for (const NavSortFileInfoPtr &info : fileInfos) {
@@ -164,8 +195,7 @@ bool NavSortFileInfoList::followMerged(const NavSortFileInfoList &merged, const 
         *this = merged;
         return false;
     }
-    for (const NavSortFileInfoPtr &info : added)
-        m_dictFileInfos.insert(info->filePath(), info);
+    m_unfiledInfos.append(added);
     m_sortedBy = merged.m_sortedBy;
     m_nameKeys.keys.clear();
     return true;
@@ -174,6 +204,7 @@ bool NavSortFileInfoList::followMerged(const NavSortFileInfoList &merged, const 
 bool NavSortFileInfoList::removeFromFiles(const QList<ZBPathString> &filePaths)
 {
     bool removed = false;
+    table();
     for (const ZBPathString &p : filePaths) {
         if (!m_dictFileInfos.contains(p))
             continue;
@@ -198,6 +229,7 @@ qsizetype NavSortFileInfoList::insertToFiles(const ZBPathString &filePath, const
             index = m_filePaths.size() - 1;
         }
     }
+    table();
     m_dictFileInfos.insert(filePath, std::make_shared<NavSortFileInfo>(filePath));
     m_sortedBy = -1;
     m_nameKeys.keys.clear();
@@ -207,6 +239,7 @@ qsizetype NavSortFileInfoList::insertToFiles(const ZBPathString &filePath, const
 bool NavSortFileInfoList::renameForFiles(const ZBPathRenameMap &renames)
 {
     ZBPathRenameMap effective;
+    table();
     for (auto it = renames.constBegin(); it != renames.constEnd(); ++it) {
         if (it.key() != it.value() && m_dictFileInfos.contains(it.key()))
             effective.insert(it.key(), it.value());
@@ -224,7 +257,7 @@ bool NavSortFileInfoList::renameForFiles(const ZBPathRenameMap &renames)
 const QList<ZBPathString> &NavSortFileInfoList::sortFilesByType(SortType sortType)
 {
     m_nameKeys.keys.clear();
-    if (std::optional<QList<ZBPathString>> sorted = sortFiles(m_filePaths, sortType, m_dictFileInfos, nullptr))
+    if (std::optional<QList<ZBPathString>> sorted = sortFiles(m_filePaths, sortType, table(), nullptr))
         m_filePaths = std::move(*sorted);
     const SortType kind = sortType & ~SortType(SortTypeDescending);
     m_sortedBy = (kind == SortTypeByName || kind == SortTypeByDate) ? sortType : -1;
@@ -358,7 +391,8 @@ void NavSortFileInfoList::mergeFiles(const QList<ZBPathString> &b, SortType sort
         }
         --dst;
         d[dst] = b.at(adds[size_t(j)].index);
-        keys[size_t(dst)] = ZBPathString::nameKey(d[dst].path());
+        // The added key's views are into the same string data.
+        keys[size_t(dst)] = adds[size_t(j)].key.name;
         if (dst + 1 < n + m)
             shareParent(keys[size_t(dst)], keys[size_t(dst + 1)]);
     }

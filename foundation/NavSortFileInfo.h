@@ -54,8 +54,10 @@ public:
     NavSortFileInfoList() = default;
     // The given order, later duplicates dropped.
     explicit NavSortFileInfoList(const QList<ZBPathString> &filePaths);
-    NavSortFileInfoList(const NavSortFileInfoList &other) = default;
-    NavSortFileInfoList &operator=(const NavSortFileInfoList &other) = default;
+    // A copy holds every record in its table (see followMerged), so that
+    // copies may be read from several threads at once.
+    NavSortFileInfoList(const NavSortFileInfoList &other);
+    NavSortFileInfoList &operator=(const NavSortFileInfoList &other);
     virtual ~NavSortFileInfoList() = default;
 
     // The list's order; the reference reflects later changes.
@@ -71,8 +73,9 @@ public:
     // records merged in (as a search hands over a batch), this list takes the
     // new order by moving its own paths and adds the records to its table: no
     // copy of either table, no sort, and merged's tables are not shared (so
-    // its next change copies nothing either). Otherwise it becomes a copy of
-    // merged and the result is false.
+    // its next change copies nothing either); the records go into this
+    // list's table at its first use, not once per batch. Otherwise it becomes
+    // a copy of merged and the result is false.
     bool followMerged(const NavSortFileInfoList &merged, const QList<NavSortFileInfoPtr> &added);
     // True when at least one path was removed.
     bool removeFromFiles(const QList<ZBPathString> &filePaths);
@@ -84,10 +87,10 @@ public:
     // handled. No re-sort. True when at least one path was replaced.
     bool renameForFiles(const ZBPathRenameMap &renames);
     const QList<ZBPathString> &sortFilesByType(SortType sortType);
-    NavSortFileInfoPtr sortFileInfoByFilePath(const ZBPathString &filePath) const { return m_dictFileInfos.value(filePath); }
+    NavSortFileInfoPtr sortFileInfoByFilePath(const ZBPathString &filePath) const { return table().value(filePath); }
 
-    NavSortFileInfoDict &dictFileInfos() { return m_dictFileInfos; }
-    const NavSortFileInfoDict &dictFileInfos() const { return m_dictFileInfos; }
+    NavSortFileInfoDict &dictFileInfos() { return const_cast<NavSortFileInfoDict &>(table()); }
+    const NavSortFileInfoDict &dictFileInfos() const { return table(); }
 
     // The sort itself; none when the operation is cancelled. Paths without a
     // record get a temporary one (not stored).
@@ -96,10 +99,17 @@ public:
                                                         const Operation *operation);
 
 protected:
-    NavSortFileInfoDict m_dictFileInfos;
+    // Only through table(), which first files the records followMerged left.
+    mutable NavSortFileInfoDict m_dictFileInfos;
     QList<ZBPathString> m_filePaths;
 
 private:
+    const NavSortFileInfoDict &table() const;
+    // Records of listed paths that followMerged took but did not yet file in
+    // m_dictFileInfos (filing ten thousand of them one batch at a time costs
+    // more than the batches' merge).
+    mutable QList<NavSortFileInfoPtr> m_unfiledInfos;
+
     // Merges the added paths (in any order) into the sorted list in place.
     void mergeFiles(const QList<ZBPathString> &added, SortType sortType);
 
