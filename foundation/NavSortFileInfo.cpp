@@ -101,6 +101,33 @@ QList<NavSortFileInfoPtr> NavSortFileInfoList::appendFilePaths(const QList<ZBPat
 QList<NavSortFileInfoPtr> NavSortFileInfoList::appendFileInfos(const QList<NavSortFileInfoPtr> &fileInfos,
                                                                SortType sortType)
 {
+    const SortType kind = sortType & ~SortType(SortTypeDescending);
+    const bool sortable = kind == SortTypeByName || kind == SortTypeByDate;
+    if (kind == SortTypeByName && m_sortedBy == sortType) {
+        // By name only equal paths compare equal, so the merge itself finds
+        // the paths already listed (and the batch's repeats); the new records
+        // are filed in the table at its next use, not once per batch.
+        QList<ZBPathString> paths;
+        QList<NavSortFileInfoPtr> infos;
+        paths.reserve(fileInfos.size());
+        infos.reserve(fileInfos.size());
+        for (const NavSortFileInfoPtr &info : fileInfos) {
+            if (info) {
+                paths.append(info->filePath());
+                infos.append(info);
+            }
+        }
+        QList<NavSortFileInfoPtr> addedInfos;
+        if (paths.isEmpty())
+            return addedInfos;
+        const std::vector<bool> placed = mergeFiles(paths, sortType, true);
+        for (qsizetype j = 0; j < infos.size(); ++j) {
+            if (placed[size_t(j)])
+                addedInfos.append(infos.at(j));
+        }
+        m_unfiledInfos.append(addedInfos);
+        return addedInfos;
+    }
     table();
     QList<ZBPathString> added;
     QList<NavSortFileInfoPtr> addedInfos;
@@ -116,12 +143,10 @@ QList<NavSortFileInfoPtr> NavSortFileInfoList::appendFileInfos(const QList<NavSo
         added.append(info->filePath());
         addedInfos.append(info);
     }
-    const SortType kind = sortType & ~SortType(SortTypeDescending);
-    const bool sortable = kind == SortTypeByName || kind == SortTypeByDate;
     if (sortable && m_sortedBy == sortType) {
         // Nothing new leaves a list that stands in this order as it is.
         if (!added.isEmpty())
-            mergeFiles(added, sortType);
+            mergeFiles(added, sortType, false);
         return addedInfos;
     }
     m_nameKeys.keys.clear();
@@ -314,7 +339,7 @@ std::optional<QList<ZBPathString>> NavSortFileInfoList::sortFiles(const QList<ZB
 
 static_assert(std::is_trivially_copyable_v<ZBPathString::NameKey>);
 
-void NavSortFileInfoList::mergeFiles(const QList<ZBPathString> &b, SortType sortType)
+std::vector<bool> NavSortFileInfoList::mergeFiles(const QList<ZBPathString> &b, SortType sortType, bool dropListed)
 {
     QList<ZBPathString> &a = m_filePaths;
     const bool descending = (sortType & SortTypeDescending) != 0;
@@ -326,14 +351,12 @@ void NavSortFileInfoList::mergeFiles(const QList<ZBPathString> &b, SortType sort
         return info ? info->fileModificationDate() : NavSortFileInfo(p).fileModificationDate();
     };
     const qsizetype n = a.size();
-    const qsizetype m = b.size();
-    // A growing list detaches here when someone else holds it; the keys are
-    // views into the strings, which a detach shares, so they stay valid.
-    a.resize(n + m);
+    const qsizetype count = b.size();
+    std::vector<bool> placed(size_t(count), true);
     std::vector<ZBPathString::NameKey> &keys = m_nameKeys.keys;
     if (qsizetype(keys.size()) != n) {
         keys.clear();
-        keys.reserve(size_t(n + m));
+        keys.reserve(size_t(n + count));
         for (qsizetype i = 0; i < n; ++i) {
             keys.push_back(ZBPathString::nameKey(a.at(i).path()));
             if (i > 0)
@@ -351,8 +374,8 @@ void NavSortFileInfoList::mergeFiles(const QList<ZBPathString> &b, SortType sort
         qsizetype index;
     };
     std::vector<Added> adds;
-    adds.reserve(size_t(m));
-    for (qsizetype j = 0; j < m; ++j) {
+    adds.reserve(size_t(count));
+    for (qsizetype j = 0; j < count; ++j) {
         SortKey key{dateOf(b.at(j)), ZBPathString::nameKey(b.at(j).path())};
         // Batches come folder by folder: the previous path's neighbour most
         // likely has the same parent.
@@ -366,13 +389,37 @@ void NavSortFileInfoList::mergeFiles(const QList<ZBPathString> &b, SortType sort
             else
                 lo = mid + 1;
         }
+        // An equal path stands right before the place.
+        if (dropListed && lo > 0 && ZBPathString::compareNameKeys(key.name, keys[size_t(lo - 1)]) == 0) {
+            placed[size_t(j)] = false;
+            continue;
+        }
         adds.push_back({lo, key, j});
     }
     std::sort(adds.begin(), adds.end(), [byDate, descending](const Added &x, const Added &y) {
         if (x.place != y.place)
             return x.place < y.place;
-        return keyBefore(x.key, y.key, byDate, descending);
+        if (keyBefore(x.key, y.key, byDate, descending))
+            return true;
+        return !keyBefore(y.key, x.key, byDate, descending) && x.index < y.index;
     });
+    if (dropListed) {
+        // A path the batch repeats: the first one given stays.
+        auto repeated = [&](const Added &x, const Added &y) {
+            return x.place == y.place && ZBPathString::compareNameKeys(x.key.name, y.key.name) == 0;
+        };
+        const auto end = std::unique(adds.begin(), adds.end(), [&](const Added &x, const Added &y) {
+            if (!repeated(x, y))
+                return false;
+            placed[size_t(y.index)] = false;
+            return true;
+        });
+        adds.erase(end, adds.end());
+    }
+    const qsizetype m = qsizetype(adds.size());
+    // A growing list detaches here when someone else holds it; the keys are
+    // views into the strings, which a detach shares, so they stay valid.
+    a.resize(n + m);
     // Then the paths (and their keys) move back from the end, each at most
     // once, with the added ones dropped into their gaps.
     keys.resize(size_t(n + m));
@@ -396,4 +443,5 @@ void NavSortFileInfoList::mergeFiles(const QList<ZBPathString> &b, SortType sort
         if (dst + 1 < n + m)
             shareParent(keys[size_t(dst)], keys[size_t(dst + 1)]);
     }
+    return placed;
 }

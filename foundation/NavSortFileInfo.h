@@ -111,7 +111,9 @@ private:
     mutable QList<NavSortFileInfoPtr> m_unfiledInfos;
 
     // Merges the added paths (in any order) into the sorted list in place.
-    void mergeFiles(const QList<ZBPathString> &added, SortType sortType);
+    // With dropListed (by name only), paths already listed and the batch's
+    // repeats are left out; the result tells, path by path, which went in.
+    std::vector<bool> mergeFiles(const QList<ZBPathString> &added, SortType sortType, bool dropListed);
 
     // The name keys of m_filePaths, index for index (views into the listed
     // strings), kept by merges so that a batch does not split the long list's
