@@ -71,11 +71,11 @@ public:
     QList<NavSortFileInfoPtr> appendFileInfos(const QList<NavSortFileInfoPtr> &fileInfos, SortType sortType);
     // Makes this list equal to merged. When merged is this list with the added
     // records merged in (as a search hands over a batch), this list takes the
-    // new order by moving its own paths and adds the records to its table: no
-    // copy of either table, no sort, and merged's tables are not shared (so
-    // its next change copies nothing either); the records go into this
-    // list's table at its first use, not once per batch. Otherwise it becomes
-    // a copy of merged and the result is false.
+    // new order by moving its own paths and takes the records: no copy of
+    // either table, no sort, and merged's tables are not shared (so its next
+    // change copies nothing either); the records go into this list's table at
+    // its first use, not once per batch. Otherwise it becomes a copy of
+    // merged and the result is false.
     bool followMerged(const NavSortFileInfoList &merged, const QList<NavSortFileInfoPtr> &added);
     // True when at least one path was removed.
     bool removeFromFiles(const QList<ZBPathString> &filePaths);
@@ -99,15 +99,16 @@ public:
                                                         const Operation *operation);
 
 protected:
-    // Only through table(), which first files the records followMerged left.
+    // Only through table(), which first files the records that followMerged
+    // and the merges by name left unfiled.
     mutable NavSortFileInfoDict m_dictFileInfos;
     QList<ZBPathString> m_filePaths;
 
 private:
     const NavSortFileInfoDict &table() const;
-    // Records of listed paths that followMerged took but did not yet file in
-    // m_dictFileInfos (filing ten thousand of them one batch at a time costs
-    // more than the batches' merge).
+    // Records of listed paths not yet filed in m_dictFileInfos (filing ten
+    // thousand of them batch by batch, as a folder search hands them over,
+    // costs more than merging the batches).
     mutable QList<NavSortFileInfoPtr> m_unfiledInfos;
 
     // Merges the added paths (in any order) into the sorted list in place.
