@@ -6,6 +6,7 @@
 #include <functional>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -58,6 +59,35 @@ NavSortFileInfoList::NavSortFileInfoList(const QList<ZBPathString> &filePaths)
     appendFilePaths(filePaths, SortTypeNone);
 }
 
+NavSortFileInfoList::NavSortFileInfoList(const NavSortFileInfoList &other)
+    : m_dictFileInfos(other.table()), m_filePaths(other.m_filePaths), m_nameKeys(other.m_nameKeys),
+      m_sortedBy(other.m_sortedBy)
+{
+}
+
+NavSortFileInfoList &NavSortFileInfoList::operator=(const NavSortFileInfoList &other)
+{
+    if (this != &other) {
+        m_dictFileInfos = other.table();
+        m_unfiledInfos.clear();
+        m_filePaths = other.m_filePaths;
+        m_nameKeys = other.m_nameKeys;
+        m_sortedBy = other.m_sortedBy;
+    }
+    return *this;
+}
+
+const NavSortFileInfoDict &NavSortFileInfoList::table() const
+{
+    if (!m_unfiledInfos.isEmpty()) {
+        m_dictFileInfos.reserve(m_dictFileInfos.size() + m_unfiledInfos.size());
+        for (const NavSortFileInfoPtr &info : std::as_const(m_unfiledInfos))
+            m_dictFileInfos.insert(info->filePath(), info);
+        m_unfiledInfos.clear();
+    }
+    return m_dictFileInfos;
+}
+
 QList<NavSortFileInfoPtr> NavSortFileInfoList::appendFilePaths(const QList<ZBPathString> &filePaths,
                                                                SortType sortType)
 {
@@ -71,6 +101,34 @@ QList<NavSortFileInfoPtr> NavSortFileInfoList::appendFilePaths(const QList<ZBPat
 QList<NavSortFileInfoPtr> NavSortFileInfoList::appendFileInfos(const QList<NavSortFileInfoPtr> &fileInfos,
                                                                SortType sortType)
 {
+    const SortType kind = sortType & ~SortType(SortTypeDescending);
+    const bool sortable = kind == SortTypeByName || kind == SortTypeByDate;
+    if (kind == SortTypeByName && m_sortedBy == sortType) {
+        // By name only equal paths compare equal, so the merge itself finds
+        // the paths already listed (and the batch's repeats); the new records
+        // are filed in the table at its next use, not once per batch.
+        QList<ZBPathString> paths;
+        QList<NavSortFileInfoPtr> infos;
+        paths.reserve(fileInfos.size());
+        infos.reserve(fileInfos.size());
+        for (const NavSortFileInfoPtr &info : fileInfos) {
+            if (info) {
+                paths.append(info->filePath());
+                infos.append(info);
+            }
+        }
+        QList<NavSortFileInfoPtr> addedInfos;
+        if (paths.isEmpty())
+            return addedInfos;
+        const std::vector<bool> placed = mergeFiles(paths, sortType, true);
+        for (qsizetype j = 0; j < infos.size(); ++j) {
+            if (placed[size_t(j)])
+                addedInfos.append(infos.at(j));
+        }
+        m_unfiledInfos.append(addedInfos);
+        return addedInfos;
+    }
+    table();
     QList<ZBPathString> added;
     QList<NavSortFileInfoPtr> addedInfos;
     for (const NavSortFileInfoPtr &info : fileInfos) {
@@ -85,12 +143,10 @@ QList<NavSortFileInfoPtr> NavSortFileInfoList::appendFileInfos(const QList<NavSo
         added.append(info->filePath());
         addedInfos.append(info);
     }
-    const SortType kind = sortType & ~SortType(SortTypeDescending);
-    const bool sortable = kind == SortTypeByName || kind == SortTypeByDate;
     if (sortable && m_sortedBy == sortType) {
         // Nothing new leaves a list that stands in this order as it is.
         if (!added.isEmpty())
-            mergeFiles(added, sortType);
+            mergeFiles(added, sortType, false);
         return addedInfos;
     }
     m_nameKeys.keys.clear();
@@ -164,8 +220,7 @@ bool NavSortFileInfoList::followMerged(const NavSortFileInfoList &merged, const 
         *this = merged;
         return false;
     }
-    for (const NavSortFileInfoPtr &info : added)
-        m_dictFileInfos.insert(info->filePath(), info);
+    m_unfiledInfos.append(added);
     m_sortedBy = merged.m_sortedBy;
     m_nameKeys.keys.clear();
     return true;
@@ -174,6 +229,7 @@ bool NavSortFileInfoList::followMerged(const NavSortFileInfoList &merged, const 
 bool NavSortFileInfoList::removeFromFiles(const QList<ZBPathString> &filePaths)
 {
     bool removed = false;
+    table();
     for (const ZBPathString &p : filePaths) {
         if (!m_dictFileInfos.contains(p))
             continue;
@@ -198,6 +254,7 @@ qsizetype NavSortFileInfoList::insertToFiles(const ZBPathString &filePath, const
             index = m_filePaths.size() - 1;
         }
     }
+    table();
     m_dictFileInfos.insert(filePath, std::make_shared<NavSortFileInfo>(filePath));
     m_sortedBy = -1;
     m_nameKeys.keys.clear();
@@ -207,6 +264,7 @@ qsizetype NavSortFileInfoList::insertToFiles(const ZBPathString &filePath, const
 bool NavSortFileInfoList::renameForFiles(const ZBPathRenameMap &renames)
 {
     ZBPathRenameMap effective;
+    table();
     for (auto it = renames.constBegin(); it != renames.constEnd(); ++it) {
         if (it.key() != it.value() && m_dictFileInfos.contains(it.key()))
             effective.insert(it.key(), it.value());
@@ -224,7 +282,7 @@ bool NavSortFileInfoList::renameForFiles(const ZBPathRenameMap &renames)
 const QList<ZBPathString> &NavSortFileInfoList::sortFilesByType(SortType sortType)
 {
     m_nameKeys.keys.clear();
-    if (std::optional<QList<ZBPathString>> sorted = sortFiles(m_filePaths, sortType, m_dictFileInfos, nullptr))
+    if (std::optional<QList<ZBPathString>> sorted = sortFiles(m_filePaths, sortType, table(), nullptr))
         m_filePaths = std::move(*sorted);
     const SortType kind = sortType & ~SortType(SortTypeDescending);
     m_sortedBy = (kind == SortTypeByName || kind == SortTypeByDate) ? sortType : -1;
@@ -281,7 +339,7 @@ std::optional<QList<ZBPathString>> NavSortFileInfoList::sortFiles(const QList<ZB
 
 static_assert(std::is_trivially_copyable_v<ZBPathString::NameKey>);
 
-void NavSortFileInfoList::mergeFiles(const QList<ZBPathString> &b, SortType sortType)
+std::vector<bool> NavSortFileInfoList::mergeFiles(const QList<ZBPathString> &b, SortType sortType, bool dropListed)
 {
     QList<ZBPathString> &a = m_filePaths;
     const bool descending = (sortType & SortTypeDescending) != 0;
@@ -293,14 +351,12 @@ void NavSortFileInfoList::mergeFiles(const QList<ZBPathString> &b, SortType sort
         return info ? info->fileModificationDate() : NavSortFileInfo(p).fileModificationDate();
     };
     const qsizetype n = a.size();
-    const qsizetype m = b.size();
-    // A growing list detaches here when someone else holds it; the keys are
-    // views into the strings, which a detach shares, so they stay valid.
-    a.resize(n + m);
+    const qsizetype count = b.size();
+    std::vector<bool> placed(size_t(count), true);
     std::vector<ZBPathString::NameKey> &keys = m_nameKeys.keys;
     if (qsizetype(keys.size()) != n) {
         keys.clear();
-        keys.reserve(size_t(n + m));
+        keys.reserve(size_t(n + count));
         for (qsizetype i = 0; i < n; ++i) {
             keys.push_back(ZBPathString::nameKey(a.at(i).path()));
             if (i > 0)
@@ -318,8 +374,8 @@ void NavSortFileInfoList::mergeFiles(const QList<ZBPathString> &b, SortType sort
         qsizetype index;
     };
     std::vector<Added> adds;
-    adds.reserve(size_t(m));
-    for (qsizetype j = 0; j < m; ++j) {
+    adds.reserve(size_t(count));
+    for (qsizetype j = 0; j < count; ++j) {
         SortKey key{dateOf(b.at(j)), ZBPathString::nameKey(b.at(j).path())};
         // Batches come folder by folder: the previous path's neighbour most
         // likely has the same parent.
@@ -333,13 +389,37 @@ void NavSortFileInfoList::mergeFiles(const QList<ZBPathString> &b, SortType sort
             else
                 lo = mid + 1;
         }
+        // An equal path stands right before the place.
+        if (dropListed && lo > 0 && ZBPathString::compareNameKeys(key.name, keys[size_t(lo - 1)]) == 0) {
+            placed[size_t(j)] = false;
+            continue;
+        }
         adds.push_back({lo, key, j});
     }
     std::sort(adds.begin(), adds.end(), [byDate, descending](const Added &x, const Added &y) {
         if (x.place != y.place)
             return x.place < y.place;
-        return keyBefore(x.key, y.key, byDate, descending);
+        if (keyBefore(x.key, y.key, byDate, descending))
+            return true;
+        return !keyBefore(y.key, x.key, byDate, descending) && x.index < y.index;
     });
+    if (dropListed) {
+        // A path the batch repeats: the first one given stays.
+        auto repeated = [&](const Added &x, const Added &y) {
+            return x.place == y.place && ZBPathString::compareNameKeys(x.key.name, y.key.name) == 0;
+        };
+        const auto end = std::unique(adds.begin(), adds.end(), [&](const Added &x, const Added &y) {
+            if (!repeated(x, y))
+                return false;
+            placed[size_t(y.index)] = false;
+            return true;
+        });
+        adds.erase(end, adds.end());
+    }
+    const qsizetype m = qsizetype(adds.size());
+    // A growing list detaches here when someone else holds it; the keys are
+    // views into the strings, which a detach shares, so they stay valid.
+    a.resize(n + m);
     // Then the paths (and their keys) move back from the end, each at most
     // once, with the added ones dropped into their gaps.
     keys.resize(size_t(n + m));
@@ -358,8 +438,10 @@ void NavSortFileInfoList::mergeFiles(const QList<ZBPathString> &b, SortType sort
         }
         --dst;
         d[dst] = b.at(adds[size_t(j)].index);
-        keys[size_t(dst)] = ZBPathString::nameKey(d[dst].path());
+        // The added key's views are into the same string data.
+        keys[size_t(dst)] = adds[size_t(j)].key.name;
         if (dst + 1 < n + m)
             shareParent(keys[size_t(dst)], keys[size_t(dst + 1)]);
     }
+    return placed;
 }

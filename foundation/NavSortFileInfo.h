@@ -54,8 +54,10 @@ public:
     NavSortFileInfoList() = default;
     // The given order, later duplicates dropped.
     explicit NavSortFileInfoList(const QList<ZBPathString> &filePaths);
-    NavSortFileInfoList(const NavSortFileInfoList &other) = default;
-    NavSortFileInfoList &operator=(const NavSortFileInfoList &other) = default;
+    // A copy holds every record in its table (see followMerged), so that
+    // copies may be read from several threads at once.
+    NavSortFileInfoList(const NavSortFileInfoList &other);
+    NavSortFileInfoList &operator=(const NavSortFileInfoList &other);
     virtual ~NavSortFileInfoList() = default;
 
     // The list's order; the reference reflects later changes.
@@ -69,9 +71,10 @@ public:
     QList<NavSortFileInfoPtr> appendFileInfos(const QList<NavSortFileInfoPtr> &fileInfos, SortType sortType);
     // Makes this list equal to merged. When merged is this list with the added
     // records merged in (as a search hands over a batch), this list takes the
-    // new order by moving its own paths and adds the records to its table: no
-    // copy of either table, no sort, and merged's tables are not shared (so
-    // its next change copies nothing either). Otherwise it becomes a copy of
+    // new order by moving its own paths and takes the records: no copy of
+    // either table, no sort, and merged's tables are not shared (so its next
+    // change copies nothing either); the records go into this list's table at
+    // its first use, not once per batch. Otherwise it becomes a copy of
     // merged and the result is false.
     bool followMerged(const NavSortFileInfoList &merged, const QList<NavSortFileInfoPtr> &added);
     // True when at least one path was removed.
@@ -84,10 +87,10 @@ public:
     // handled. No re-sort. True when at least one path was replaced.
     bool renameForFiles(const ZBPathRenameMap &renames);
     const QList<ZBPathString> &sortFilesByType(SortType sortType);
-    NavSortFileInfoPtr sortFileInfoByFilePath(const ZBPathString &filePath) const { return m_dictFileInfos.value(filePath); }
+    NavSortFileInfoPtr sortFileInfoByFilePath(const ZBPathString &filePath) const { return table().value(filePath); }
 
-    NavSortFileInfoDict &dictFileInfos() { return m_dictFileInfos; }
-    const NavSortFileInfoDict &dictFileInfos() const { return m_dictFileInfos; }
+    NavSortFileInfoDict &dictFileInfos() { return const_cast<NavSortFileInfoDict &>(table()); }
+    const NavSortFileInfoDict &dictFileInfos() const { return table(); }
 
     // The sort itself; none when the operation is cancelled. Paths without a
     // record get a temporary one (not stored).
@@ -96,12 +99,22 @@ public:
                                                         const Operation *operation);
 
 protected:
-    NavSortFileInfoDict m_dictFileInfos;
+    // Only through table(), which first files the records that followMerged
+    // and the merges by name left unfiled.
+    mutable NavSortFileInfoDict m_dictFileInfos;
     QList<ZBPathString> m_filePaths;
 
 private:
+    const NavSortFileInfoDict &table() const;
+    // Records of listed paths not yet filed in m_dictFileInfos (filing ten
+    // thousand of them batch by batch, as a folder search hands them over,
+    // costs more than merging the batches).
+    mutable QList<NavSortFileInfoPtr> m_unfiledInfos;
+
     // Merges the added paths (in any order) into the sorted list in place.
-    void mergeFiles(const QList<ZBPathString> &added, SortType sortType);
+    // With dropListed (by name only), paths already listed and the batch's
+    // repeats are left out; the result tells, path by path, which went in.
+    std::vector<bool> mergeFiles(const QList<ZBPathString> &added, SortType sortType, bool dropListed);
 
     // The name keys of m_filePaths, index for index (views into the listed
     // strings), kept by merges so that a batch does not split the long list's

@@ -127,6 +127,63 @@ TEST(SortListMerge, AHeldListFollowsEachBatchWithoutSharingTheTable)
     }
 }
 
+// The batches' records reach the held list's table only when it is first
+// used: every later use must find them (a date sort must use their dates, an
+// edit must see the batch's paths as listed, a copy must hold them).
+TEST(SortListMerge, AHeldListFindsTheRecordsOfBatchesItFollowedUnlookedAt)
+{
+    QList<ZBPathString> all;
+    for (int i = 0; i < 40; ++i)
+        all.append(ZBPathString(QStringLiteral("/p/IMG_%1.jpg").arg(i * 7 % 40)));
+    struct Case {
+        const char *name;
+        std::function<void(NavSortFileInfoList &held, const QList<NavSortFileInfoPtr> &records)> check;
+    };
+    const Case cases[] = {
+        {"date sort", [](NavSortFileInfoList &held, const QList<NavSortFileInfoPtr> &records) {
+             // Paths that do not exist: only the records' own dates order them.
+             for (qsizetype i = 0; i < records.size(); ++i)
+                 records[i]->setFileModificationDate(ZBFileDate{1000 - i, 0});
+             held.sortFilesByType(2);   // the first path, never dated, reads 1970
+             EXPECT_EQ(held.sortedFilePaths().at(1), records.last()->filePath());
+             EXPECT_EQ(held.sortedFilePaths().last(), records.first()->filePath());
+         }},
+        {"remove", [](NavSortFileInfoList &held, const QList<NavSortFileInfoPtr> &records) {
+             EXPECT_TRUE(held.removeFromFiles({records.last()->filePath()}));
+             EXPECT_FALSE(held.sortedFilePaths().contains(records.last()->filePath()));
+         }},
+        {"rename", [](NavSortFileInfoList &held, const QList<NavSortFileInfoPtr> &records) {
+             const ZBPathString renamed(QStringLiteral("/p/renamed.jpg"));
+             EXPECT_TRUE(held.renameForFiles({{records.first()->filePath(), renamed}}));
+             EXPECT_FALSE(held.sortFileInfoByFilePath(records.first()->filePath()));
+             EXPECT_TRUE(held.sortFileInfoByFilePath(renamed));
+         }},
+        {"append again", [](NavSortFileInfoList &held, const QList<NavSortFileInfoPtr> &records) {
+             EXPECT_TRUE(held.appendFilePaths({records.first()->filePath()}, 1).isEmpty());
+             EXPECT_EQ(held.sortFileInfoByFilePath(records.first()->filePath()), records.first());
+         }},
+        {"copy", [](NavSortFileInfoList &held, const QList<NavSortFileInfoPtr> &records) {
+             const NavSortFileInfoList copy = held;
+             EXPECT_EQ(copy.dictFileInfos().size(), copy.count());
+             for (const NavSortFileInfoPtr &info : records)
+                 EXPECT_EQ(copy.sortFileInfoByFilePath(info->filePath()), info);
+         }},
+    };
+    for (const Case &c : cases) {
+        NavSortFileInfoList grown(all.mid(0, 1));
+        grown.sortFilesByType(1);
+        NavSortFileInfoList held = grown;
+        QList<NavSortFileInfoPtr> records;
+        for (qsizetype i = 1; i < all.size(); i += 13) {
+            const QList<NavSortFileInfoPtr> added = grown.appendFilePaths(all.mid(i, 13), 1);
+            ASSERT_TRUE(held.followMerged(grown, added)) << c.name;
+            records.append(added);
+        }
+        SCOPED_TRACE(c.name);
+        c.check(held, records);
+    }
+}
+
 TEST(SortListMerge, AnInsertedFileIsSortedInAtTheNextAppend)
 {
     NavSortFileInfoList list(QList<ZBPathString>{ZBPathString(QStringLiteral("/f/b.jpg")), ZBPathString(QStringLiteral("/f/d.jpg"))});
