@@ -1,9 +1,14 @@
 // Lists a generated folder of 10,000 image files through the folder search
 // (time to the first batch and to the complete listing) beside a plain
-// directory read of the same folder in the same run.
+// directory read of the same folder in the same run: once with the batches
+// dropped, once kept the way the viewer keeps each delivered list, and once
+// through the viewer's controller itself (opened on the folder, as the window
+// does). "--loaded N" runs N busy processes beside it.
+#include "foundation/MainConfig.h"
 #include "foundation/PhotoSearchHandler.h"
 #include "platform/UserDefaults.h"
 #include "shell/AppDelegate.h"
+#include "viewer/navigate/NavigateController.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -14,7 +19,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
+#include <csignal>
+#include <cstring>
 #include <dirent.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -43,6 +53,19 @@ double median(std::vector<double> v)
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    int busy = 0;
+    if (argc == 3 && std::strcmp(argv[1], "--loaded") == 0)
+        busy = std::max(0, atoi(argv[2]));
+    std::vector<pid_t> spinners;
+    for (int i = 0; i < busy; ++i) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            volatile unsigned long x = 0;
+            for (;;)
+                x = x + 1;
+        }
+        spinners.push_back(pid);
+    }
     QGuiApplication app(argc, argv);
     QTemporaryDir dir;
     UserDefaults::setStandardFilePath(dir.filePath(QStringLiteral("settings.json")));
@@ -55,7 +78,7 @@ int main(int argc, char **argv)
         f.open(QIODevice::WriteOnly);
     }
 
-    std::vector<double> plain, first, complete, sync;
+    std::vector<double> plain, first, complete, sync, kept, viewer;
     for (int run = 0; run < 7; ++run) {
         plain.push_back(plainRead(QFile::encodeName(folder)));
 
@@ -83,6 +106,35 @@ int main(int argc, char **argv)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         complete.push_back(t.nsecsElapsed() / 1e6);
         first.push_back(firstMs);
+
+        // The same, each delivered list kept until the next one arrives.
+        {
+            PhotoSearchHandler keeping;
+            keeping.submitSearchTaskWithSearchedFilePaths({}, {folder}, true);
+            std::optional<NavSortFileInfoList> last;
+            done = false;
+            t.restart();
+            keeping.startSearchWithProcessBlock([&](const NavSortFileInfoList &l) { last = l; },
+                                                [&](bool) { done = true; });
+            while (!done)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            kept.push_back(t.nsecsElapsed() / 1e6);
+            if (!last || last->count() != count)
+                return 1;
+        }
+
+        // Through the viewer's controller: opened on the folder with its first
+        // file, the search started, until the controller lists every file.
+        {
+                NavigateController nav;
+            const QString firstFile = listed->first().path();
+            t.restart();
+            nav.openFilePaths({ZBPathString(firstFile)}, {folder}, true);
+            nav.startSearchFiles();
+            while (nav.filePaths().size() < count)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            viewer.push_back(t.nsecsElapsed() / 1e6);
+        }
     }
     std::printf("folder of %d image files, median of %zu runs\n", count, plain.size());
     std::printf("  plain directory read          %8.2f ms\n", median(plain));
@@ -90,5 +142,12 @@ int main(int argc, char **argv)
     std::printf("  search: first batch           %8.2f ms\n", median(first));
     std::printf("  search: complete listing      %8.2f ms  (%.2fx plain; includes sorting and batch hand-over)\n",
                 median(complete), median(complete) / median(plain));
+    std::printf("  search, each list kept        %8.2f ms  (%.2fx plain)\n", median(kept), median(kept) / median(plain));
+    std::printf("  viewer controller, complete   %8.2f ms  (%.2fx plain; %d busy processes beside it)\n",
+                median(viewer), median(viewer) / median(plain), busy);
+    for (pid_t pid : spinners) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
     return 0;
 }

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <algorithm>
+#include <optional>
 #include <random>
 
 int main(int argc, char **argv)
@@ -25,6 +27,42 @@ int main(int argc, char **argv)
     t.restart();
     byName.sortFilesByType(SortTypeByName);
     std::printf("by name, 100000 paths: %.1f ms\n", t.nsecsElapsed() / 1e6);
+
+    // The folder search's hand-over: 10,000 paths arriving in batches of 200
+    // (in directory order, not sorted), each merged into the sorted list.
+    {
+        QList<ZBPathString> folder;
+        for (int i = 0; i < 10000; ++i)
+            folder.append(ZBPathString(QStringLiteral("/photos/trip/IMG_%1.jpg").arg(rng() % 1000000, 7, 10, QLatin1Char('0'))));
+        double best = 1e9;
+        for (int run = 0; run < 5; ++run) {
+            NavSortFileInfoList merged(QList<ZBPathString>{});
+            t.restart();
+            for (int i = 0; i < folder.size(); i += 200)
+                merged.appendFilePaths(folder.mid(i, 200), SortTypeByName);
+            best = std::min(best, t.nsecsElapsed() / 1e6);
+        }
+        std::printf("merging 10000 paths in batches of 200, by name: %.1f ms (best of 5)\n", best);
+        // A second list kept equal to the merged one after every batch, as the
+        // viewer keeps the search's list.
+        double follow = 1e9;
+        for (int run = 0; run < 5; ++run) {
+            NavSortFileInfoList merged(QList<ZBPathString>{});
+            std::optional<NavSortFileInfoList> held;
+            qint64 ns = 0;
+            for (int i = 0; i < folder.size(); i += 200) {
+                const QList<NavSortFileInfoPtr> added = merged.appendFilePaths(folder.mid(i, 200), SortTypeByName);
+                t.restart();
+                if (held)
+                    held->followMerged(merged, added);
+                else
+                    held = merged;
+                ns += t.nsecsElapsed();
+            }
+            follow = std::min(follow, ns / 1e6);
+        }
+        std::printf("  keeping a second list equal to it after every batch: %.1f ms (best of 5)\n", follow);
+    }
 
     QTemporaryDir dir;
     QList<ZBPathString> files;

@@ -3,6 +3,9 @@
 #include "platform/OperationQueue.h"
 
 #include <algorithm>
+#include <functional>
+#include <cstring>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -23,6 +26,15 @@ bool keyBefore(const SortKey &x, const SortKey &y, bool byDate, bool descending)
     if (byDate && a.date != b.date)
         return a.date < b.date;
     return ZBPathString::compareNameKeys(a.name, b.name) < 0;
+}
+
+// Points key's parent at other's when the two are equal, so that comparing
+// them later is a pointer check (files of one folder share their parent).
+// Both views stay valid while the list keeps its strings.
+void shareParent(ZBPathString::NameKey &key, const ZBPathString::NameKey &other)
+{
+    if (key.parent.data() != other.parent.data() && key.parent == other.parent)
+        key.parent = other.parent;
 }
 
 } // namespace
@@ -46,33 +58,117 @@ NavSortFileInfoList::NavSortFileInfoList(const QList<ZBPathString> &filePaths)
     appendFilePaths(filePaths, SortTypeNone);
 }
 
-void NavSortFileInfoList::appendFilePaths(const QList<ZBPathString> &filePaths, SortType sortType)
+QList<NavSortFileInfoPtr> NavSortFileInfoList::appendFilePaths(const QList<ZBPathString> &filePaths,
+                                                               SortType sortType)
 {
     QList<NavSortFileInfoPtr> infos;
     infos.reserve(filePaths.size());
     for (const ZBPathString &p : filePaths)
         infos.append(std::make_shared<NavSortFileInfo>(p));
-    appendFileInfos(infos, sortType);
+    return appendFileInfos(infos, sortType);
 }
 
-void NavSortFileInfoList::appendFileInfos(const QList<NavSortFileInfoPtr> &fileInfos, SortType sortType)
+QList<NavSortFileInfoPtr> NavSortFileInfoList::appendFileInfos(const QList<NavSortFileInfoPtr> &fileInfos,
+                                                               SortType sortType)
 {
     QList<ZBPathString> added;
+    QList<NavSortFileInfoPtr> addedInfos;
     for (const NavSortFileInfoPtr &info : fileInfos) {
-        if (!info || m_dictFileInfos.contains(info->filePath()))
+        if (!info)
             continue;
-        m_dictFileInfos.insert(info->filePath(), info);
+        // One probe of the table: a path already listed keeps its record.
+        const qsizetype before = m_dictFileInfos.size();
+        NavSortFileInfoPtr &slot = m_dictFileInfos[info->filePath()];
+        if (m_dictFileInfos.size() == before)
+            continue;
+        slot = info;
         added.append(info->filePath());
+        addedInfos.append(info);
     }
     const SortType kind = sortType & ~SortType(SortTypeDescending);
     const bool sortable = kind == SortTypeByName || kind == SortTypeByDate;
-    if (sortable && m_sortedBy == sortType && !added.isEmpty()) {
-        mergeFiles(added, sortType);
-        return;
+    if (sortable && m_sortedBy == sortType) {
+        // Nothing new leaves a list that stands in this order as it is.
+        if (!added.isEmpty())
+            mergeFiles(added, sortType);
+        return addedInfos;
     }
     m_nameKeys.keys.clear();
     m_filePaths.append(added);
     sortFilesByType(sortType);
+    return addedInfos;
+}
+
+bool NavSortFileInfoList::followMerged(const NavSortFileInfoList &merged, const QList<NavSortFileInfoPtr> &added)
+{
+    const QList<ZBPathString> &theirs = merged.m_filePaths;
+    const qsizetype n = m_filePaths.size();
+    const qsizetype m = added.size();
+    bool followed = n + m == theirs.size();
+    // merged holds the added paths as the same strings: they are known by
+    // their characters' address. (That none of them is ours follows from the
+    // walk below: merged lists each path once.)
+    std::vector<const QChar *> addedData;
+    addedData.reserve(size_t(m));
+    for (qsizetype j = 0; followed && j < m; ++j) {
+        followed = added.at(j) != nullptr;
+        if (followed)
+            addedData.push_back(added.at(j)->filePath().path().constData());
+    }
+    std::sort(addedData.begin(), addedData.end(), std::less<>());
+    if (std::adjacent_find(addedData.begin(), addedData.end()) != addedData.end())
+        followed = false;
+    auto isAdded = [&](const ZBPathString &p) {
+        return std::binary_search(addedData.begin(), addedData.end(), p.path().constData(), std::less<>());
+    };
+    auto samePointer = [](const ZBPathString &x, const ZBPathString &y) {
+        return x.path().constData() == y.path().constData() && x.path().size() == y.path().size();
+    };
+    auto same = [&](const ZBPathString &x, const ZBPathString &y) { return samePointer(x, y) || x.path() == y.path(); };
+    if (followed) {
+        // From the back: each of merged's paths is our next one (moved to its
+        // new place) or an added one (dropped into its gap). Our own table is
+        // never shared with merged's, so neither list copies the other.
+        m_filePaths.resize(n + m);
+        ZBPathString *d = m_filePaths.data();
+        qsizetype i = n;
+        qsizetype placed = 0;
+        for (qsizetype k = n + m - 1; k >= 0; --k) {
+            const ZBPathString &t = theirs.at(k);
+            if (placed == m) {
+                // The rest is our unmoved start: it only has to match.
+                if (!same(d[k], t)) {
+                    followed = false;
+                    break;
+                }
+                continue;
+            }
+            // An added path is none of ours: the pointer set answers first.
+            const bool ours = i > 0
+                              && (samePointer(d[i - 1], t)
+                                  || (!isAdded(t) && d[i - 1].path() == t.path()));
+            if (ours) {
+                --i;
+                if (k != i)
+                    d[k] = std::move(d[i]);
+            } else if (isAdded(t)) {
+                d[k] = t;
+                ++placed;
+            } else {
+                followed = false;
+                break;
+            }
+        }
+    }
+    if (!followed) {
+        *this = merged;
+        return false;
+    }
+    for (const NavSortFileInfoPtr &info : added)
+        m_dictFileInfos.insert(info->filePath(), info);
+    m_sortedBy = merged.m_sortedBy;
+    m_nameKeys.keys.clear();
+    return true;
 }
 
 bool NavSortFileInfoList::removeFromFiles(const QList<ZBPathString> &filePaths)
@@ -165,6 +261,8 @@ std::optional<QList<ZBPathString>> NavSortFileInfoList::sortFiles(const QList<ZB
             date = info->fileModificationDate();
         }
         entries.push_back({{date, ZBPathString::nameKey(p.path())}, i});
+        if (entries.size() > 1)
+            shareParent(entries.back().key.name, entries[entries.size() - 2].key.name);
     }
     if (cancelled())
         return std::nullopt;
@@ -180,6 +278,8 @@ std::optional<QList<ZBPathString>> NavSortFileInfoList::sortFiles(const QList<ZB
         return std::nullopt;
     return result;
 }
+
+static_assert(std::is_trivially_copyable_v<ZBPathString::NameKey>);
 
 void NavSortFileInfoList::mergeFiles(const QList<ZBPathString> &b, SortType sortType)
 {
@@ -201,8 +301,11 @@ void NavSortFileInfoList::mergeFiles(const QList<ZBPathString> &b, SortType sort
     if (qsizetype(keys.size()) != n) {
         keys.clear();
         keys.reserve(size_t(n + m));
-        for (qsizetype i = 0; i < n; ++i)
+        for (qsizetype i = 0; i < n; ++i) {
             keys.push_back(ZBPathString::nameKey(a.at(i).path()));
+            if (i > 0)
+                shareParent(keys.back(), keys[size_t(i - 1)]);
+        }
     }
     // Each added path finds its place by binary search: the first listed path
     // it goes before (equal keys keep the listed path first). The added paths
@@ -217,7 +320,11 @@ void NavSortFileInfoList::mergeFiles(const QList<ZBPathString> &b, SortType sort
     std::vector<Added> adds;
     adds.reserve(size_t(m));
     for (qsizetype j = 0; j < m; ++j) {
-        const SortKey key{dateOf(b.at(j)), ZBPathString::nameKey(b.at(j).path())};
+        SortKey key{dateOf(b.at(j)), ZBPathString::nameKey(b.at(j).path())};
+        // Batches come folder by folder: the previous path's neighbour most
+        // likely has the same parent.
+        if (n > 0)
+            shareParent(key.name, keys[size_t(adds.empty() ? 0 : std::min(adds.back().place, n - 1))]);
         qsizetype lo = 0, hi = n;
         while (lo < hi) {
             const qsizetype mid = lo + (hi - lo) / 2;
@@ -241,14 +348,18 @@ void NavSortFileInfoList::mergeFiles(const QList<ZBPathString> &b, SortType sort
     qsizetype dst = n + m;
     for (qsizetype j = m - 1; j >= 0; --j) {
         const qsizetype place = adds[size_t(j)].place;
-        while (src > place) {
-            --src;
-            --dst;
-            d[dst] = std::move(d[src]);
-            keys[size_t(dst)] = keys[size_t(src)];
+        if (const qsizetype run = src - place; run > 0) {
+            for (qsizetype k = 1; k <= run; ++k)
+                d[dst - k] = std::move(d[src - k]);
+            // The keys are plain views and numbers: one block move per run.
+            std::memmove(&keys[size_t(dst - run)], &keys[size_t(src - run)], size_t(run) * sizeof(keys[0]));
+            src -= run;
+            dst -= run;
         }
         --dst;
         d[dst] = b.at(adds[size_t(j)].index);
         keys[size_t(dst)] = ZBPathString::nameKey(d[dst].path());
+        if (dst + 1 < n + m)
+            shareParent(keys[size_t(dst)], keys[size_t(dst + 1)]);
     }
 }

@@ -62,9 +62,18 @@ public:
     const QList<ZBPathString> &sortedFilePaths() const { return m_filePaths; }
     qsizetype count() const { return m_filePaths.size(); }
 
-    void appendFilePaths(const QList<ZBPathString> &filePaths, SortType sortType);
+    // Both return the records that were added (the paths that were new), in
+    // the given order.
+    QList<NavSortFileInfoPtr> appendFilePaths(const QList<ZBPathString> &filePaths, SortType sortType);
     // Appends the records whose paths are new, then sorts the whole list.
-    void appendFileInfos(const QList<NavSortFileInfoPtr> &fileInfos, SortType sortType);
+    QList<NavSortFileInfoPtr> appendFileInfos(const QList<NavSortFileInfoPtr> &fileInfos, SortType sortType);
+    // Makes this list equal to merged. When merged is this list with the added
+    // records merged in (as a search hands over a batch), this list takes the
+    // new order by moving its own paths and adds the records to its table: no
+    // copy of either table, no sort, and merged's tables are not shared (so
+    // its next change copies nothing either). Otherwise it becomes a copy of
+    // merged and the result is false.
+    bool followMerged(const NavSortFileInfoList &merged, const QList<NavSortFileInfoPtr> &added);
     // True when at least one path was removed.
     bool removeFromFiles(const QList<ZBPathString> &filePaths);
     // The path's index: where it already stands, right after the anchor, or at

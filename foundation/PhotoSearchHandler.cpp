@@ -162,27 +162,39 @@ int currentSortType()
 
 void PhotoSearchHandler::deliverBatch(const std::weak_ptr<State> &weakState,
                                       const std::shared_ptr<PhotoSearchTaskInfo> &task,
-                                      const QList<ZBPathString> &files, const ProcessBlock &processBlock)
+                                      const QList<ZBPathString> &files, const BatchBlock &batchBlock)
 {
     const auto state = weakState.lock();
     if (!state || state->task != task)
         return;   // a new search or a stop came in between
-    task->appendFilePaths(files, currentSortType());
-    if (processBlock)
-        processBlock(task->createNavSortFileInfoList());
+    const QList<NavSortFileInfoPtr> added = task->appendFilePaths(files, currentSortType());
+    // The task itself, not a copy: a copy kept until the next batch would make
+    // that batch's merge copy the whole table.
+    if (batchBlock)
+        batchBlock(*task, added);
 }
 
 void PhotoSearchHandler::didEnumFilesOnThread(const QList<ZBPathString> &files,
                                               const std::weak_ptr<State> &weakState,
                                               const std::shared_ptr<PhotoSearchTaskInfo> &task,
-                                              const ProcessBlock &processBlock)
+                                              const BatchBlock &batchBlock)
 {
     if (files.isEmpty())
         return;
-    performOnMainThread([weakState, task, files, processBlock] { deliverBatch(weakState, task, files, processBlock); });
+    performOnMainThread([weakState, task, files, batchBlock] { deliverBatch(weakState, task, files, batchBlock); });
 }
 
 void PhotoSearchHandler::startSearchWithProcessBlock(ProcessBlock processBlock, CompleteBlock completeBlock)
+{
+    BatchBlock batchBlock;
+    if (processBlock)
+        batchBlock = [processBlock](const NavSortFileInfoList &list, const QList<NavSortFileInfoPtr> &) {
+            processBlock(list);
+        };
+    startSearchWithBatchBlock(std::move(batchBlock), std::move(completeBlock));
+}
+
+void PhotoSearchHandler::startSearchWithBatchBlock(BatchBlock batchBlock, CompleteBlock completeBlock)
 {
     if (!needStartSearch())
         return;
@@ -216,8 +228,8 @@ void PhotoSearchHandler::startSearchWithProcessBlock(ProcessBlock processBlock, 
     const bool parentMode = task->needEnumFileParentFolder();
 
     const std::weak_ptr<State> weakState = m_state;
-    auto hand = [weakState, task, processBlock](const QList<ZBPathString> &files) {
-        didEnumFilesOnThread(files, weakState, task, processBlock);
+    auto hand = [weakState, task, batchBlock](const QList<ZBPathString> &files) {
+        didEnumFilesOnThread(files, weakState, task, batchBlock);
     };
 
     auto op = std::make_shared<ZBBlockOperation>([=](ZBBlockOperation *operation) {

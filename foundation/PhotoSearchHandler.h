@@ -37,6 +37,10 @@ private:
 class PhotoSearchHandler {
 public:
     using ProcessBlock = std::function<void(const NavSortFileInfoList &)>;
+    // The whole list found so far (valid during the call; copy it to keep it)
+    // and the records this batch added to it, so that a holder of the list as
+    // it was can merge the batch instead of taking the whole list again.
+    using BatchBlock = std::function<void(const NavSortFileInfoList &list, const QList<NavSortFileInfoPtr> &added)>;
     using CompleteBlock = std::function<void(bool noPermission)>;
     using FileEnumCallback = std::function<void(const ZBPathString &)>;
 
@@ -54,6 +58,7 @@ public:
                                                               bool includeSubDir);
     bool needStartSearch() const;
     void startSearchWithProcessBlock(ProcessBlock processBlock, CompleteBlock completeBlock);
+    void startSearchWithBatchBlock(BatchBlock batchBlock, CompleteBlock completeBlock);
     void stopSearch();
 
     bool removeFromSearchedFiles(const QList<ZBPathString> &paths);
@@ -85,9 +90,9 @@ private:
     struct State;
     // Hands a batch found on the enumerating thread to the main thread.
     static void didEnumFilesOnThread(const QList<ZBPathString> &files, const std::weak_ptr<State> &state,
-                                     const std::shared_ptr<PhotoSearchTaskInfo> &task, const ProcessBlock &processBlock);
+                                     const std::shared_ptr<PhotoSearchTaskInfo> &task, const BatchBlock &batchBlock);
     static void deliverBatch(const std::weak_ptr<State> &state, const std::shared_ptr<PhotoSearchTaskInfo> &task,
-                             const QList<ZBPathString> &files, const ProcessBlock &processBlock);
+                             const QList<ZBPathString> &files, const BatchBlock &batchBlock);
     std::shared_ptr<State> m_state;
     std::unique_ptr<OperationQueue> m_operationQueue;
 };

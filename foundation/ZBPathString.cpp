@@ -130,24 +130,106 @@ int ZBPathString::compareCaseInsensitiveNumeric(QStringView a, QStringView b)
     return 0;
 }
 
+namespace {
+
+// Codes the start of a name in the order compareCaseInsensitiveNumeric gives:
+// a character as its folded byte, a run of digits as '0' (how any digit
+// compares with a character), the count of its digits without leading zeros,
+// then those digits; the end as zero bytes. Coding stops at a character
+// outside ASCII or a run too long for one count byte; only the bytes before
+// that stop are known.
+void codeName(QStringView name, ZBPathString::NameKey &key)
+{
+    constexpr int kBytes = 16;
+    quint8 bytes[kBytes] = {};
+    int n = 0;
+    bool complete = true;
+    qsizetype i = 0;
+    while (n < kBytes && i < name.size()) {
+        const char16_t c = name[i].unicode();
+        if (c >= 0x80 || c == 0) {
+            complete = false;
+            break;
+        }
+        if (c < u'0' || c > u'9') {
+            bytes[n++] = quint8((c >= u'A' && c <= u'Z') ? c + 32 : c);
+            ++i;
+            continue;
+        }
+        qsizetype end = i;
+        while (end < name.size() && isDigit(name[end]))
+            ++end;
+        qsizetype start = i;
+        while (start < end - 1 && name[start] == u'0')
+            ++start;
+        if (end - start > 255) {
+            complete = false;
+            break;
+        }
+        bytes[n++] = quint8('0');
+        if (n < kBytes)
+            bytes[n++] = quint8(end - start);
+        for (qsizetype k = start; k < end && n < kBytes; ++k)
+            bytes[n++] = quint8(name[k].unicode());
+        i = end;
+    }
+    // A name that ended is known to its last byte: the zeros say "ended".
+    key.lastCodeBytes = quint8(complete ? kBytes : n);
+    for (int w = 0; w < 2; ++w) {
+        quint64 v = 0;
+        for (int b = 0; b < 8; ++b)
+            v = (v << 8) | bytes[w * 8 + b];
+        key.lastCode[w] = v;
+    }
+}
+
+// -1 or 1 where the codes decide the order, 0 where they do not.
+int compareNameCodes(const ZBPathString::NameKey &a, const ZBPathString::NameKey &b)
+{
+    const int known = std::min(a.lastCodeBytes, b.lastCodeBytes);
+    for (int w = 0; w < 2; ++w) {
+        const quint64 x = a.lastCode[w] ^ b.lastCode[w];
+        if (x == 0)
+            continue;
+        const int differing = w * 8 + __builtin_clzll(x) / 8;
+        if (differing >= known)
+            return 0;
+        return a.lastCode[w] < b.lastCode[w] ? -1 : 1;
+    }
+    return 0;
+}
+
+ZBPathString::NameKey withCode(ZBPathString::NameKey key)
+{
+    codeName(key.last, key);
+    return key;
+}
+
+} // namespace
+
 ZBPathString::NameKey ZBPathString::nameKey(QStringView path)
 {
     // Both parts from one scan for the last slash (the same split as
     // parentView and lastComponentView): sorts and merges make many keys.
     const QStringView s = withoutTrailingSlashes(path);
     if (s == u"/")
-        return NameKey{s, s, path};
+        return withCode(NameKey{s, s, path});
     const qsizetype slash = s.lastIndexOf(u'/');
     if (slash < 0)
-        return NameKey{QStringView(), s, path};
+        return withCode(NameKey{QStringView(), s, path});
     const QStringView parent = slash == 0 ? s.left(1) : withoutTrailingSlashes(s.left(slash));
-    return NameKey{parent, s.mid(slash + 1), path};
+    return withCode(NameKey{parent, s.mid(slash + 1), path});
 }
 
 int ZBPathString::compareNameKeys(const NameKey &a, const NameKey &b)
 {
     // Files of one folder share their parent string: skip the walk through it.
-    int r = a.parent == b.parent ? 0 : compareCaseInsensitiveNumeric(a.parent, b.parent);
+    const bool sameParent = (a.parent.data() == b.parent.data() && a.parent.size() == b.parent.size())
+                            || a.parent == b.parent;
+    int r = sameParent ? 0 : compareCaseInsensitiveNumeric(a.parent, b.parent);
+    if (r != 0)
+        return r;
+    r = compareNameCodes(a, b);
     if (r != 0)
         return r;
     r = compareCaseInsensitiveNumeric(a.last, b.last);

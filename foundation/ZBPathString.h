@@ -74,6 +74,11 @@ public:
         QStringView parent;
         QStringView last;
         QStringView path;
+        // The start of last's order as bytes (folded characters; a digit run
+        // as its length and digits), compared as one number: where the codes
+        // differ within both their known bytes, that difference is the order.
+        quint64 lastCode[2] = {0, 0};
+        quint8 lastCodeBytes = 0;
     };
     static NameKey nameKey(QStringView path);
     static int compareNameKeys(const NameKey &a, const NameKey &b);

@@ -27,6 +27,10 @@ thread_local QSize t_lastDecodedSize;
 // The memory libjpeg may take for its own buffers (the coefficient arrays of a
 // progressive file); a file that needs more is refused.
 constexpr long kMaxLibjpegMemory = 2047L * 1024 * 1024;
+// A full frame's bytes are at most this many times the file's bytes for the
+// frame's memory to be taken ahead of the decode (photographs compress to a
+// tenth or so; a frame of 1 GB needs a file of 4 MB).
+constexpr int64_t kFillRatio = 256;
 
 struct ErrorManager {
     jpeg_error_mgr pub;
@@ -147,6 +151,8 @@ struct DecodeParams {
     void *cancelContext;
     int *outWidth;
     int *outHeight;
+    void (*rowsBegin)(void *);   // may be null: called once the decoder is set up
+    void *rowsBeginContext;
 };
 
 int decodeScanlines(const DecodeParams *p)
@@ -184,6 +190,8 @@ int decodeScanlines(const DecodeParams *p)
     // a few bytes declaring a huge frame) ends the rows there: libjpeg would
     // pad every further row with gray, at the cost of the whole frame.
     const bool endedBeforeRows = err.dataEnded;
+    if (p->rowsBegin)
+        p->rowsBegin(p->rowsBeginContext);
     while (cinfo.output_scanline < cinfo.output_height) {
         if (err.dataEnded && !endedBeforeRows)
             break;
@@ -405,7 +413,11 @@ private:
             if (!row)
                 return std::nullopt;
         } else {
-            buffer = PixelBuffer::allocate(width, height);
+            // A file that holds plausibly enough data for its frame gets the
+            // frame's memory brought in ahead of the rows; one that claims a
+            // huge frame on a few bytes takes memory only as rows arrive.
+            const bool plausible = int64_t(m_data.size()) * kFillRatio >= int64_t(width) * height * 4;
+            buffer = plausible ? PixelBuffer::allocateToFill(width, height) : PixelBuffer::allocate(width, height);
             if (buffer.isNull())
                 return std::nullopt;
         }
@@ -449,6 +461,8 @@ private:
         int outHeight = 0;
         p.outWidth = &outWidth;
         p.outHeight = &outHeight;
+        p.rowsBegin = [](void *frame) { static_cast<const PixelBuffer *>(frame)->beginFill(); };
+        p.rowsBeginContext = &buffer;
         const int result = decodeScanlines(&p);
         t_lastDecodedSize = QSize(outWidth, outHeight);
         if (result != DecodeOk)

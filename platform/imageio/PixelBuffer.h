@@ -21,6 +21,16 @@ struct PixelBuffer {
     // A buffer that reads as zeros (pages cost memory only once written); a
     // null buffer when the size is invalid or above the limit.
     static PixelBuffer allocate(int width, int height);
+    // The same, for a frame the caller is about to write whole, top to bottom:
+    // from beginFill() on, a large one has its memory brought in ahead of the
+    // writer on a helper thread (so all of it is taken at once, not as rows
+    // are written). Call beginFill() once the writer's own allocations are
+    // done: they would wait for the helper.
+    static PixelBuffer allocateToFill(int width, int height);
+    void beginFill() const;
+
+private:
+    static PixelBuffer allocate(int width, int height, bool toFill);
 };
 
 // A block of bytes that reads as zeros without zeros being written over it:

@@ -126,3 +126,45 @@ TEST(ZBPathString, DateModifiedReadsTheFileNow)
     ASSERT_TRUE(date.has_value());
     EXPECT_NEAR(date->timeIntervalSince1970(), double(QDateTime::currentSecsSinceEpoch()), 60.0);
 }
+
+// Sorts and merges compare names by a coded start first: over names built
+// from letters of both cases, digit runs (leading zeros, long runs, runs past
+// the coded start), punctuation and characters outside ASCII, the keys must
+// order every pair exactly as the character walk does.
+TEST(ZBPathString, CodedKeysOrderLikeTheCharacterWalk)
+{
+    const QStringList pieces{QStringLiteral("img"), QStringLiteral("IMG"), QStringLiteral("_"),
+                             QStringLiteral("-"), QStringLiteral("."), QStringLiteral("jpg"),
+                             QStringLiteral("a"), QStringLiteral("Z"), QStringLiteral(":"),
+                             QStringLiteral("\u00e9"), QStringLiteral("\u00c4"), QStringLiteral("\u212a"),
+                             QStringLiteral(" "), QStringLiteral("~")};
+    std::mt19937 rng(19);
+    auto digits = [&] {
+        const int length = std::uniform_int_distribution<int>(1, rng() % 50 == 0 ? 300 : 12)(rng);
+        QString run;
+        for (int i = 0; i < length; ++i)
+            run += QChar(u'0' + (i < 3 && rng() % 3 == 0 ? 0 : int(rng() % 10)));
+        return run;
+    };
+    auto name = [&](const QString &start) {
+        QString n = start;
+        const int parts = std::uniform_int_distribution<int>(0, 6)(rng);
+        for (int i = 0; i < parts; ++i)
+            n += rng() % 3 == 0 ? digits() : pieces[int(rng() % pieces.size())];
+        return n;
+    };
+    auto reference = [](const QString &a, const QString &b) {
+        const int r = ZBPathString::compareCaseInsensitiveNumeric(a, b);
+        if (r != 0)
+            return r;
+        return sgn(QStringView(a).compare(QStringView(b), Qt::CaseSensitive));
+    };
+    for (int i = 0; i < 40000; ++i) {
+        // Half the pairs share a start of up to 20 characters.
+        const QString start = i % 2 ? name(QString()).left(int(rng() % 21)) : QString();
+        const QString a = name(start), b = name(start);
+        const QString pa = QStringLiteral("/f/") + a, pb = QStringLiteral("/f/") + b;
+        const int got = sgn(ZBPathString::compareNameKeys(ZBPathString::nameKey(pa), ZBPathString::nameKey(pb)));
+        ASSERT_EQ(got, reference(a, b)) << qPrintable(a) << " vs " << qPrintable(b);
+    }
+}

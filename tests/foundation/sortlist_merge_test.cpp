@@ -1,6 +1,7 @@
 #include "foundation/NavSortFileInfo.h"
 
 #include <QRandomGenerator>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -71,6 +72,59 @@ TEST(SortListMerge, CopiesAndEditsBetweenBatchesKeepBothListsRight)
     QList<ZBPathString> sixth = heldPaths[6];
     sixth.prepend(ZBPathString(QStringLiteral("/p/a.jpg")));
     EXPECT_EQ(held[6].sortedFilePaths(), sixth);
+}
+
+// A list held beside a growing one (as the viewer holds the search's list)
+// follows each batch by moving its own paths: it equals the grown list every
+// time, shares its records, and shares neither table with it, so the next
+// batch copies nothing. A held list that went its own way becomes a copy.
+TEST(SortListMerge, AHeldListFollowsEachBatchWithoutSharingTheTable)
+{
+    QList<ZBPathString> all;
+    for (int i = 0; i < 400; ++i)
+        all.append(ZBPathString(QStringLiteral("/p/%1/IMG_%2.jpg").arg(i % 4 ? QStringLiteral("a") : QStringLiteral("b")).arg(i * 53 % 400)));
+    for (SortType type : {SortType(1), SortType(4097), SortType(0)}) {
+        NavSortFileInfoList grown(all.mid(0, 1));
+        grown.sortFilesByType(type);
+        NavSortFileInfoList held = grown;
+        for (qsizetype i = 1; i < all.size(); i += 50) {
+            const QList<NavSortFileInfoPtr> added = grown.appendFilePaths(all.mid(i, 50), type);
+            ASSERT_TRUE(held.followMerged(grown, added)) << type << " at " << i;
+            ASSERT_EQ(held.sortedFilePaths(), grown.sortedFilePaths()) << type << " at " << i;
+            EXPECT_TRUE(grown.sortedFilePaths().isDetached()) << "the grown list's table is its own";
+            EXPECT_TRUE(held.sortedFilePaths().isDetached());
+            for (const NavSortFileInfoPtr &info : added)
+                EXPECT_EQ(held.sortFileInfoByFilePath(info->filePath()), info) << "records (and dates) are shared";
+        }
+        EXPECT_EQ(held.dictFileInfos().size(), all.size());
+    }
+
+    // Gone their own ways: one path fewer, one path more, another order, a
+    // batch that was not the one merged. Each ends as a copy of the grown list.
+    const QList<ZBPathString> start = all.mid(0, 20);
+    struct Case {
+        const char *name;
+        std::function<void(NavSortFileInfoList &)> diverge;
+    };
+    const Case cases[] = {
+        {"removed", [&](NavSortFileInfoList &l) { l.removeFromFiles({start[3]}); }},
+        {"extra", [](NavSortFileInfoList &l) { l.appendFilePaths({ZBPathString(QStringLiteral("/p/a/x.jpg"))}, 1); }},
+        {"order", [](NavSortFileInfoList &l) { l.sortFilesByType(4097); }},
+        {"swapped", [&](NavSortFileInfoList &l) {
+             l.removeFromFiles({start[3]});
+             l.appendFilePaths({ZBPathString(QStringLiteral("/p/a/x.jpg"))}, 1);
+         }},
+    };
+    for (const Case &c : cases) {
+        NavSortFileInfoList grown(start);
+        grown.sortFilesByType(1);
+        NavSortFileInfoList held = grown;
+        c.diverge(held);
+        const QList<NavSortFileInfoPtr> added = grown.appendFilePaths(all.mid(20, 30), 1);
+        EXPECT_FALSE(held.followMerged(grown, added)) << c.name;
+        EXPECT_EQ(held.sortedFilePaths(), grown.sortedFilePaths()) << c.name;
+        EXPECT_EQ(held.dictFileInfos().size(), grown.dictFileInfos().size()) << c.name;
+    }
 }
 
 TEST(SortListMerge, AnInsertedFileIsSortedInAtTheNextAppend)

@@ -366,14 +366,26 @@ void NavigateController::updateWindowTitle()
 void NavigateController::startSearchFiles()
 {
     std::weak_ptr<bool> alive = m_alive;
-    m_photoSearchHandler->startSearchWithProcessBlock(
-        [this, alive](const NavSortFileInfoList &list) {
+    m_photoSearchHandler->startSearchWithBatchBlock(
+        [this, alive](const NavSortFileInfoList &list, const QList<NavSortFileInfoPtr> &added) {
             if (alive.expired() || list.count() <= 1)
                 return;
             const quint64 beforeIndex = m_curFileIndex;
             const std::optional<ZBPathString> beforePath = m_curFilePath;
-            m_list = list;
-            const qsizetype found = m_curFilePath ? m_list->sortedFilePaths().indexOf(*m_curFilePath) : -1;
+            // Our list is the search's as it was before this batch: take the
+            // new order and the batch's records, not a copy of the whole table.
+            bool followed = false;
+            if (m_list)
+                followed = m_list->followMerged(list, added);
+            else
+                m_list = list;
+            // A merge only moves the current file down: look from its old place.
+            qsizetype found = -1;
+            if (m_curFilePath) {
+                found = m_list->sortedFilePaths().indexOf(*m_curFilePath, followed ? qsizetype(m_curFileIndex) : 0);
+                if (found < 0 && followed)
+                    found = m_list->sortedFilePaths().indexOf(*m_curFilePath);
+            }
             if (found < 0) {
                 m_curFileIndex = 0;
                 m_curFilePath = m_list->sortedFilePaths().first();

@@ -669,6 +669,50 @@ TEST_F(NavigateControllerTest, ModifiedFileIsReadAgain)
     EXPECT_EQ(nav().curFileInfo()->imgBaseInfo()->rawFrameSize(), QSizeF(20, 10));
 }
 
+// A folder opened with its subfolders arrives in batches. Every batch posts the
+// search's whole list, sorted, as it stands after that batch; the viewer's own
+// list follows it without sharing the search's table (which would make every
+// later batch copy it).
+TEST_F(NavigateControllerTest, AFolderListedInBatchesPostsTheSearchsListAfterEachBatch)
+{
+    QStringList all = navMakeJpegFolder(dir.filePath(QStringLiteral("a")), 250, 8, 8);
+    all += navMakeJpegFolder(dir.filePath(QStringLiteral("b")), 250, 8, 8);
+    QList<QList<ZBPathString>> posted;
+    QList<bool> searchTableOwn;
+    NotificationCenter::defaultCenter().addObserver(this, QStringLiteral("didChangeFileList"), nullptr,
+                                                    [&](const Notification &note) {
+        posted << note.userInfo.value(QStringLiteral("filePathList")).value<QList<ZBPathString>>();
+        if (const auto task = nav().photoSearchHandler()->currentTask()) {
+            EXPECT_EQ(posted.last(), task->sortedFilePaths()) << "batch " << posted.size();
+            searchTableOwn << task->sortedFilePaths().isDetached();
+        }
+    });
+
+    const QList<ZBPathString> first = AppDelegate::sharedDelegate()->extractSupportedFiles({dir.path()}, true);
+    ASSERT_EQ(first.size(), 1);
+    nav().openFilePaths(first, {dir.path()}, true);
+    h.main->setShowMode(ShowModeViewer);
+    ASSERT_TRUE(NavHarness::waitFor([&] { return !nav().photoSearchHandler()->currentTask() && posted.size() >= 4; }));
+    NotificationCenter::defaultCenter().removeObserver(this);
+
+    QList<qsizetype> sizes;
+    for (const QList<ZBPathString> &list : posted) {
+        sizes << list.size();
+        NavSortFileInfoList sorted(list);
+        sorted.sortFilesByType(SortTypeByName);
+        EXPECT_EQ(list, sorted.sortedFilePaths());
+    }
+    EXPECT_EQ(sizes, (QList<qsizetype>{1, 200, 400, 500}));
+    EXPECT_EQ(searchTableOwn, (QList<bool>{true, true, true, true}));
+    NavSortFileInfoList expected(toPaths(all));
+    expected.sortFilesByType(SortTypeByName);
+    EXPECT_EQ(nav().filePaths(), expected.sortedFilePaths());
+    EXPECT_EQ(nav().curFilePath(), first.first());
+    EXPECT_EQ(nav().windowTitle(), QStringLiteral("%1 ( %2 of 500 )")
+                                       .arg(QFileInfo(first.first().path()).fileName())
+                                       .arg(expected.sortedFilePaths().indexOf(first.first()) + 1));
+}
+
 TEST_F(NavigateControllerTest, SearchDeliveryWithoutTheCurrentFileDropsItsPendingTurn)
 {
     const QStringList files = navMakeJpegFolder(dir.path(), 5, 8, 8);
