@@ -367,7 +367,9 @@ bool OptionWindowController::customWindow(ZBCustomWindow *, QKeyEvent *keyDown)
 
 bool OptionWindowController::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_window && event->type() == QEvent::Close)
+    // The type first: the window's own destruction passes through here, and
+    // the guarded pointer must not be read as a window once it is half gone.
+    if (event->type() == QEvent::Close && watched == m_window)
         m_state.close();
     return QObject::eventFilter(watched, event);
 }

@@ -149,7 +149,7 @@ TEST_F(ViewerWindowTest, AnUnreadableFileShowsTheBadImageBubbleAndTheArrowsShowO
     const QString bad = QDir(dir.path()).filePath("broken.jpg");
     QFile f(bad);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(QByteArray("\xFF\xD8\xFF\xE0 not really a JPEG", 24));
+    f.write(QByteArray("\xFF\xD8\xFF\xE0 not really a JPEG"));
     f.close();
     start({bad, files[0], files[1]});
     ASSERT_EQ(nav()->curFilePath(), ZBPathString(bad));

@@ -815,7 +815,7 @@ TEST_F(NavigateControllerTest, UnreadableFileShowsTheBadImageBubble)
     const QString bad = QDir(dir.path()).filePath("broken.jpg");
     QFile f(bad);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(QByteArray("\xFF\xD8\xFF\xE0 not really a JPEG", 24));
+    f.write(QByteArray("\xFF\xD8\xFF\xE0 not really a JPEG"));
     f.close();
     openAll({bad, files[0]});
     ASSERT_EQ(nav().curFilePath(), ZBPathString(bad));
