@@ -4,7 +4,6 @@
 #include "foundation/ZBEventMonitorCenter.h"
 #include "foundation/ZBPathTools.h"
 #include "kit/ZBAlertSheet.h"
-#include "kit/ZBFadeShowProxy.h"
 #include "platform/Resources.h"
 #include "shell/AppDelegate.h"
 #include "shell/MainActionType.h"
@@ -101,16 +100,12 @@ void NavFileCommands::copyCurFile()
         [alive, nav] {
             if (alive.expired())
                 return;
-            if (ZBFadeShowProxy *proxy = nav->getPreviewStatusShowProxy())
-                proxy->showWithAnimation(false, false);
-            nav->updateStatusInfo(text("IDS_Copying"), true, false);
+            nav->showJobStatus(text("IDS_Copying"), true);
         },
         [alive, nav, target, source](int result, const QImage &image, const QString &) {
             if (alive.expired())
                 return;
-            if (ZBFadeShowProxy *proxy = nav->getPreviewStatusShowProxy())
-                proxy->hideWithAnimation(false, false);
-            nav->updateStatusInfo(QString(), false, false);
+            nav->hideJobStatus();
             if (result != 0) {
                 if (target)
                     QFile::remove(*target);   // the claimed name, empty or half made

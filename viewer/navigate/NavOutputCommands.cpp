@@ -3,7 +3,6 @@
 #include "foundation/MainConfig.h"
 #include "foundation/ZBPathTools.h"
 #include "foundation/ZBPerformSelectorWrapper.h"
-#include "kit/ZBFadeShowProxy.h"
 #include "platform/DesktopPicture.h"
 #include "platform/MainThread.h"
 #include "platform/Resources.h"
@@ -52,14 +51,22 @@ void NavOutputCommands::removeEarlierDesktopPictures(const QString &folder, cons
     }
 }
 
-void NavOutputCommands::printCurFile()
+bool NavOutputCommands::beginCommand(int action)
 {
     NavigateController *c = m_controller;
-    if (!c->canDoAction(5))
-        return;
+    if (!c->canDoAction(action))
+        return false;
     c->abortScrollSession();
     if (NavImageView *view = c->openGLView())
         view->endRotate();
+    return true;
+}
+
+void NavOutputCommands::printCurFile()
+{
+    NavigateController *c = m_controller;
+    if (!beginCommand(5))
+        return;
     const ZBNavFileInfoPtr info = c->curFileInfo();
     if (!info)
         return;
@@ -81,16 +88,12 @@ void NavOutputCommands::printCurFile()
         [guard] {
             if (!guard)
                 return;
-            if (ZBFadeShowProxy *proxy = guard->getPreviewStatusShowProxy())
-                proxy->showWithAnimation(false, false);
-            guard->updateStatusInfo(Resources::string(QStringLiteral("IDS_PreparingData")), true, false);
+            guard->showJobStatus(Resources::string(QStringLiteral("IDS_PreparingData")), true);
         },
         [guard, print](int result, const QImage &image, const QString &) {
             if (!guard)
                 return;
-            if (ZBFadeShowProxy *proxy = guard->getPreviewStatusShowProxy())
-                proxy->hideWithAnimation(false, false);
-            guard->updateStatusInfo(QString(), false, false);
+            guard->hideJobStatus();
             if (result == SaveResultDone && !image.isNull())
                 later([image, print] { print(image); });
         });
@@ -99,13 +102,9 @@ void NavOutputCommands::printCurFile()
 bool NavOutputCommands::doShareForType(qint64 shareType)
 {
     NavigateController *c = m_controller;
-    SharingService &service = SharingService::defaultSharingService();
-    if (!c->canDoAction(int(MainActionTable::mainActionTypeForShareType(shareType)))
-        || !service.isSharingServiceEnable(shareType))
+    if (!SharingService::defaultSharingService().isSharingServiceEnable(shareType)
+        || !beginCommand(int(MainActionTable::mainActionTypeForShareType(shareType))))
         return false;
-    c->abortScrollSession();
-    if (NavImageView *view = c->openGLView())
-        view->endRotate();
     if (AppDelegate *delegate = AppDelegate::sharedDelegate())
         if (MainConfig *config = delegate->mainConfig())
             config->setCurShareType(int(shareType));
@@ -141,11 +140,8 @@ bool NavOutputCommands::doShareForType(qint64 shareType)
 void NavOutputCommands::setCurFileToDesktop()
 {
     NavigateController *c = m_controller;
-    if (!c->canDoAction(30))
+    if (!beginCommand(30))
         return;
-    c->abortScrollSession();
-    if (NavImageView *view = c->openGLView())
-        view->endRotate();
     const ZBNavFileInfoPtr info = c->curFileInfo();
     if (!info)
         return;

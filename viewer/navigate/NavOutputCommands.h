@@ -43,5 +43,9 @@ public:
     QString desktopCacheFolder;
 
 private:
+    // What every command does first: false when the command is not allowed;
+    // else a running swipe is aborted and a turn animation ended.
+    bool beginCommand(int action);
+
     NavigateController *m_controller;
 };

@@ -1706,6 +1706,20 @@ QString NavigateController::nameOfSlideshowItemAtIndex(qsizetype index) const
 
 // ---------------------------------------------------------------- status bubble
 
+void NavigateController::showJobStatus(const QString &text, bool showWaiting)
+{
+    if (ZBFadeShowProxy *proxy = getPreviewStatusShowProxy())
+        proxy->showWithAnimation(false, false);
+    updateStatusInfo(text, showWaiting, false);
+}
+
+void NavigateController::hideJobStatus()
+{
+    if (ZBFadeShowProxy *proxy = getPreviewStatusShowProxy())
+        proxy->hideWithAnimation(false, false);
+    updateStatusInfo(QString(), false, false);
+}
+
 void NavigateController::updateStatusInfo(const QString &text, bool showWaiting, bool loadingInfoFlag)
 {
     const qint64 mode = currentShowMode();

@@ -246,6 +246,10 @@ public:
     QString nameOfSlideshowItemAtIndex(qsizetype index) const override;
 
     void updateStatusInfo(const QString &text, bool showWaiting, bool loadingInfoFlag);
+    // The status bubble of a job on the save session: shown at once with its
+    // text while the job runs, hidden and emptied when it ends.
+    void showJobStatus(const QString &text, bool showWaiting);
+    void hideJobStatus();
 
     // ---- Edit mode (NavEditHandoff): commands 42 and 18
     void switchToEdit();

@@ -3,7 +3,6 @@
 #include "foundation/MainConfig.h"
 #include "foundation/ZBPerformSelectorWrapper.h"
 #include "kit/ZBAlertSheet.h"
-#include "kit/ZBFadeShowProxy.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Resources.h"
 #include "shell/AppDelegate.h"
@@ -124,17 +123,13 @@ void NavSaveController::beginSaveCurFileToPath(const QString &path, const std::o
         [alive, nav] {
             if (alive.expired())
                 return;
-            if (ZBFadeShowProxy *proxy = nav->getPreviewStatusShowProxy())
-                proxy->showWithAnimation(false, false);
-            nav->updateStatusInfo(text("IDS_Saving"), false, false);
+            nav->showJobStatus(text("IDS_Saving"), false);
         },
         [alive, nav, path, existed, replaceExisting = job.replaceExistingOnly, block](int result, const QImage &,
                                                                                    const QString &failure) {
             if (alive.expired())
                 return;
-            if (ZBFadeShowProxy *proxy = nav->getPreviewStatusShowProxy())
-                proxy->hideWithAnimation(false, false);
-            nav->updateStatusInfo(QString(), false, false);
+            nav->hideJobStatus();
             if (result == SaveResultDone && existed) {
                 NotificationCenter::defaultCenter().postNotification(
                     QStringLiteral("fileModified"), nav,
