@@ -7,6 +7,10 @@
 #include "foundation/ZBPerformSelectorWrapper.h"
 #include "foundation/ZBPhotoLoader.h"
 #include "foundation/ZBOrientationTransform.h"
+#include "foundation/ZBQuarterTurn.h"
+#include "platform/imageio/ImageDestination.h"
+#include "platform/imageio/ImageSource.h"
+#include "platform/imageio/JpegLosslessTurn.h"
 
 #include <QFile>
 #include <mutex>
@@ -37,6 +41,36 @@ bool regularFileAt(const QString &path)
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// A save of the file's own picture as JPEG with no settings chosen (the turn
+// saved over a JPEG, and the turned copies of it): the quarter-turn transform
+// that can move the file's blocks without re-encoding them.
+std::optional<imageio::QuarterTurn> losslessTurnFor(const NavigateSaveFileSession::Job &job,
+                                                    const ZBFileImgBaseInfoPtr &header)
+{
+    if (!job.path || job.saveParameters || !header
+        || ZBImageTools::imageTypeForPath(*job.path) != QLatin1String("image/jpeg"))
+        return std::nullopt;
+    return ZBQuarterTurn::of(ZBOrientationTransform::ofHeader(header).composedWith(job.angle));
+}
+
+// What trying the lossless turn left to do.
+enum class Lossless { Written, Failed, Encode };
+
+Lossless writeLosslessly(const NavigateSaveFileSession::Job &job, imageio::QuarterTurn turn, QString *reason,
+                         std::optional<int> *quality)
+{
+    const QString source = job.file->filePath().path();
+    const auto result = imageio::JpegLosslessTurn::turnFile(source, *job.path, turn, reason);
+    if (result == imageio::JpegLosslessTurn::Result::Done)
+        return Lossless::Written;
+    if (result == imageio::JpegLosslessTurn::Result::Failed)
+        return Lossless::Failed;
+    // Decoded and encoded again, at the quality the file was made with.
+    if (const auto data = imageio::readFileLimited(source, qint64(1) << 30))
+        *quality = imageio::JpegLosslessTurn::estimatedQuality(*data);
+    return Lossless::Encode;
+}
+
 } // namespace
 
 NavigateSaveFileSession::NavigateSaveFileSession() = default;
@@ -56,9 +90,14 @@ void NavigateSaveFileSession::setStepHookForTesting(std::function<void(const cha
 
 bool NavigateSaveFileSession::isLargeImage(const ZBImagePtr &image)
 {
-    if (!image || !image->originalImgBaseInfo())
+    return image && isLargeImage(image->originalImgBaseInfo());
+}
+
+bool NavigateSaveFileSession::isLargeImage(const ZBFileImgBaseInfoPtr &header)
+{
+    if (!header)
         return false;
-    const QSizeF size = image->originalImgBaseInfo()->frameSize();
+    const QSizeF size = header->frameSize();
     return size.width() * size.height() >= kLargeImagePixels;
 }
 
@@ -77,6 +116,39 @@ NavigateSaveFileSession::Outcome NavigateSaveFileSession::renderAndWrite(const J
         return out;
     };
     const auto isCancelled = [&] { return cancelled && cancelled(); };
+
+    // Over the file itself: never bring back a file that went away meanwhile.
+    auto checkTarget = [&]() -> std::optional<QString> {
+        if (job.replaceExistingOnly && !regularFileAt(*job.path))
+            return QStringLiteral("The file is no longer there, or is no longer a file.");
+        return std::nullopt;
+    };
+    const std::optional<imageio::QuarterTurn> lossless = losslessTurnFor(job, job.file->imgBaseInfo());
+    std::optional<int> encodeQuality;
+    bool losslessTried = false;
+    if (lossless && !job.convert) {
+        // Only the file's bytes are needed: no decode at all.
+        if (isLargeImage(job.file->imgBaseInfo()) && slow)
+            slow();
+        stepHook("beforeWrite");
+        if (isCancelled())
+            return cancel();
+        if (const auto gone = checkTarget())
+            return fail(*gone);
+        QString reason;
+        losslessTried = true;
+        switch (writeLosslessly(job, *lossless, &reason, &encodeQuality)) {
+        case Lossless::Written:
+            out.written = true;
+            stepHook("afterWrite");
+            out.result = SaveResultDone;
+            return out;
+        case Lossless::Failed:
+            return fail(reason);
+        case Lossless::Encode:
+            break;
+        }
+    }
 
     bool failedBefore = false;
     ZBImagePtr image = job.file->imageByType(ImageScaleTypeFullSize, &failedBefore);
@@ -114,12 +186,31 @@ NavigateSaveFileSession::Outcome NavigateSaveFileSession::renderAndWrite(const J
         // The last moment a cancel counts: after this the file is replaced.
         if (isCancelled())
             return cancel();
-        if (job.replaceExistingOnly && !regularFileAt(*job.path))
-            return fail(QStringLiteral("The file is no longer there, or is no longer a file."));
+        if (const auto gone = checkTarget())
+            return fail(*gone);
+        if (lossless && !losslessTried) {
+            QString reason;
+            switch (writeLosslessly(job, *lossless, &reason, &encodeQuality)) {
+            case Lossless::Written:
+                out.written = true;
+                stepHook("afterWrite");
+                out.result = SaveResultDone;
+                if (job.convert)
+                    out.image = rendered;
+                return out;
+            case Lossless::Failed:
+                return fail(reason);
+            case Lossless::Encode:
+                break;
+            }
+        }
         const auto upright = ZBImageTools::createPropertiesFrom(header->properties(), 1);
-        const auto properties = ZBImageTools::createPropertiesFrom(upright, job.saveParameters);
-        if (!ZBImageTools::saveImage(rendered, *job.path, properties))
-            return fail(QStringLiteral("The image could not be written."));
+        auto properties = ZBImageTools::createPropertiesFrom(upright, job.saveParameters);
+        if (encodeQuality && properties)
+            properties->insert(QLatin1String(imageio::key::LossyCompressionQuality), *encodeQuality / 100.0);
+        QString reason;
+        if (!ZBImageTools::saveImage(rendered, *job.path, properties, &reason))
+            return fail(reason.isEmpty() ? QStringLiteral("The image could not be written.") : reason);
         out.written = true;
         stepHook("afterWrite");
         out.result = SaveResultDone;

@@ -6,6 +6,11 @@
 // event-monitor hub holds off other input and Esc cancels; the hold ends
 // when the job ends in any way, also when it was cancelled before it started.
 //
+// A JPEG saved as JPEG with no settings chosen (a turn saved over the file,
+// the turned copies for the clipboard and the desktop) is turned without
+// re-encoding when its blocks allow it, and otherwise encoded again at the
+// quality it was made with.
+//
 // Cancelling counts only until the file is written: once the target has been
 // replaced, the job reports done (the written file carries the turn).
 #include "foundation/ZBImageRotateAngle.h"
@@ -71,6 +76,7 @@ public:
     // True when a cached full-size image of this header makes a job slow
     // (at least 6,000,000 pixels).
     static bool isLargeImage(const ZBImagePtr &image);
+    static bool isLargeImage(const ZBFileImgBaseInfoPtr &header);
 
     // Test seam, process-wide: called on the job's thread with "beforeWrite"
     // and "afterWrite".

@@ -8,11 +8,13 @@
 #include "foundation/ZBPhotoLoader.h"
 #include "platform/NotificationCenter.h"
 #include "platform/OperationQueue.h"
+#include "platform/imageio/AtomicFile.h"
 #include "platform/imageio/ImageDestination.h"
 #include "shell/AppDelegate.h"
 #include "shell/MainInterface.h"
 #include "shell/MainWndController.h"
 #include "shell/ZBMainWindow.h"
+#include "support/DecodeReference.h"
 #include "support/NavTestSupport.h"
 #include "support/SaveTestSupport.h"
 #include "support/write_readback.h"
@@ -33,7 +35,9 @@
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTransform>
 #include <atomic>
+#include <exiv2/exiv2.hpp>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <thread>
@@ -122,6 +126,7 @@ protected:
     {
         ZBSavePanelWrapper::setModalRunnerForTesting(nullptr);
         imageio::ImageDestination::setEncoderFailsAtRowForTesting(-1);
+        imageio::AtomicFile::setTemporaryCreationFailsForTesting(false);
         waitForSaves(ui);
         ui.delegate()->operationQueue()->waitUntilAllOperationsAreFinished();
         QCoreApplication::processEvents();
@@ -167,9 +172,9 @@ TEST_F(SaveWindow, GateReportsEachResultFromRealFiles)
     ASSERT_TRUE(openAndWait(ui, failing));
     before = writetest::fileBytes(failing);
     turnRight(ui);
-    imageio::ImageDestination::setEncoderFailsAtRowForTesting(0);
+    imageio::AtomicFile::setTemporaryCreationFailsForTesting(true);
     EXPECT_EQ(gate(ui), CheckAndSaveInPlaceFailed);
-    imageio::ImageDestination::setEncoderFailsAtRowForTesting(-1);
+    imageio::AtomicFile::setTemporaryCreationFailsForTesting(false);
     EXPECT_EQ(writetest::fileBytes(failing), before);
     EXPECT_TRUE(clickRole(waitForAlert("IDS_FailedSaveFile"), QMessageBox::AcceptRole));
 
@@ -544,6 +549,98 @@ TEST_F(SaveWindow, ViewerCommandsAreEnabledInTheMenus)
             || t == MainActionTypeMoveToTrash;
         EXPECT_EQ(main->canDoAction(t), gifAllows) << t;
     }
+}
+
+// The camera entries of a file, leaving out what only says where a block
+// was stored (offsets and the sizes of blocks that moved) and the thumbnail,
+// which is made anew.
+std::map<std::string, std::string> cameraEntries(const QString &path)
+{
+    std::map<std::string, std::string> out;
+    for (const auto &[key, value] : writetest::readMetadata(path)) {
+        if (key.rfind("Exif.Thumbnail.", 0) == 0 || key == "Exif.Image.ExifTag" || key == "Exif.Image.GPSTag"
+            || key == "Exif.Photo.InteroperabilityTag" || key == "Exif.Photo.MakerNote"
+            || key.find("Offset") != std::string::npos)
+            continue;
+        out[key] = value;
+    }
+    return out;
+}
+
+QImage exifThumbnailOf(const QString &path)
+{
+    const QByteArray bytes = writetest::fileBytes(path);
+    auto file = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte *>(bytes.constData()), long(bytes.size()));
+    file->readMetadata();
+    const Exiv2::DataBuf buf = Exiv2::ExifThumbC(file->exifData()).copy();
+    return QImage::fromData(QByteArray(reinterpret_cast<const char *>(buf.pData_), qsizetype(buf.size_)), "JPEG")
+        .convertToFormat(QImage::Format_RGB888);
+}
+
+double meanDifference(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size() || a.isNull())
+        return 1e9;
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+        }
+    return sum / (3.0 * a.width() * a.height());
+}
+
+TEST_F(SaveWindow, ACameraJpegTurnedRightFourTimesComesBackBitForBitWithItsEntries)
+{
+    const QString camera = decodetest::corpusPath("exif-samples/ianare/jpg/gps/DSCN0010.jpg");
+    if (!QFileInfo::exists(camera))
+        GTEST_SKIP() << "corpus missing";
+    QTemporaryDir dir;
+    const QString photo = dir.filePath("a.jpg");
+    ASSERT_TRUE(QFile::copy(camera, photo));
+    ASSERT_TRUE(writeOrientedJpeg(dir.filePath("b.jpg"), 64, 32, 1));
+    const QImage original = writetest::readBack(photo, "image/jpeg").convertToFormat(QImage::Format_RGB888);
+    const QImage originalThumb = exifThumbnailOf(photo);
+    ASSERT_FALSE(originalThumb.isNull());
+    const auto entries = cameraEntries(photo);
+    const qint64 size = QFileInfo(photo).size();
+
+    QAction *rotateRight = nullptr;
+    for (QAction *a : ui.window()->menuBar()->findChildren<QAction *>())
+        if (a->property("menuAction").toString() == "rotateRightMenuItemClicked:")
+            rotateRight = a;
+    ASSERT_NE(rotateRight, nullptr);
+    ASSERT_TRUE(openAndWait(ui, photo));
+    ASSERT_TRUE(NavHarness::waitFor([&] { return ui.navigateController()->filePaths().size() == 2; }));
+    for (int turn = 1; turn <= 4; ++turn) {
+        SCOPED_TRACE(turn);
+        ASSERT_TRUE(ui.mainWndController()->validateMenuItem(rotateRight));
+        rotateRight->trigger();
+        ui.openGLView()->endRotate();
+        // Going on saves the turn over the file first; then back to it.
+        ui.navigateController()->doNavCurFileToNext(true);
+        ASSERT_TRUE(waitForSaves(ui));
+        ASSERT_TRUE(NavHarness::waitFor([&] { return ui.navigateController()->curFileIndex() == 1; }));
+        ui.navigateController()->doNavCurFileToNext(false);
+        ASSERT_TRUE(NavHarness::waitFor([&] {
+            return ui.navigateController()->curFileIndex() == 0 && ui.navigateController()->curFileState() == 1;
+        }));
+        const auto meta = writetest::readMetadata(photo);
+        EXPECT_EQ(meta.count("Exif.Image.Orientation") ? meta.at("Exif.Image.Orientation") : "1", "1");
+        if (turn == 1) {
+            // The picture and its thumbnail stand the same way.
+            const QImage back = writetest::readBack(photo, "image/jpeg").convertToFormat(QImage::Format_RGB888);
+            ASSERT_EQ(back.size(), original.size().transposed());
+            EXPECT_LT(meanDifference(back, original.transformed(QTransform().rotate(90))), 1.0);
+            const QImage thumb = exifThumbnailOf(photo);
+            EXPECT_LT(meanDifference(thumb, originalThumb.transformed(QTransform().rotate(90))), 8.0);
+        }
+    }
+    const QImage back = writetest::readBack(photo, "image/jpeg").convertToFormat(QImage::Format_RGB888);
+    EXPECT_EQ(back, original) << "four lossless turns give back the very pixels";
+    EXPECT_EQ(cameraEntries(photo), entries);
+    EXPECT_LT(meanDifference(exifThumbnailOf(photo), originalThumb), 8.0);
+    EXPECT_LT(QFileInfo(photo).size(), size * 11 / 10);
 }
 
 } // namespace
