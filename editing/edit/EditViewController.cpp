@@ -273,10 +273,6 @@ void EditViewController::doSaveAs()
 {
     if (m_inSaving || m_currentImage.isNull())
         return;
-    // The panel's latest full-size edit first.
-    ImageEditPanel *panel = ImageEditPanel::sharedImageEditPanel();
-    if (panel->dataSource() == this)
-        panel->commitEdits();
     NavigateController *nav = m_mainWndController ? m_mainWndController->navigateController() : nullptr;
     const ZBNavFileInfoPtr source = nav ? nav->curFileInfo() : nullptr;
     const QUrl srcUrl = source ? QUrl::fromLocalFile(source->filePath().path()) : QUrl();
@@ -320,15 +316,20 @@ void EditViewController::beginSaveEditImageToFile(const QString &path, const QVa
         Event::AllButEnteredExitedMask, [](const Event &) { return true; });
     if (!m_operationQueueForSave)
         m_operationQueueForSave = std::make_unique<OperationQueue>(qMax(2, QThread::idealThreadCount()));
+    // The panel's latest edit is made at full size on the worker, never here.
+    ImageEditPanel *panel = ImageEditPanel::sharedImageEditPanel();
+    const std::optional<ImageEditPanel::FullSizeEdit> edit =
+        panel->dataSource() == this ? panel->pendingFullSizeEdit() : std::nullopt;
     const QImage image = m_currentImage;
     const int angle = m_imageView ? m_imageView->angle() : 0;
     std::weak_ptr<bool> alive = m_alive;
     m_operationQueueForSave->addOperation(ZBBlockOperation::blockOperationWithBlock(
-        [this, alive, source, image, angle, path, saveParameters, completeBlock](ZBBlockOperation *) {
+        [this, alive, source, image, edit, angle, path, saveParameters, completeBlock](ZBBlockOperation *) {
             const std::optional<ZBPathString> target =
                 path.isEmpty() ? std::nullopt : std::optional<ZBPathString>(ZBPathString(path));
             bool existed = false;
-            const int result = beginSaveEditImageOnThread(source, image, angle, target, saveParameters, &existed);
+            const int result = beginSaveEditImageOnThread(source, edit ? edit->render() : image, angle, target,
+                                                          saveParameters, &existed);
             auto wrapper = std::make_shared<ZBPerformSelectorWrapper>();
             wrapper->performOnMainThreadWithBlock(
                 [this, alive, result, existed, target, completeBlock] {
