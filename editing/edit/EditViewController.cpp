@@ -328,13 +328,15 @@ void EditViewController::beginSaveEditImageToFile(const QString &path, const QVa
             const std::optional<ZBPathString> target =
                 path.isEmpty() ? std::nullopt : std::optional<ZBPathString>(ZBPathString(path));
             bool existed = false;
+            QString failure;
             const int result = beginSaveEditImageOnThread(source, edit ? edit->render() : image, angle, target,
-                                                          saveParameters, &existed);
+                                                          saveParameters, &existed, &failure);
             auto wrapper = std::make_shared<ZBPerformSelectorWrapper>();
             wrapper->performOnMainThreadWithBlock(
-                [this, alive, result, existed, target, completeBlock] {
+                [this, alive, result, existed, target, failure, completeBlock] {
                     if (alive.expired())
                         return;
+                    m_lastSaveFailure = failure;
                     if (m_savingEventMonitor)
                         ZBEventMonitorCenter::eventMonitorCenter().removeMonitor(m_savingEventMonitor);
                     m_savingEventMonitor.reset();
@@ -353,13 +355,17 @@ void EditViewController::beginSaveEditImageToFile(const QString &path, const QVa
 
 int EditViewController::beginSaveEditImageOnThread(const std::shared_ptr<ZBFileInfo> &source, const QImage &image,
                                                    int angleRotate, const std::optional<ZBPathString> &toFile,
-                                                   const QVariantMap &saveParameters, bool *existedBefore)
+                                                   const QVariantMap &saveParameters, bool *existedBefore,
+                                                   QString *failure)
 {
     (void)angleRotate;   // the image is saved as it is
     if (existedBefore)
         *existedBefore = false;
-    if (!toFile || toFile->path().isEmpty() || image.isNull())
+    if (!toFile || toFile->path().isEmpty() || image.isNull()) {
+        if (failure)
+            *failure = image.isNull() ? QStringLiteral("no image") : QStringLiteral("no file to write");
         return SaveFailed;
+    }
     const QFileInfo target(toFile->path());
     if (existedBefore)
         *existedBefore = target.exists() || target.isSymLink();
@@ -373,7 +379,7 @@ int EditViewController::beginSaveEditImageOnThread(const std::shared_ptr<ZBFileI
     properties = ZBImageTools::createPropertiesFrom(properties, 1);
     if (!saveParameters.isEmpty())
         properties = ZBImageTools::createPropertiesFrom(properties, std::optional<QVariantMap>(saveParameters));
-    return ZBImageTools::saveImage(image, toFile->path(), properties) ? SaveDone : SaveFailed;
+    return ZBImageTools::saveImage(image, toFile->path(), properties, failure) ? SaveDone : SaveFailed;
 }
 
 void EditViewController::showSavedFileInViewer(const QString &path)
@@ -390,5 +396,5 @@ void EditViewController::showSaveFailure()
     (new ZBAlertSheet())->beginAlertSheet(Resources::string(QStringLiteral("IDS_FailedSaveFile")),
                                           Resources::string(QStringLiteral("IDS_OK")), QString(), QString(),
                                           m_mainWndController ? m_mainWndController->getCurWindow() : nullptr,
-                                          nullptr, QString());
+                                          nullptr, m_lastSaveFailure);
 }

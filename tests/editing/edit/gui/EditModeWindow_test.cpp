@@ -219,6 +219,8 @@ TEST(EditModeWindow, SavingOverAFileAnnouncesItAndAFailedSaveKeepsTheEdits)
         return alert != nullptr;
     }));
     EXPECT_EQ(alert->text(), QStringLiteral("The image could not be saved."));
+    EXPECT_TRUE(alert->informativeText().contains(QStringLiteral("No such file or directory")))
+        << alert->informativeText().toStdString();
     alert->button(QMessageBox::Ok) ? alert->button(QMessageBox::Ok)->click() : alert->buttons().first()->click();
     EXPECT_EQ(w.main->showMode(), ShowModeEdit);
     EXPECT_FALSE(edit->inSaving());
