@@ -280,6 +280,8 @@ TEST(CropCommands, CopyFavoriteAndSaveAsThatCannotWriteSayWhyAndStayInCropMode)
         QMessageBox *alert = savetest::waitForAlert(QStringLiteral("IDS_FailedSaveFile"));
         imageio::AtomicFile::setWriteFailsAfterBytesForTesting(-1);
         ASSERT_TRUE(alert) << c.what;
+        if (!c.writeFails)
+            screenshot(alert, "crop-save-failed");
         EXPECT_TRUE(alert->informativeText().contains(QLatin1String(c.reason)))
             << c.what << ": " << alert->informativeText().toStdString();
         ASSERT_TRUE(savetest::clickRole(alert, QMessageBox::AcceptRole)) << c.what;
