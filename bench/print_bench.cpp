@@ -6,6 +6,7 @@
 // usage: print_bench [count=20] [folder]   (folder: where the sources and the
 // PDF are made; a temporary folder by default).
 #include "browser/favorites/FavoritePrintJob.h"
+#include "BenchPhoto.h"
 #include "platform/imageio/ImageDestination.h"
 
 #include <QApplication>
@@ -23,27 +24,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace {
-
-// A 6000 x 4000 picture with smooth gradients and fine detail, like a photograph.
-imageio::PixelBuffer photo(int w, int h, int seed)
-{
-    imageio::PixelBuffer p = imageio::PixelBuffer::allocate(w, h);
-    for (int y = 0; y < h; ++y) {
-        uint8_t *row = p.row(y);
-        for (int x = 0; x < w; ++x) {
-            const double fx = double(x) / w, fy = double(y) / h;
-            row[4 * x + 0] = uint8_t(127 + 120 * std::sin(6.28 * (fx * 3 + seed * 0.1)) * fy);
-            row[4 * x + 1] = uint8_t(127 + 100 * std::cos(6.28 * (fy * 2 + fx)) + ((x ^ y) & 15));
-            row[4 * x + 2] = uint8_t(255 * fx * (1 - fy));
-            row[4 * x + 3] = 255;
-        }
-    }
-    return p;
-}
-
-} // namespace
-
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -57,7 +37,7 @@ int main(int argc, char **argv)
         const QString path = QStringLiteral("%1/IMG_%2.jpg").arg(src).arg(i, 4, 10, QLatin1Char('0'));
         if (!QFile::exists(path)) {
             imageio::WriteRequest r;
-            r.pixels = photo(i % 2 ? 4000 : 6000, i % 2 ? 6000 : 4000, i);
+            r.pixels = bench::photo(i % 2 ? 4000 : 6000, i % 2 ? 6000 : 4000, i);
             if (!imageio::ImageDestination::writeImage(path, "image/jpeg", r))
                 return 1;
         }
