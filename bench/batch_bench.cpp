@@ -10,6 +10,7 @@
 #include "editing/batch/BatchSheetController.h"
 #include "foundation/ZBBlockOperation.h"
 #include "foundation/ZBFileInfo.h"
+#include "BenchPhoto.h"
 #include "platform/imageio/ImageDestination.h"
 
 #include <QApplication>
@@ -30,23 +31,6 @@
 namespace {
 
 using namespace BatchResizeKeys;
-
-// A 6000 x 4000 picture with smooth gradients and fine detail, like a photograph.
-imageio::PixelBuffer photo(int w, int h, int seed)
-{
-    imageio::PixelBuffer p = imageio::PixelBuffer::allocate(w, h);
-    for (int y = 0; y < h; ++y) {
-        uint8_t *row = p.row(y);
-        for (int x = 0; x < w; ++x) {
-            const double fx = double(x) / w, fy = double(y) / h;
-            row[4 * x + 0] = uint8_t(127 + 120 * std::sin(6.28 * (fx * 3 + seed * 0.1)) * fy);
-            row[4 * x + 1] = uint8_t(127 + 100 * std::cos(6.28 * (fy * 2 + fx)) + ((x ^ y) & 15));
-            row[4 * x + 2] = uint8_t(255 * fx * (1 - fy));
-            row[4 * x + 3] = 255;
-        }
-    }
-    return p;
-}
 
 struct Measure {
     double seconds = 0;
@@ -120,7 +104,7 @@ int main(int argc, char **argv)
         const QString path = QStringLiteral("%1/IMG_%2.jpg").arg(src).arg(i, 4, 10, QLatin1Char('0'));
         if (!QFile::exists(path)) {
             imageio::WriteRequest r;
-            r.pixels = photo(6000, 4000, i);
+            r.pixels = bench::photo(6000, 4000, i);
             if (!imageio::ImageDestination::writeImage(path, "image/jpeg", r))
                 return 1;
         }

@@ -3,6 +3,9 @@
 //   screen's fitted size, 1620 x 1080): time from the value change to the new
 //   preview, median and worst of many changes, for single adjustments and for
 //   all of them with an effect;
+// - a slider let go: the longest the main thread is kept from its events in
+//   the second after the release (a 2 ms timer's longest gap), median and
+//   worst of several releases;
 // - all adjustments and an effect applied to the full-size image (the edit
 //   handed back): time (median of 3) and peak memory above the base, measured
 //   in a child process.
@@ -13,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSlider>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -119,6 +123,38 @@ int main(int argc, char **argv)
         }
         std::printf("preview, all adjustments + vignette: median %5.1f ms, worst %5.1f ms\n", median(ms),
                     *std::max_element(ms.begin(), ms.end()));
+    }
+
+    // A slider let go: how long the main thread stays blocked afterwards.
+    {
+        QSlider *slider = panel.slider(QStringLiteral("contrast"));
+        std::vector<double> stalls;
+        for (int i = 1; i <= 7; ++i) {
+            slider->setSliderDown(true);
+            slider->setValue((i * 17) % 100 - 50);
+            QCoreApplication::processEvents();
+            QElapsedTimer clock;
+            clock.start();
+            qint64 last = 0;
+            double worst = 0;
+            QTimer tick;
+            tick.setInterval(2);
+            QObject::connect(&tick, &QTimer::timeout, [&] {
+                const qint64 now = clock.nsecsElapsed();
+                worst = std::max(worst, (now - last) / 1e6);
+                last = now;
+            });
+            tick.start();
+            slider->setSliderDown(false);   // the release
+            worst = std::max(worst, clock.nsecsElapsed() / 1e6);
+            last = clock.nsecsElapsed();
+            while (clock.elapsed() < 1000)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            tick.stop();
+            stalls.push_back(worst);
+        }
+        std::printf("slider let go, main thread blocked: median %.0f ms, worst %.0f ms\n", median(stalls),
+                    *std::max_element(stalls.begin(), stalls.end()));
     }
 
     // All adjustments on the full-size image.

@@ -82,9 +82,6 @@ ImageEditPanel::ImageEditPanel(QWidget *parent) : QWidget(parent, Qt::Tool | Qt:
 {
     setObjectName(QStringLiteral("imageEditPanel"));
     setWindowTitle(Resources::string(QStringLiteral("IDS_EditPanelTitle")));
-    m_commitTimer.setSingleShot(true);
-    m_commitTimer.setInterval(kSettleDelayMs);
-    connect(&m_commitTimer, &QTimer::timeout, this, &ImageEditPanel::commitEdits);
     connect(qApp, &QGuiApplication::applicationStateChanged, this, &ImageEditPanel::applicationStateChanged);
     buildControls();
 }
@@ -109,7 +106,6 @@ void ImageEditPanel::buildControls()
         slider->setValue(0);
         slider->setMinimumWidth(180);
         connect(slider, &QSlider::valueChanged, this, &ImageEditPanel::controlsChanged);
-        connect(slider, &QSlider::sliderReleased, this, &ImageEditPanel::commitEdits);
         grid->addWidget(label, row, 0);
         grid->addWidget(slider, row, 1);
         m_sliders.append(slider);
@@ -117,10 +113,7 @@ void ImageEditPanel::buildControls()
     }
     auto *reset = new QPushButton(Resources::string(QStringLiteral("IDS_EditReset")), m_adjustPage);
     reset->setObjectName(QStringLiteral("reset"));
-    connect(reset, &QPushButton::clicked, this, [this] {
-        resetAdjustments();
-        commitEdits();
-    });
+    connect(reset, &QPushButton::clicked, this, &ImageEditPanel::resetAdjustments);
     grid->addWidget(reset, row, 1, Qt::AlignRight);
     m_tabs->addTab(m_adjustPage, Resources::string(QStringLiteral("IDS_EditAdjust")));
 
@@ -142,7 +135,6 @@ void ImageEditPanel::buildControls()
         if (m_syncing)
             return;
         setEffect(imageedit::Effect(id));
-        commitEdits();
     });
     effects->setRowStretch(index / 2 + 1, 1);
     m_tabs->addTab(m_effectsPage, Resources::string(QStringLiteral("IDS_EditEffects")));
@@ -174,7 +166,6 @@ QSize ImageEditPanel::previewMaxSize() const
 
 void ImageEditPanel::reloadData()
 {
-    m_commitTimer.stop();
     m_editsPending = false;
     m_base = m_dataSource ? imageedit::toWorkingFormat(m_dataSource->image()) : QImage();
     m_previewBase = m_base;
@@ -241,17 +232,21 @@ void ImageEditPanel::updatePreview()
     if (m_dataSource)
         m_dataSource->setPreviewImage(m_preview);
     m_editsPending = true;
-    m_commitTimer.start();
+}
+
+std::optional<ImageEditPanel::FullSizeEdit> ImageEditPanel::pendingFullSizeEdit() const
+{
+    if (!m_editsPending || m_base.isNull() || !m_dataSource)
+        return std::nullopt;
+    return FullSizeEdit{m_base, m_adjustments, m_effect};
 }
 
 void ImageEditPanel::commitEdits()
 {
-    const bool pending = m_editsPending;
+    const std::optional<FullSizeEdit> edit = pendingFullSizeEdit();
     m_editsPending = false;
-    m_commitTimer.stop();
-    if (!pending || m_base.isNull() || !m_dataSource)
-        return;
-    m_dataSource->setImage(imageedit::renderEdit(m_base, m_adjustments, m_effect), QVariantMap());
+    if (edit)
+        m_dataSource->setImage(edit->render(), QVariantMap());
 }
 
 void ImageEditPanel::closeEvent(QCloseEvent *event)

@@ -7,17 +7,19 @@
 // Every change is recomputed from the image the panel was given (the base),
 // never from an earlier result. While the user moves a control, the edit is
 // made on a reduced copy of the base and handed to the data source as the
-// preview; a moment after the last change (at once when a slider is let go,
-// or when commitEdits is called), the full-size base is edited and handed
-// back with setImage. Main thread only.
+// preview. The full-size base is edited only when asked: pendingFullSizeEdit
+// gives the edit to make on any thread (a save does it on its worker), and
+// commitEdits makes it on the calling thread and hands it back with
+// setImage. Letting a slider go never edits the full size, so input is never
+// held up by it. Main thread only.
 #include "platform/ImageEditOps.h"
 
 #include <QImage>
 #include <QPointer>
 #include <QSize>
-#include <QTimer>
 #include <QVariantMap>
 #include <QWidget>
+#include <optional>
 
 class QButtonGroup;
 class QLabel;
@@ -76,13 +78,22 @@ public:
 
     imageedit::Adjustments adjustments() const { return m_adjustments; }
     imageedit::Effect effect() const { return m_effect; }
-    // As if the user changed the controls: the preview follows at once, the
-    // full-size edit after the settle delay.
+    // As if the user changed the controls: the preview follows at once.
     void setAdjustments(const imageedit::Adjustments &adjustments);
     void setEffect(imageedit::Effect effect);
     // Resets the adjustments (the effect stays).
     void resetAdjustments();
-    // Hands the full-size edit back now when one is pending.
+    // The full-size edit as it stands, to be made on any thread.
+    struct FullSizeEdit {
+        QImage base;
+        imageedit::Adjustments adjustments;
+        imageedit::Effect effect = imageedit::Effect::None;
+        QImage render() const { return imageedit::renderEdit(base, adjustments, effect); }
+    };
+    // The edit not yet handed back, if any.
+    std::optional<FullSizeEdit> pendingFullSizeEdit() const;
+    // Makes the pending full-size edit here and hands it back (nothing when
+    // none is pending).
     void commitEdits();
     bool hasPendingEdits() const { return m_editsPending; }
 
@@ -93,9 +104,6 @@ public:
     // The controls, by name ("exposure" … "sharpness"), for tests and screens.
     QSlider *slider(const QString &name) const;
     QTabWidget *tabs() const { return m_tabs; }
-
-    // Delay between the last change and the full-size edit, in milliseconds.
-    static constexpr int kSettleDelayMs = 350;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -119,7 +127,6 @@ private:
     QSize m_previewMaxSize;
     imageedit::Adjustments m_adjustments;
     imageedit::Effect m_effect = imageedit::Effect::None;
-    QTimer m_commitTimer;
     bool m_editsPending = false;
 
     QTabWidget *m_tabs = nullptr;

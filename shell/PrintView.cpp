@@ -41,31 +41,56 @@ void preparePage(QPrinter &printer, const QImage &image)
 }
 }
 
-bool printImages(QPrinter &printer, const QList<QImage> &images)
+int printPages(QPrinter &printer, qsizetype count, const std::function<QImage(qsizetype)> &page,
+               const std::function<bool()> &cancelled)
 {
-    QList<QImage> pages;
-    for (const QImage &image : images)
-        if (!image.isNull())
-            pages.append(image);
-    if (pages.isEmpty())
-        return true;
-    preparePage(printer, pages.first());
+    const auto isCancelled = [&] { return cancelled && cancelled(); };
     QPainter painter;
-    if (!painter.begin(&printer))
-        return false;
-    for (qsizetype i = 0; i < pages.size(); ++i) {
-        if (i > 0) {
-            // The next page's orientation is set before the page starts.
-            preparePage(printer, pages[i]);
-            if (!printer.newPage())
-                return false;
+    int printed = 0;
+    for (qsizetype i = 0; i < count; ++i) {
+        if (isCancelled()) {
+            if (painter.isActive()) {
+                printer.abort();
+                painter.end();
+            }
+            return -1;
+        }
+        QImage image = page(i);
+        if (image.isNull())
+            continue;
+        // The page's orientation is set before the page starts.
+        preparePage(printer, image);
+        if (printed == 0) {
+            if (!painter.begin(&printer))
+                return -1;
+        } else if (!printer.newPage()) {
+            painter.end();
+            return -1;
         }
         // The printable area after the margins and the orientation, in device pixels.
         const QRectF printable(QPointF(0, 0), printer.pageRect(QPrinter::DevicePixel).size());
         painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-        painter.drawImage(PrintLayout::imageRectInPrintableArea(pages[i].size(), printable), pages[i]);
+        painter.drawImage(PrintLayout::imageRectInPrintableArea(image.size(), printable), image);
+        ++printed;
     }
-    return painter.end();
+    if (painter.isActive() && !painter.end())
+        return -1;
+    return printed;
+}
+
+bool printImages(QPrinter &printer, const QList<QImage> &images)
+{
+    return printPages(printer, images.size(), [&](qsizetype i) { return images[i]; }, {}) >= 0;
+}
+
+bool askPrinter(QWidget *window, QPrinter &printer)
+{
+    QPrintDialog dialog(&printer, window);
+    dialog.setWindowModality(Qt::WindowModal);
+    ZBEventMonitorCenter::eventMonitorCenter().increaseCountForIgnoreEscKey();
+    const int code = dialog.exec();
+    ZBEventMonitorCenter::eventMonitorCenter().decreaseCountForIgnoreEscKey();
+    return code == QDialog::Accepted;
 }
 
 bool runPrintDialog(QWidget *window, const QList<QImage> &images)
@@ -73,12 +98,7 @@ bool runPrintDialog(QWidget *window, const QList<QImage> &images)
     if (images.isEmpty())
         return false;
     QPrinter printer(QPrinter::HighResolution);
-    QPrintDialog dialog(&printer, window);
-    dialog.setWindowModality(Qt::WindowModal);
-    ZBEventMonitorCenter::eventMonitorCenter().increaseCountForIgnoreEscKey();
-    const int code = dialog.exec();
-    ZBEventMonitorCenter::eventMonitorCenter().decreaseCountForIgnoreEscKey();
-    if (code != QDialog::Accepted)
+    if (!askPrinter(window, printer))
         return false;
     return printImages(printer, images);
 }

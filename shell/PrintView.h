@@ -24,10 +24,22 @@ QRectF imageRectInPrintableArea(const QSizeF &imageSize, const QRectF &printable
 }
 
 namespace PrintView {
+// Prints pages into one job on the printer, one at a time: page(i) is asked
+// for each i in turn just before its page is laid out, and let go once it is
+// drawn, so that only one picture is held at a time (a null image is left
+// out). cancelled (may be empty) is asked before each page; a cancelled job
+// is aborted. May run on any thread, one printer per thread. The number of
+// pages printed; -1 when the printer could not be started or the job was
+// aborted.
+int printPages(QPrinter &printer, qsizetype count, const std::function<QImage(qsizetype index)> &page,
+               const std::function<bool()> &cancelled);
 // Prints the images into one job on the printer; false when the printer could
 // not be started. An empty list prints nothing.
 bool printImages(QPrinter &printer, const QList<QImage> &images);
-// Runs the print dialog on the window and prints when the user confirms;
-// Esc belongs to the dialog while it runs. True when printed.
+// Runs the print dialog on the window for the printer; Esc belongs to the
+// dialog while it runs. True when the user confirmed.
+bool askPrinter(QWidget *window, QPrinter &printer);
+// Runs the print dialog on the window and prints when the user confirms.
+// True when printed.
 bool runPrintDialog(QWidget *window, const QList<QImage> &images);
 }

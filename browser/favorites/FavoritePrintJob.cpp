@@ -14,8 +14,7 @@
 
 #include <QPrinter>
 #include <QWidget>
-#include <QThread>
-#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -29,6 +28,11 @@ std::function<QImage(const ZBPathString &)> &rendererHook()
 {
     static std::function<QImage(const ZBPathString &)> hook;
     return hook;
+}
+
+QImage render(const ZBPathString &file, const Operation *operation)
+{
+    return rendererHook() ? rendererHook()(file) : FavoritePrintJob::renderFile(file, operation);
 }
 
 }
@@ -48,7 +52,7 @@ FavoritePrintJob::FavoritePrintJob(QObject *parent) : QObject(parent) {}
 FavoritePrintJob::~FavoritePrintJob()
 {
     *m_alive = false;
-    stopEscMonitor();
+    releaseInput();
     if (m_queue) {
         m_queue->cancelAllOperations();
         m_queue->waitUntilAllOperationsAreFinished();
@@ -75,83 +79,120 @@ void FavoritePrintJob::begin(const QList<ZBPathString> &files, QWidget *window)
     if (files.isEmpty())
         return;
     m_window = window;
-    m_pages = QList<std::optional<QImage>>(files.size());
-    m_reported = 0;
+    m_files = files;
+    // A fresh counter: renderings of an earlier request still ending count there.
+    m_reported = std::make_shared<std::atomic<qsizetype>>(0);
     m_rendering = true;
     const quint64 run = ++m_run;
-    m_queue = std::make_unique<OperationQueue>(std::max(2, QThread::idealThreadCount()));
+    if (!m_queue)
+        m_queue = std::make_unique<OperationQueue>(1);
+    holdInput();
     std::weak_ptr<bool> alive = m_alive;
-    for (qsizetype i = 0; i < files.size(); ++i) {
-        const ZBPathString file = files[i];
-        m_queue->addOperation([this, alive, run, i, file](Operation &op) {
-            QImage image;
-            if (!op.isCancelled())
-                image = rendererHook() ? rendererHook()(file) : renderFile(file, &op);
+    std::shared_ptr<std::atomic<qsizetype>> reported = m_reported;
+    // The first page that can be rendered, before the dialog.
+    m_queue->addOperation([this, alive, run, files, reported](Operation &op) {
+        for (qsizetype i = 0; i < files.size(); ++i) {
             if (op.isCancelled())
                 return;
-            performOnMainThread([this, alive, run, i, image] {
-                if (!alive.expired())
-                    didRender(run, i, image);
-            });
-        });
-    }
-    // Esc calls the renderings off.
-    m_escMonitor = ZBEventMonitorCenter::eventMonitorCenter().addLocalMonitorForEventsMatchingMask(
-        Event::KeyDownMask, [this, alive](const Event &e) {
-            if (alive.expired() || e.type() != Event::KeyDown || e.keyCode() != 53 || !m_rendering)
+            QImage image = render(files[i], &op);
+            ++*reported;
+            if (op.isCancelled())
+                return;
+            if (!image.isNull() || i + 1 == files.size()) {
+                performOnMainThread([this, alive, run, i, image] {
+                    if (!alive.expired())
+                        didRenderFirstPage(run, i, image);
+                });
+                return;
+            }
+        }
+    });
+}
+
+void FavoritePrintJob::holdInput()
+{
+    releaseInput();
+    std::weak_ptr<bool> alive = m_alive;
+    m_inputHold = ZBEventMonitorCenter::eventMonitorCenter().addLocalMonitorForEventsMatchingMask(
+        Event::AllButEnteredExitedMask, [this, alive](const Event &event) {
+            if (alive.expired())
                 return false;
-            cancel();
-            return true;
+            if (event.type() == Event::KeyDown && event.keyCode() == Event::KeyEscape) {
+                cancel();
+                return true;
+            }
+            return event.type() != Event::KeyUp && event.type() != Event::LeftMouseUp;
         });
+}
+
+void FavoritePrintJob::releaseInput()
+{
+    if (m_inputHold)
+        ZBEventMonitorCenter::eventMonitorCenter().removeMonitor(m_inputHold);
+    m_inputHold.reset();
 }
 
 void FavoritePrintJob::cancel()
 {
     ++m_run;   // reports still on their way are dropped
-    m_rendering = false;
-    stopEscMonitor();
+    finish();
     if (m_queue)
         m_queue->cancelAllOperations();
 }
 
-void FavoritePrintJob::stopEscMonitor()
+void FavoritePrintJob::finish()
 {
-    if (m_escMonitor)
-        ZBEventMonitorCenter::eventMonitorCenter().removeMonitor(m_escMonitor);
-    m_escMonitor.reset();
-}
-
-void FavoritePrintJob::didRender(quint64 run, qsizetype index, const QImage &image)
-{
-    if (run != m_run || index < 0 || index >= m_pages.size())
-        return;
-    m_pages[index] = image;
-    ++m_reported;
-    if (m_reported < m_pages.size())
-        return;
     m_rendering = false;
-    stopEscMonitor();
-    printPages();
+    releaseInput();
 }
 
-void FavoritePrintJob::printPages()
+void FavoritePrintJob::didRenderFirstPage(quint64 run, qsizetype index, const QImage &image)
 {
-    QList<QImage> images;
-    for (const std::optional<QImage> &page : std::as_const(m_pages)) {
-        if (page && !page->isNull())
-            images.append(*page);
+    if (run != m_run)
+        return;
+    if (image.isNull()) {
+        finish();   // nothing could be rendered: nothing to print
+        return;
     }
-    m_pages.clear();
-    if (images.isEmpty())
-        return;   // nothing could be rendered: nothing to print
-    bool go = false;
-    bool ok = false;
-    if (printDialogHook()) {
-        QPrinter printer(QPrinter::HighResolution);
-        go = printDialogHook()(printer);
-        ok = go && PrintView::printImages(printer, images);
-    } else {
-        ok = go = PrintView::runPrintDialog(m_window, images);
+    // The dialog takes its own input.
+    releaseInput();
+    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    const bool go = printDialogHook() ? printDialogHook()(*printer) : PrintView::askPrinter(m_window, *printer);
+    if (run != m_run)
+        return;
+    if (!go) {
+        finish();
+        emit printed(false, 0);
+        return;
     }
-    emit printed(ok, go ? int(images.size()) : 0);
+    holdInput();
+    const QList<ZBPathString> rest = m_files.mid(index + 1);
+    std::weak_ptr<bool> alive = m_alive;
+    std::shared_ptr<std::atomic<qsizetype>> reported = m_reported;
+    // Held here only until its page is drawn.
+    auto first = std::make_shared<QImage>(image);
+    m_queue->addOperation([this, alive, run, printer, first, rest, reported](Operation &op) {
+        const int pages = PrintView::printPages(
+            *printer, rest.size() + 1,
+            [&](qsizetype i) {
+                if (i == 0)
+                    return std::exchange(*first, QImage());
+                QImage page = render(rest[i - 1], &op);
+                ++*reported;
+                return page;
+            },
+            [&op] { return op.isCancelled(); });
+        performOnMainThread([this, alive, run, pages] {
+            if (!alive.expired())
+                didPrint(run, pages);
+        });
+    });
+}
+
+void FavoritePrintJob::didPrint(quint64 run, int pages)
+{
+    if (run != m_run)
+        return;
+    finish();
+    emit printed(pages > 0, std::max(pages, 0));
 }

@@ -98,8 +98,9 @@ CropJobOutput run(const ZBNavFileInfoPtr &record, const ZBImageRotateAngle &pend
     const ZBFileImgBaseInfoPtr &header = t->originalImgBaseInfo();
     const std::optional<QVariantMap> properties = ZBImageTools::createPropertiesFrom(
         header ? std::optional<QVariantMap>(header->properties()) : std::nullopt, saveParameters);
-    if (!ZBImageTools::saveImage(p, target, properties))
-        return failed(operation, QStringLiteral("the file could not be written"));
+    QString why;
+    if (!ZBImageTools::saveImage(p, target, properties, &why))
+        return failed(operation, why.isEmpty() ? QStringLiteral("the file could not be written") : why);
     if (action == CropSaveActionFavorite) {
         if (ZBPhotoLoader *loader = PublicObject::getPublicObject()->photoLoader())
             out.thumb = loader->loadImage(ZBPathString(target, false), ImageScaleTypeSmallThumb, nullptr, operation,

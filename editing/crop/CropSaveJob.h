@@ -28,7 +28,7 @@ struct CropJobOutput {
     ZBImagePtr image;           // the cropped picture
     ZBImagePtr thumb;           // favorites: the written file's small thumbnail (may be none)
     bool existed = false;       // something was at the target before the write
-    QString failure;            // why it failed (for the log and messages)
+    QString failure;            // why it failed (for the log and messages), the writer's own reason for a write
 };
 
 namespace CropSaveJob {

@@ -11,6 +11,7 @@
 #include "foundation/ZBPerformSelectorWrapper.h"
 #include "foundation/ZBImageTools.h"
 #include "foundation/ZBPhotoLoader.h"
+#include "kit/ZBAlertSheet.h"
 #include "kit/ZBBkgrdImageTextView.h"
 #include "kit/ZBButton.h"
 #include "kit/ZBFadeShowProxy.h"
@@ -1104,7 +1105,7 @@ void CropViewController::beginSaveCropImageToFile(const QString &path, const std
                 CropSaveJob::run(record, turn, path, saveParameters, action, alreadyCropped, rect, op);
             if (out.result == -1 && !out.failure.isEmpty())
                 qWarning("crop: %s", qPrintable(out.failure));
-            performOnMainThread([this, alive, out, path, completeBlock] {
+            performOnMainThread([this, alive, out, path, action, completeBlock] {
                 if (alive.expired())
                     return;
                 if (m_savingEventMonitor) {
@@ -1118,10 +1119,20 @@ void CropViewController::beginSaveCropImageToFile(const QString &path, const std
                     NotificationCenter::defaultCenter().postNotification(
                         QStringLiteral("fileModified"), this,
                         {{QStringLiteral("filePath"), QVariant::fromValue(ZBPathString(path, false))}});
+                // A write that failed says why; crop mode stays with the result.
+                if (out.result == -1 && action != CropSaveActionCrop)
+                    showWriteFailure(out.failure);
                 if (completeBlock)
                     completeBlock(out.result, out.image, out.thumb);
             });
         }));
+}
+
+void CropViewController::showWriteFailure(const QString &reason)
+{
+    (new ZBAlertSheet())->beginAlertSheet(Resources::string(QStringLiteral("IDS_FailedSaveFile")),
+                                          Resources::string(QStringLiteral("IDS_OK")), QString(), QString(),
+                                          m_view ? m_view->window() : nullptr, nullptr, reason);
 }
 
 QString CropViewController::cropOutputPathForCurFile() const
@@ -1145,15 +1156,13 @@ void CropViewController::doCopy()
     std::weak_ptr<bool> alive = m_alive;
     beginSaveCropImageToFile(path, std::nullopt, CropSaveActionCopy, lastCroppedImage(),
                              [this, alive, path](int result, const ZBImagePtr &image, const ZBImagePtr &) {
-                                 if (alive.expired() || result == -2)
+                                 if (alive.expired() || result != 0)
                                      return;
-                                 if (result == 0) {
-                                     auto *data = new QMimeData;
-                                     data->setUrls({QUrl::fromLocalFile(path)});
-                                     if (image)
-                                         data->setImageData(image->convertToImage().copy());
-                                     QGuiApplication::clipboard()->setMimeData(data);
-                                 }
+                                 auto *data = new QMimeData;
+                                 data->setUrls({QUrl::fromLocalFile(path)});
+                                 if (image)
+                                     data->setImageData(image->convertToImage().copy());
+                                 QGuiApplication::clipboard()->setMimeData(data);
                                  backToViewMode();
                              });
 }
@@ -1166,10 +1175,9 @@ void CropViewController::doFavorite()
     std::weak_ptr<bool> alive = m_alive;
     beginSaveCropImageToFile(path, std::nullopt, CropSaveActionFavorite, lastCroppedImage(),
                              [this, alive, path](int result, const ZBImagePtr &, const ZBImagePtr &thumb) {
-                                 if (alive.expired() || result == -2)
+                                 if (alive.expired() || result != 0)
                                      return;
-                                 if (result == 0)
-                                     beginAddFileToFavoriteWithAnimation(ZBPathString(path, false), thumb);
+                                 beginAddFileToFavoriteWithAnimation(ZBPathString(path, false), thumb);
                                  backToViewMode();
                              });
 }
@@ -1274,13 +1282,11 @@ void CropViewController::saveCropImageToFile(const QString &path, const std::opt
     std::weak_ptr<bool> alive = m_alive;
     beginSaveCropImageToFile(path, saveParameters, CropSaveActionSaveAs, lastCroppedImage(),
                              [this, alive, path](int result, const ZBImagePtr &, const ZBImagePtr &) {
-                                 if (alive.expired() || result == -2)
+                                 if (alive.expired() || result != 0)
                                      return;
-                                 if (result == 0) {
-                                     // The viewer lists the written file after the current one and shows it.
-                                     if (NavigateController *nav = navigate())
-                                         nav->endSaveCurFileToPath(QUrl::fromLocalFile(path), 0, true, nullptr);
-                                 }
+                                 // The viewer lists the written file after the current one and shows it.
+                                 if (NavigateController *nav = navigate())
+                                     nav->endSaveCurFileToPath(QUrl::fromLocalFile(path), 0, true, nullptr);
                                  backToViewMode();
                              });
 }

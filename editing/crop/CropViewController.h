@@ -142,6 +142,8 @@ public:
     using CompleteBlock = std::function<void(int result, const ZBImagePtr &image, const ZBImagePtr &thumb)>;
     void beginSaveCropImageToFile(const QString &path, const std::optional<QVariantMap> &saveParameters, int action,
                                   const ZBImagePtr &alreadyCropped, CompleteBlock completeBlock);
+    // A failed Copy, Add favorite or Save As: an alert with the reason.
+    void showWriteFailure(const QString &reason);
     // Where copies and favorites go: a claimed free name in "$crop$" (empty when none).
     QString cropOutputPathForCurFile() const;
     void beginAddFileToFavoriteWithAnimation(const ZBPathString &path, const ZBImagePtr &thumb);

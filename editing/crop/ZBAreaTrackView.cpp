@@ -14,6 +14,8 @@ ZBAreaTrackView::ZBAreaTrackView(QWidget *parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_NoSystemBackground);
+    // The handle cursors follow the pointer whether or not a button is down.
+    setMouseTracking(true);
 }
 
 void ZBAreaTrackView::setTrackImage(const ZBNineSliceImageRepPtr &rep, const QPointF &drawOffsetLeftTop,
@@ -35,7 +37,6 @@ void ZBAreaTrackView::setReferenceHoriLineImage(const QImage &hori, const QImage
 void ZBAreaTrackView::setTrackingActiveInActiveApp(bool active)
 {
     m_trackingActiveInActiveApp = active;
-    setMouseTracking(active);
 }
 
 void ZBAreaTrackView::setWholeTrackableRect(const QRectF &rect)

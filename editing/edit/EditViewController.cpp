@@ -273,10 +273,6 @@ void EditViewController::doSaveAs()
 {
     if (m_inSaving || m_currentImage.isNull())
         return;
-    // The panel's latest full-size edit first.
-    ImageEditPanel *panel = ImageEditPanel::sharedImageEditPanel();
-    if (panel->dataSource() == this)
-        panel->commitEdits();
     NavigateController *nav = m_mainWndController ? m_mainWndController->navigateController() : nullptr;
     const ZBNavFileInfoPtr source = nav ? nav->curFileInfo() : nullptr;
     const QUrl srcUrl = source ? QUrl::fromLocalFile(source->filePath().path()) : QUrl();
@@ -320,20 +316,27 @@ void EditViewController::beginSaveEditImageToFile(const QString &path, const QVa
         Event::AllButEnteredExitedMask, [](const Event &) { return true; });
     if (!m_operationQueueForSave)
         m_operationQueueForSave = std::make_unique<OperationQueue>(qMax(2, QThread::idealThreadCount()));
+    // The panel's latest edit is made at full size on the worker, never here.
+    ImageEditPanel *panel = ImageEditPanel::sharedImageEditPanel();
+    const std::optional<ImageEditPanel::FullSizeEdit> edit =
+        panel->dataSource() == this ? panel->pendingFullSizeEdit() : std::nullopt;
     const QImage image = m_currentImage;
     const int angle = m_imageView ? m_imageView->angle() : 0;
     std::weak_ptr<bool> alive = m_alive;
     m_operationQueueForSave->addOperation(ZBBlockOperation::blockOperationWithBlock(
-        [this, alive, source, image, angle, path, saveParameters, completeBlock](ZBBlockOperation *) {
+        [this, alive, source, image, edit, angle, path, saveParameters, completeBlock](ZBBlockOperation *) {
             const std::optional<ZBPathString> target =
                 path.isEmpty() ? std::nullopt : std::optional<ZBPathString>(ZBPathString(path));
             bool existed = false;
-            const int result = beginSaveEditImageOnThread(source, image, angle, target, saveParameters, &existed);
+            QString failure;
+            const int result = beginSaveEditImageOnThread(source, edit ? edit->render() : image, angle, target,
+                                                          saveParameters, &existed, &failure);
             auto wrapper = std::make_shared<ZBPerformSelectorWrapper>();
             wrapper->performOnMainThreadWithBlock(
-                [this, alive, result, existed, target, completeBlock] {
+                [this, alive, result, existed, target, failure, completeBlock] {
                     if (alive.expired())
                         return;
+                    m_lastSaveFailure = failure;
                     if (m_savingEventMonitor)
                         ZBEventMonitorCenter::eventMonitorCenter().removeMonitor(m_savingEventMonitor);
                     m_savingEventMonitor.reset();
@@ -352,13 +355,17 @@ void EditViewController::beginSaveEditImageToFile(const QString &path, const QVa
 
 int EditViewController::beginSaveEditImageOnThread(const std::shared_ptr<ZBFileInfo> &source, const QImage &image,
                                                    int angleRotate, const std::optional<ZBPathString> &toFile,
-                                                   const QVariantMap &saveParameters, bool *existedBefore)
+                                                   const QVariantMap &saveParameters, bool *existedBefore,
+                                                   QString *failure)
 {
     (void)angleRotate;   // the image is saved as it is
     if (existedBefore)
         *existedBefore = false;
-    if (!toFile || toFile->path().isEmpty() || image.isNull())
+    if (!toFile || toFile->path().isEmpty() || image.isNull()) {
+        if (failure)
+            *failure = image.isNull() ? QStringLiteral("no image") : QStringLiteral("no file to write");
         return SaveFailed;
+    }
     const QFileInfo target(toFile->path());
     if (existedBefore)
         *existedBefore = target.exists() || target.isSymLink();
@@ -372,7 +379,7 @@ int EditViewController::beginSaveEditImageOnThread(const std::shared_ptr<ZBFileI
     properties = ZBImageTools::createPropertiesFrom(properties, 1);
     if (!saveParameters.isEmpty())
         properties = ZBImageTools::createPropertiesFrom(properties, std::optional<QVariantMap>(saveParameters));
-    return ZBImageTools::saveImage(image, toFile->path(), properties) ? SaveDone : SaveFailed;
+    return ZBImageTools::saveImage(image, toFile->path(), properties, failure) ? SaveDone : SaveFailed;
 }
 
 void EditViewController::showSavedFileInViewer(const QString &path)
@@ -389,5 +396,5 @@ void EditViewController::showSaveFailure()
     (new ZBAlertSheet())->beginAlertSheet(Resources::string(QStringLiteral("IDS_FailedSaveFile")),
                                           Resources::string(QStringLiteral("IDS_OK")), QString(), QString(),
                                           m_mainWndController ? m_mainWndController->getCurWindow() : nullptr,
-                                          nullptr, QString());
+                                          nullptr, m_lastSaveFailure);
 }

@@ -78,10 +78,12 @@ public:
                                   std::function<void(int result)> completeBlock);
     // The work of one save, on any thread: the image written to the target
     // with the source file's properties (orientation 1) and the parameters.
-    // *existedBefore tells whether a file was at the target before.
+    // *existedBefore tells whether a file was at the target before; on a
+    // failure *failure (when given) holds the reason, the writer's own for a write.
     static int beginSaveEditImageOnThread(const std::shared_ptr<ZBFileInfo> &source, const QImage &image,
                                           int angleRotate, const std::optional<ZBPathString> &toFile,
-                                          const QVariantMap &saveParameters, bool *existedBefore);
+                                          const QVariantMap &saveParameters, bool *existedBefore,
+                                          QString *failure = nullptr);
 
     // ImageEditPanelDataSource.
     QImage image() override { return m_currentImage; }
@@ -110,6 +112,7 @@ private:
     std::shared_ptr<ZBEventMonitor> m_eventMonitor;
     std::unique_ptr<ZBFadeShowProxy> m_editViewShowProxy;
     bool m_inSaving = false;
+    QString m_lastSaveFailure;   // why the last save failed, for its alert
     QImage m_currentImage;
     QImage m_lastPreview;   // the panel's latest preview, drawn in place of the image
     QPointer<QWidget> m_view;

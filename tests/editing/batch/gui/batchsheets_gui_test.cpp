@@ -24,6 +24,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace {
@@ -57,7 +59,7 @@ protected:
     {
         for (const char *n : {"a.jpg", "b.jpg", "c.png"}) {
             imageio::WriteRequest r;
-            r.pixels = writetest::quadrants(320, 240);
+            r.pixels = writetest::quadrants(640, 480);
             ASSERT_TRUE(imageio::ImageDestination::writeImage(dir.filePath(n), QString(n).endsWith("png") ? "image/png" : "image/jpeg", r));
         }
         ui.launch({dir.filePath("a.jpg")});
@@ -107,16 +109,34 @@ TEST_F(BatchSheetsWindow, ResizeIntoAnotherFolderAndEscClosesAnIdleSheet)
     ui.mainWndController()->performMenuAction("batchResizeMenuItemClicked:");
     sheet = openSheet<BatchResizeWindowController>();
     ASSERT_TRUE(sheet);
-    const int classic = sheet->popupBtnSizeFitInto()->findText("160 x 120");
-    sheet->popupBtnSizeFitInto()->setCurrentIndex(classic >= 0 ? classic : 2);
+    // The smallest size of the list, half the sources' 640 x 480.
+    const int classic = sheet->popupBtnSizeFitInto()->findText("320 x 240");
+    ASSERT_GE(classic, 0);
+    sheet->popupBtnSizeFitInto()->setCurrentIndex(classic);
     sheet->edtDestFolder()->setText(out.path());
     EXPECT_TRUE(sheet->btnStart()->isEnabled());
     sheet->btnStart()->click();
     QTRY_VERIFY_WITH_TIMEOUT(sheet.isNull(), 8000);
     const QStringList made = QDir(out.path()).entryList(QDir::Files, QDir::Name);
-    EXPECT_EQ(made.size(), 3);
-    for (const QString &f : made)
-        EXPECT_LE(writetest::readBack(out.filePath(f), f.endsWith("png") ? "image/png" : "image/jpeg").width(), 320);
+    ASSERT_EQ(made, (QStringList{"a.jpg", "b.jpg", "c.png"}));
+    // Each output is the whole picture at that size: the quadrants where they were.
+    const struct {
+        QPoint at;
+        QColor colour;
+    } quadrants[] = {{{80, 60}, Qt::red}, {{240, 60}, Qt::green}, {{80, 180}, Qt::blue}, {{240, 180}, Qt::white}};
+    for (const QString &f : made) {
+        const QImage image = writetest::readBack(out.filePath(f), f.endsWith("png") ? "image/png" : "image/jpeg");
+        ASSERT_EQ(image.size(), QSize(320, 240)) << f.toStdString();
+        for (const auto &q : quadrants) {
+            const QColor c = image.pixelColor(q.at);
+            EXPECT_LE(std::max({std::abs(c.red() - q.colour.red()), std::abs(c.green() - q.colour.green()),
+                                std::abs(c.blue() - q.colour.blue())}),
+                      12)
+                << f.toStdString() << " at " << q.at.x() << "," << q.at.y();
+        }
+    }
+    // The sources are left as they were.
+    EXPECT_EQ(writetest::readBack(dir.filePath("a.jpg"), "image/jpeg").size(), QSize(640, 480));
 }
 
 TEST_F(BatchSheetsWindow, ConvertToTiffWithLzwAndJpegQualityVisibleInTheOutputs)

@@ -7,6 +7,8 @@
 
 #include "kit/ZBNormalCustomButton.h"
 #include "kit/ZBPopMenuViewController.h"
+#include "platform/imageio/AtomicFile.h"
+#include "viewer/navigate/NavFavoriteFiles.h"
 
 #include <QClipboard>
 #include <QDateTime>
@@ -16,6 +18,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
+#include <QMessageBox>
 
 using namespace cropwindow;
 
@@ -240,6 +243,61 @@ TEST(CropCommands, SaveAsReplacesAnExistingFileAndSaysSo)
     EXPECT_EQ(w.nav->curFilePath()->path(), w.files[1]);
 
     NotificationCenter::defaultCenter().removeObserver(&modified);
+    CropViewController::setSaveAsPanelForTesting(nullptr);
+}
+
+TEST(CropCommands, CopyFavoriteAndSaveAsThatCannotWriteSayWhyAndStayInCropMode)
+{
+    CropWindow w;
+    ASSERT_NO_FATAL_FAILURE(w.open());
+    ASSERT_TRUE(w.enterCrop());
+    CropViewController *crop = w.crop();
+    w.main->performMenuAction(QStringLiteral("cropMenuItemClicked:"));
+    ASSERT_TRUE(NavHarness::waitFor([&] { return crop->isCurCroppedImagePage() && !crop->inSaving(); }));
+    const QString missing = w.dir.filePath(QStringLiteral("missing"));
+    CropViewController::setSaveAsPanelForTesting([&](QWidget *, const QUrl &, const QUrl &, auto handler) {
+        handler(true, QUrl::fromLocalFile(missing + QStringLiteral("/cut.png")), std::nullopt);
+    });
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    NavFavoriteFiles *favorites = w.nav->favoriteFiles();
+    ASSERT_TRUE(favorites);
+    const qsizetype count = favorites->favoriteFileCount();
+    const QStringList before = QDir(w.dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+
+    const struct {
+        const char *what;
+        const char *action;
+        bool writeFails;      // the disk fails under the write
+        const char *reason;   // the system's words, in the alert
+    } cases[] = {
+        {"Copy", "copy:", true, "Input/output error"},
+        {"Add favorite", "iloveitMenuItemClicked:", true, "Input/output error"},
+        {"Save As into a missing folder", "saveAsMenuItemClicked:", false, "No such file or directory"},
+    };
+    for (const auto &c : cases) {
+        imageio::AtomicFile::setWriteFailsAfterBytesForTesting(c.writeFails ? 0 : -1);
+        w.main->performMenuAction(QString::fromLatin1(c.action));
+        QMessageBox *alert = savetest::waitForAlert(QStringLiteral("IDS_FailedSaveFile"));
+        imageio::AtomicFile::setWriteFailsAfterBytesForTesting(-1);
+        ASSERT_TRUE(alert) << c.what;
+        if (!c.writeFails)
+            screenshot(alert, "crop-save-failed");
+        EXPECT_TRUE(alert->informativeText().contains(QLatin1String(c.reason)))
+            << c.what << ": " << alert->informativeText().toStdString();
+        ASSERT_TRUE(savetest::clickRole(alert, QMessageBox::AcceptRole)) << c.what;
+        ASSERT_TRUE(NavHarness::waitFor([&] { return !alert->isVisible() && !crop->inSaving(); })) << c.what;
+        // Crop mode stays with the result, so the user can try again.
+        EXPECT_EQ(w.main->showMode(), ShowModeCrop) << c.what;
+        EXPECT_TRUE(crop->isCurCroppedImagePage()) << c.what;
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before")) << c.what;
+        EXPECT_EQ(favorites->favoriteFileCount(), count) << c.what;
+    }
+    EXPECT_EQ(QDir(w.dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+
+    // The disk back: the same Copy now works and returns to the viewer.
+    w.main->performMenuAction(QStringLiteral("copy:"));
+    ASSERT_TRUE(NavHarness::waitFor([&] { return w.main->showMode() == ShowModeViewer; }));
+    EXPECT_EQ(QImage(QGuiApplication::clipboard()->mimeData()->urls().value(0).toLocalFile()).size(), QSize(600, 450));
     CropViewController::setSaveAsPanelForTesting(nullptr);
 }
 

@@ -113,6 +113,63 @@ TEST(CropWindow, EntersWithTheDefaultRectangleDragsWithTheRatioKeptAndCrops)
     EXPECT_FALSE(crop->isCurCroppedImagePage());
 }
 
+TEST(CropWindow, TheHandleCursorsFollowThePointerAndNoneStaysAfterAMoveDrag)
+{
+    CropWindow w;
+    ASSERT_NO_FATAL_FAILURE(w.open());
+    ASSERT_TRUE(w.enterCrop());
+    CropViewController *crop = w.crop();
+    ZBAreaTrackView *tracker = crop->viewCropTrack();
+    QWindow *window = w.ui->window()->windowHandle();
+    // The pointer moved, no button down, to a tracker point (y up): the
+    // cursor the window then shows.
+    auto hover = [&](const QPointF &p) {
+        const QPoint at = tracker->mapTo(w.ui->window(), QPoint(qRound(p.x()), qRound(tracker->height() - p.y())));
+        QTest::mouseMove(window, at + QPoint(1, 0), 5);
+        QTest::mouseMove(window, at, 5);
+        QCoreApplication::processEvents();
+        return window->cursor();
+    };
+    auto same = [](const QCursor &a, const QCursor &b) {
+        return a.shape() == b.shape() && (a.shape() != Qt::BitmapCursor || a.pixmap().cacheKey() == b.pixmap().cacheKey());
+    };
+    auto expected = [&](qint64 p) { return *crop->areaTrackViewCursorByTrackPosition(tracker, p); };
+    const QRectF r = tracker->cropTrackRect();
+    ASSERT_FALSE(r.isEmpty());
+    const struct {
+        const char *what;
+        qint64 position;
+        Qt::CursorShape shape;
+    } cases[] = {
+        {"top-right corner", TrackPositionTopRight, Qt::BitmapCursor},
+        {"bottom-left corner", TrackPositionBottomLeft, Qt::BitmapCursor},
+        {"top-left corner", TrackPositionTopLeft, Qt::BitmapCursor},
+        {"left edge", TrackPositionLeft, Qt::SizeHorCursor},
+        {"top edge", TrackPositionTop, Qt::SizeVerCursor},
+        {"inside", TrackPositionInside, Qt::BitmapCursor},
+    };
+    for (const auto &c : cases) {
+        const QPointF at = tracker->rectbyTrackPosition(c.position).center();
+        ASSERT_EQ(tracker->trackPositonByLocation(at), c.position) << c.what;
+        const QCursor shown = hover(at);
+        EXPECT_EQ(shown.shape(), c.shape) << c.what;
+        EXPECT_TRUE(same(shown, expected(c.position))) << c.what;
+    }
+    const QPointF outside(r.left() / 2, r.center().y());
+    ASSERT_EQ(tracker->trackPositonByLocation(outside), TrackPositionNone);
+    EXPECT_EQ(hover(outside).shape(), Qt::ArrowCursor);
+
+    // A move drag, then the pointer outside the rectangle: the arrow, not the move cursor.
+    w.drag(r.center(), QPointF(20, 10));
+    EXPECT_TRUE(same(window->cursor(), expected(TrackPositionInside)));
+    const QRectF moved = tracker->cropTrackRect();
+    EXPECT_NE(moved, r);
+    const QPointF away(moved.left() / 2, moved.center().y());
+    ASSERT_EQ(tracker->trackPositonByLocation(away), TrackPositionNone);
+    EXPECT_EQ(hover(away).shape(), Qt::ArrowCursor);
+    EXPECT_TRUE(same(hover(tracker->rectbyTrackPosition(TrackPositionTopLeft).center()), expected(TrackPositionTopLeft)));
+}
+
 TEST(CropWindow, AMirroredPhotoIsCutWhereTheUserSeesTheRectangleAndComesOutUpright)
 {
     // Stored red green / blue white, orientation 2: shown green red / white blue.

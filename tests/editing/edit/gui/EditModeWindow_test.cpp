@@ -31,6 +31,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QScreen>
+#include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTransform>
@@ -159,12 +160,22 @@ TEST(EditModeWindow, ShowsTheTurnedImageAndSaveAsWritesTheEditThatTheViewerThenS
     EXPECT_NEAR(centre.x(), clip.width() / 2, 1);
     EXPECT_NEAR(centre.y(), clip.height() / 2, 1);
 
-    // An edit: the preview changes at once, the image once the change settles.
+    // An edit through the panel's controls: the preview changes at once;
+    // letting the slider go edits nothing at full size (that waits for the save).
     imageedit::Adjustments darker;
     darker.exposure = -1;
-    w.panel()->setAdjustments(darker);
-    w.panel()->setEffect(imageedit::Effect::Sepia);
+    QSlider *exposure = w.panel()->slider(QStringLiteral("exposure"));
+    exposure->setSliderDown(true);
+    exposure->setValue(-50);
+    exposure->setSliderDown(false);
+    auto *sepia = w.panel()->findChild<QAbstractButton *>(QStringLiteral("effect%1").arg(int(imageedit::Effect::Sepia)));
+    ASSERT_NE(sepia, nullptr);
+    sepia->click();
+    EXPECT_EQ(w.panel()->adjustments(), darker);
     EXPECT_FALSE(preview->previewImage().isNull());
+    QTest::qWait(600);
+    EXPECT_LE(channelDistance(edit->currentImage().pixelColor(240, 320), turned.pixelColor(240, 320)), 2);
+    EXPECT_TRUE(w.panel()->hasPendingEdits());
     screenshot(QStringLiteral("edit-mode"));
 
     const QString target = w.dir.filePath(QStringLiteral("edited.png"));
@@ -208,12 +219,14 @@ TEST(EditModeWindow, SavingOverAFileAnnouncesItAndAFailedSaveKeepsTheEdits)
         return alert != nullptr;
     }));
     EXPECT_EQ(alert->text(), QStringLiteral("The image could not be saved."));
+    EXPECT_TRUE(alert->informativeText().contains(QStringLiteral("No such file or directory")))
+        << alert->informativeText().toStdString();
     alert->button(QMessageBox::Ok) ? alert->button(QMessageBox::Ok)->click() : alert->buttons().first()->click();
     EXPECT_EQ(w.main->showMode(), ShowModeEdit);
     EXPECT_FALSE(edit->inSaving());
     EXPECT_FALSE(w.panel()->adjustments().isNeutral());
-    const QColor grey = edit->currentImage().pixelColor(100, 100);
-    EXPECT_LE(std::abs(grey.red() - grey.blue()), 2);   // the committed edit is kept
+    ASSERT_TRUE(w.panel()->pendingFullSizeEdit().has_value());   // the edit is kept for the next save
+    EXPECT_EQ(w.panel()->pendingFullSizeEdit()->adjustments.saturation, -1.0);
 
     // Over the second file of the folder: "fileModified" for it, then the viewer shows it.
     QStringList announced;
