@@ -5,6 +5,7 @@
 #include "foundation/ZBOrientationTransform.h"
 #include "platform/Clock.h"
 #include "platform/NotificationCenter.h"
+#include "platform/StartupTrace.h"
 #include "viewer/render/TileLayout.h"
 #include "viewer/render/ViewGeometry.h"
 #include "viewer/render/ZBShareGLContext.h"
@@ -22,9 +23,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
-#include <ctime>
 
 namespace {
 
@@ -38,21 +37,6 @@ std::function<bool()> &keepZoomScaleProvider()
 bool samePoint(const QPointF &a, const QPointF &b)
 {
     return a.x() == b.x() && a.y() == b.y();
-}
-
-// The start-up benchmark reads when the first picture reached the screen
-// and how often the scene was drawn from the standard error.
-bool reportsFrames()
-{
-    static const bool reports = qEnvironmentVariableIsSet("VITRINE_REPORT_FRAMES");
-    return reports;
-}
-
-long long monotonicNanoseconds()
-{
-    timespec now {};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
 }
 
 } // namespace
@@ -69,14 +53,16 @@ ZBOpenGLView::ZBOpenGLView(QWidget *parent)
     // by an overlay above the view recomposes it without drawing again.
     setUpdateBehavior(QOpenGLWidget::PartialUpdate);
     connect(this, &QOpenGLWidget::resized, this, [this] { m_renderGate.invalidate(); });
-    if (reportsFrames()) {
+    // For the start-up benchmark: each composition of the window with the
+    // view, and the first one that shows a picture.
+    if (StartupTrace::enabled()) {
         connect(this, &QOpenGLWidget::frameSwapped, this, [this] {
+            StartupTrace::mark("compose");
             static bool reported = false;
             if (reported || m_texturesNormal.isEmpty() || m_imageNotDraw)
                 return;
             reported = true;
-            std::fprintf(stderr, "vitrine-first-frame %lld\n", monotonicNanoseconds());
-            std::fflush(stderr);
+            StartupTrace::mark("first-frame");
         });
     }
 }
@@ -456,6 +442,7 @@ void ZBOpenGLView::drawShadow(double o)
 
 void ZBOpenGLView::initializeGL()
 {
+    StartupTrace::mark("gl-init");
     m_renderGate.invalidate();
     prepareDrawContent();
 }
@@ -471,10 +458,7 @@ void ZBOpenGLView::paintGL()
     }
     if (!m_renderGate.beginPaint(sceneStamp()))
         return;
-    if (reportsFrames()) {
-        std::fprintf(stderr, "vitrine-render %lld\n", monotonicNanoseconds());
-        std::fflush(stderr);
-    }
+    StartupTrace::mark("render");
     QOpenGLFunctions_2_1 *f = ZBCurrentGLFunctions();
     if (!f) {
         m_renderGate.invalidate();
