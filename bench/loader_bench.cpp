@@ -155,8 +155,9 @@ long readRssKb()
     return 0;
 }
 
-// Runs fn `runs` times in a child; the median time and the peak memory above the child's start.
-Result measure(const std::function<void()> &fn, int runs)
+// Runs work in a child process and returns what it computed (a plain struct).
+template <class R>
+R inChild(const std::function<R()> &work)
 {
     int fds[2];
     if (pipe(fds) != 0)
@@ -164,6 +165,22 @@ Result measure(const std::function<void()> &fn, int runs)
     const pid_t pid = fork();
     if (pid == 0) {
         close(fds[0]);
+        const R r = work();
+        (void)!write(fds[1], &r, sizeof r);
+        _exit(0);
+    }
+    close(fds[1]);
+    R r;
+    (void)!read(fds[0], &r, sizeof r);
+    close(fds[0]);
+    waitpid(pid, nullptr, 0);
+    return r;
+}
+
+// Runs fn `runs` times in a child; the median time and the peak memory above the child's start.
+Result measure(const std::function<void()> &fn, int runs)
+{
+    return inChild<Result>([&] {
         QFile clear(QStringLiteral("/proc/self/clear_refs"));
         if (clear.open(QIODevice::WriteOnly))
             clear.write("5");   // resets the peak to the current size
@@ -177,16 +194,8 @@ Result measure(const std::function<void()> &fn, int runs)
             times.push_back(t.nsecsElapsed() / 1e6);
         }
         std::sort(times.begin(), times.end());
-        Result r{times[times.size() / 2], readHwmKb() - base};
-        (void)!write(fds[1], &r, sizeof r);
-        _exit(0);
-    }
-    close(fds[1]);
-    Result r;
-    (void)!read(fds[0], &r, sizeof r);
-    close(fds[0]);
-    waitpid(pid, nullptr, 0);
-    return r;
+        return Result{times[times.size() / 2], readHwmKb() - base};
+    });
 }
 
 struct PairResult {
@@ -205,12 +214,7 @@ double percentile(std::vector<double> v, double p)
 // Runs a and b in turns in one child, pairs times each (ab, ba, ab...).
 PairResult measurePairs(const std::function<void()> &a, const std::function<void()> &b, int pairs)
 {
-    int fds[2];
-    if (pipe(fds) != 0)
-        return {};
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
+    return inChild<PairResult>([&] {
         auto time = [](const std::function<void()> &fn) {
             QElapsedTimer t;
             t.start();
@@ -231,17 +235,9 @@ PairResult measurePairs(const std::function<void()> &a, const std::function<void
             tb.push_back(y);
             ratios.push_back(y > 0 ? x / y : 0);
         }
-        PairResult r{percentile(ta, 0.5), percentile(tb, 0.5), percentile(ratios, 0.5), percentile(ratios, 0.1),
-                     percentile(ratios, 0.9)};
-        (void)!write(fds[1], &r, sizeof r);
-        _exit(0);
-    }
-    close(fds[1]);
-    PairResult r;
-    (void)!read(fds[0], &r, sizeof r);
-    close(fds[0]);
-    waitpid(pid, nullptr, 0);
-    return r;
+        return PairResult{percentile(ta, 0.5), percentile(tb, 0.5), percentile(ratios, 0.5), percentile(ratios, 0.1),
+                          percentile(ratios, 0.9)};
+    });
 }
 
 } // namespace
