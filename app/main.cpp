@@ -1,5 +1,6 @@
 #include "foundation/ZBPathString.h"
 #include "platform/OperationQueue.h"
+#include "platform/StartupTrace.h"
 #include "platform/TerminationSignals.h"
 #include "shell/AppDelegate.h"
 #include "shell/CommandLine.h"
@@ -67,7 +68,9 @@ int main(int argc, char **argv)
 
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     ZBSetupOpenGLSurfaceFormat();
+    StartupTrace::mark("main");
     QApplication app(argc, argv);
+    StartupTrace::mark("application");
     QApplication::setApplicationName(QStringLiteral("vitrine"));
     QApplication::setApplicationDisplayName(QStringLiteral("Vitrine"));
     QApplication::setDesktopFileName(QStringLiteral("vitrine"));
@@ -87,6 +90,7 @@ int main(int argc, char **argv)
         return 0;
 
     MainInterface interface;
+    StartupTrace::mark("interface");
     AppDelegate *delegate = interface.delegate();
     instance.onOpenFiles = [delegate](const QStringList &paths) {
         if (paths.isEmpty())
@@ -103,5 +107,6 @@ int main(int argc, char **argv)
         QApplication::quit();
     });
     interface.launch(files);
+    StartupTrace::mark("launched");
     return app.exec();
 }

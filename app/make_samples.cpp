@@ -1,8 +1,8 @@
 // Writes a folder of sample photographs (JPEG and PNG) for trying the viewer
 // without images of one's own: make_samples <folder> [count].
 // make_samples --camera <folder> [count] [--no-thumbnail] writes camera-like
-// 6000 x 4000 JPEGs instead, with a camera's EXIF fields and a 160 x 120
-// embedded thumbnail (left out with --no-thumbnail), for the benchmarks.
+// 6000 x 4000 JPEGs instead, with a camera's grain and EXIF fields and a
+// 160 x 120 embedded thumbnail (left out with --no-thumbnail), for the benchmarks.
 #include <QColor>
 #include <QDir>
 #include <QFont>
@@ -14,6 +14,7 @@
 #include <QRandomGenerator>
 #include <QBuffer>
 #include <QFile>
+#include <algorithm>
 #include <cstdio>
 #include <exiv2/exiv2.hpp>
 
@@ -103,6 +104,22 @@ int main(int argc, char **argv)
         p.setFont(f);
         p.drawText(img.rect(), Qt::AlignCenter, QString::number(i + 1));
         p.end();
+        if (camera) {
+            // A sensor's grain, so that the file takes a camera's size (about 9 MB).
+            quint32 state = 2463534242u + quint32(i);
+            for (int y = 0; y < size.height(); ++y) {
+                auto *px = reinterpret_cast<QRgb *>(img.scanLine(y));
+                for (int x = 0; x < size.width(); ++x) {
+                    state ^= state << 13;
+                    state ^= state >> 17;
+                    state ^= state << 5;
+                    auto grain = [&](int v, int shift) {
+                        return std::clamp(v + int((state >> shift) % 41) - 20, 0, 255);
+                    };
+                    px[x] = qRgb(grain(qRed(px[x]), 0), grain(qGreen(px[x]), 5), grain(qBlue(px[x]), 10));
+                }
+            }
+        }
         if (!img.save(name, nullptr, 90)) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(name));
             return 1;

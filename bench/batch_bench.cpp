@@ -1,5 +1,8 @@
 // Batch resize and convert of camera-sized JPEGs, next to the same work done
 // by `vips thumbnail` / `vips copy` over the files in a loop of processes.
+// The resize runs on generated 6000 x 4000 photographs and again on
+// camera-like files from the sample writer (make_samples --camera: about
+// 9 MB, with and without an EXIF thumbnail; hard links to one file each).
 //
 // usage: batch_bench [count=100] [folder]   (folder: where the sources are
 // made; a temporary folder by default). Each run is a child process, so its
@@ -89,6 +92,32 @@ void report(const char *what, const Measure &m, int count)
                 m.peakKb / 1024.0, m.status ? "  (failures)" : "");
 }
 
+// count hard links to one camera-like picture written by the sample writer.
+QStringList cameraFiles(const QString &root, int count, bool thumbnail)
+{
+    const QString dir = root + (thumbnail ? "/camera-thumb" : "/camera-plain");
+    const QString master = dir + "-master/sample-01.jpg";
+    if (!QFile::exists(master)) {
+        QStringList args{QStringLiteral("--camera")};
+        if (!thumbnail)
+            args.append(QStringLiteral("--no-thumbnail"));
+        args << QFileInfo(master).absolutePath() << QStringLiteral("1");
+        if (QProcess::execute(QCoreApplication::applicationDirPath() + "/../make_samples", args) != 0) {
+            std::fprintf(stderr, "cannot run the sample writer (make_samples)\n");
+            return {};
+        }
+    }
+    QDir().mkpath(dir);
+    QStringList files;
+    for (int i = 0; i < count; ++i) {
+        const QString link = QStringLiteral("%1/DSC_%2.jpg").arg(dir).arg(i, 4, 10, QLatin1Char('0'));
+        if (!QFile::exists(link) && ::link(QFile::encodeName(master).constData(), QFile::encodeName(link).constData()) != 0)
+            QFile::copy(master, link);
+        files.append(link);
+    }
+    return files;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -112,7 +141,7 @@ int main(int argc, char **argv)
     }
     std::printf("%d JPEGs of 6000 x 4000, %d cores\n", count, BatchSheetController::runWidth());
 
-    auto resizeRun = [&](const QString &dst) {
+    auto resizeFiles = [&](const QStringList &files, const QString &dst) {
         QDir().mkpath(dst);
         const QVariantMap settings{{ClassicSizeType, false}, {CustomSizeUnitType, 0}, {CustomSizeWidth, 1024},
                                    {CustomSizeHeight, 1024}, {NotEnlarge, true}, {KeepAlpha, false},
@@ -128,6 +157,7 @@ int main(int argc, char **argv)
             return failed.isEmpty() ? 0 : 1;
         });
     };
+    auto resizeRun = [&](const QString &dst) { return resizeFiles(files, dst); };
     auto convertRun = [&](const QString &dst) {
         QDir().mkpath(dst);
         return inChild([&] {
@@ -141,13 +171,26 @@ int main(int argc, char **argv)
         });
     };
 
-    report("resize to 1024 (batch)", resizeRun(root + "/resized"), count);
     const bool vips = !QStandardPaths::findExecutable("vips").isEmpty();
-    if (vips) {
-        QDir().mkpath(root + "/vips-resized");
-        report("resize to 1024 (vips thumbnail loop)", processLoop(files, [&](const QString &f) {
-                   return QStringList{"vips", "thumbnail", f, root + "/vips-resized/" + QFileInfo(f).completeBaseName() + ".jpg[Q=90]", "1024"};
-               }), count);
+    auto vipsResize = [&](const QStringList &sources, const QString &dst) {
+        QDir().mkpath(dst);
+        return processLoop(sources, [&](const QString &f) {
+            return QStringList{"vips", "thumbnail", f, dst + "/" + QFileInfo(f).completeBaseName() + ".jpg[Q=90]", "1024"};
+        });
+    };
+    report("resize to 1024 (batch)", resizeRun(root + "/resized"), count);
+    if (vips)
+        report("resize to 1024 (vips thumbnail loop)", vipsResize(files, root + "/vips-resized"), count);
+    for (const bool thumbnail : {true, false}) {
+        const QStringList camera = cameraFiles(root, count, thumbnail);
+        if (camera.isEmpty())
+            continue;
+        const QString kind = thumbnail ? QStringLiteral("camera-like, EXIF thumbnail") : QStringLiteral("camera-like, no thumbnail");
+        std::printf("%s: %lld KB each\n", qPrintable(kind), static_cast<long long>(QFileInfo(camera.first()).size() / 1024));
+        const QString tag = thumbnail ? QStringLiteral("cam-thumb") : QStringLiteral("cam-plain");
+        report("  resize to 1024 (batch)", resizeFiles(camera, root + "/resized-" + tag), count);
+        if (vips)
+            report("  resize to 1024 (vips thumbnail loop)", vipsResize(camera, root + "/vips-resized-" + tag), count);
     }
     report("convert to PNG (batch)", convertRun(root + "/png"), count);
     if (vips) {

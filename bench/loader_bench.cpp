@@ -1,9 +1,14 @@
 // Decodes generated photographs at the loader's scale types and prints, for
 // each, the median time and the peak memory of the decode, beside the bare
 // codec call (libjpeg-turbo at the same DCT scale, libpng) measured in the
-// same run. Each measurement runs in a child process so that its peak
-// resident memory is its own. Files are generated once into
-// $VITRINE_BENCH_DATA (default: ./bench-data).
+// same run. The loader and the bare codec take turns (loader first, then bare
+// first) in one child process, and each row reports the median of the
+// pair-by-pair ratios with their spread (10th to 90th percentile), so that a
+// busy machine slows both sides of a pair alike. The peak resident memory of
+// the loader's decode is taken in a child of its own. Files are generated
+// once into $VITRINE_BENCH_DATA (default: ./bench-data).
+//
+//   ./bench/loader_bench [pairs, default 11]
 #include "foundation/PublicObject.h"
 #include "foundation/ZBDecodeShare.h"
 #include "foundation/ZBPhotoLoader.h"
@@ -150,8 +155,9 @@ long readRssKb()
     return 0;
 }
 
-// Runs fn `runs` times in a child; the median time and the peak memory above the child's start.
-Result measure(const std::function<void()> &fn, int runs)
+// Runs work in a child process and returns what it computed (a plain struct).
+template <class R>
+R inChild(const std::function<R()> &work)
 {
     int fds[2];
     if (pipe(fds) != 0)
@@ -159,6 +165,22 @@ Result measure(const std::function<void()> &fn, int runs)
     const pid_t pid = fork();
     if (pid == 0) {
         close(fds[0]);
+        const R r = work();
+        (void)!write(fds[1], &r, sizeof r);
+        _exit(0);
+    }
+    close(fds[1]);
+    R r;
+    (void)!read(fds[0], &r, sizeof r);
+    close(fds[0]);
+    waitpid(pid, nullptr, 0);
+    return r;
+}
+
+// Runs fn `runs` times in a child; the median time and the peak memory above the child's start.
+Result measure(const std::function<void()> &fn, int runs)
+{
+    return inChild<Result>([&] {
         QFile clear(QStringLiteral("/proc/self/clear_refs"));
         if (clear.open(QIODevice::WriteOnly))
             clear.write("5");   // resets the peak to the current size
@@ -172,16 +194,50 @@ Result measure(const std::function<void()> &fn, int runs)
             times.push_back(t.nsecsElapsed() / 1e6);
         }
         std::sort(times.begin(), times.end());
-        Result r{times[times.size() / 2], readHwmKb() - base};
-        (void)!write(fds[1], &r, sizeof r);
-        _exit(0);
-    }
-    close(fds[1]);
-    Result r;
-    (void)!read(fds[0], &r, sizeof r);
-    close(fds[0]);
-    waitpid(pid, nullptr, 0);
-    return r;
+        return Result{times[times.size() / 2], readHwmKb() - base};
+    });
+}
+
+struct PairResult {
+    double medianA = 0, medianB = 0;
+    double ratio = 0, ratioLow = 0, ratioHigh = 0;   // median, 10th and 90th percentile of a/b
+};
+
+double percentile(std::vector<double> v, double p)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
+}
+
+// Runs a and b in turns in one child, pairs times each (ab, ba, ab...).
+PairResult measurePairs(const std::function<void()> &a, const std::function<void()> &b, int pairs)
+{
+    return inChild<PairResult>([&] {
+        auto time = [](const std::function<void()> &fn) {
+            QElapsedTimer t;
+            t.start();
+            fn();
+            return t.nsecsElapsed() / 1e6;
+        };
+        std::vector<double> ta, tb, ratios;
+        for (int i = 0; i < pairs; ++i) {
+            double x, y;
+            if (i % 2 == 0) {
+                x = time(a);
+                y = time(b);
+            } else {
+                y = time(b);
+                x = time(a);
+            }
+            ta.push_back(x);
+            tb.push_back(y);
+            ratios.push_back(y > 0 ? x / y : 0);
+        }
+        return PairResult{percentile(ta, 0.5), percentile(tb, 0.5), percentile(ratios, 0.5), percentile(ratios, 0.1),
+                          percentile(ratios, 0.9)};
+    });
 }
 
 } // namespace
@@ -239,7 +295,7 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     g_dir = qEnvironmentVariable("VITRINE_BENCH_DATA", QStringLiteral("bench-data"));
     QDir().mkpath(g_dir);
-    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
+    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 11;
 
     const QString jpegPlain = ensure(QStringLiteral("photo-6000x4000.jpg"),
                                      [](const QString &p) { photo(6000, 4000).save(p, "JPEG", 90); });
@@ -293,24 +349,36 @@ int main(int argc, char **argv)
                     decoded = QSize(int(img->width()), int(img->height()));
             }
             // Each run decodes: nothing is made from an earlier run's decode.
-            const Result r = measure(
-                [&] {
-                    ZBDecodeShare::shared().clear();
-                    loader->loadImage(path, t, info, nullptr, &e);
-                },
-                runs);
+            const auto decode = [&] {
+                ZBDecodeShare::shared().clear();
+                loader->loadImage(path, t, info, nullptr, &e);
+            };
+            Result r = measure(decode, 1);   // the peak of one decode
             QString bare = QStringLiteral("-");
             const bool isJpeg = file.endsWith(QLatin1String(".jpg"));
+            std::function<void()> bareCall;
+            QString bareName;
             if (isJpeg && decoded.width() > 0) {
                 unsigned denom = 1;
                 while (denom < 8 && int(6000 / (denom * 2)) >= decoded.width())
                     denom *= 2;
-                const Result b = measure([&] { bareJpeg(data, denom); }, runs);
-                bare = QStringLiteral("libjpeg 1/%1: %2 ms (x%3)")
-                           .arg(denom).arg(b.medianMs, 0, 'f', 1).arg(r.medianMs / b.medianMs, 0, 'f', 2);
+                bareCall = [&data, denom] { bareJpeg(data, denom); };
+                bareName = QStringLiteral("libjpeg 1/%1").arg(denom);
             } else if (file.endsWith(QLatin1String(".png")) && t == 1) {
-                const Result b = measure([&] { barePng(file); }, runs);
-                bare = QStringLiteral("libpng: %1 ms (x%2)").arg(b.medianMs, 0, 'f', 1).arg(r.medianMs / b.medianMs, 0, 'f', 2);
+                bareCall = [&file] { barePng(file); };
+                bareName = QStringLiteral("libpng");
+            }
+            if (bareCall) {
+                const PairResult p = measurePairs(decode, bareCall, runs);
+                r.medianMs = p.medianA;
+                bare = QStringLiteral("%1: %2 ms; pair ratio x%3 (%4-%5)")
+                           .arg(bareName)
+                           .arg(p.medianB, 0, 'f', 1)
+                           .arg(p.ratio, 0, 'f', 2)
+                           .arg(p.ratioLow, 0, 'f', 2)
+                           .arg(p.ratioHigh, 0, 'f', 2);
+            } else {
+                r.medianMs = measure(decode, runs).medianMs;
             }
             std::printf("%-28s %4lld  %5dx%-5d %10.1f %10.1f   %s\n", qPrintable(QFileInfo(file).fileName()),
                         static_cast<long long>(t), decoded.width(), decoded.height(), r.medianMs, r.peakKb / 1024.0,

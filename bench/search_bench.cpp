@@ -142,6 +142,15 @@ int main(int argc, char **argv)
     std::printf("  search: first batch           %8.2f ms\n", median(first));
     std::printf("  search: complete listing      %8.2f ms  (%.2fx plain; includes sorting and batch hand-over)\n",
                 median(complete), median(complete) / median(plain));
+    {
+        // Each run's listing against the plain read of the same run.
+        std::vector<double> ratios;
+        for (size_t i = 0; i < plain.size(); ++i)
+            ratios.push_back(complete[i] / plain[i]);
+        std::sort(ratios.begin(), ratios.end());
+        std::printf("    run by run: median %.2fx plain (%.2f-%.2f; goal <= 3x)\n", median(ratios), ratios.front(),
+                    ratios.back());
+    }
     std::printf("  search, each list kept        %8.2f ms  (%.2fx plain)\n", median(kept), median(kept) / median(plain));
     std::printf("  viewer controller, complete   %8.2f ms  (%.2fx plain; %d busy processes beside it)\n",
                 median(viewer), median(viewer) / median(plain), busy);

@@ -228,7 +228,7 @@ int main(int argc, char **argv)
     waitFor([] { return false; }, 1.0);
 
     // Steady pace through the folder, with a jump of 10 every 8 steps (cold).
-    Stats preloaded, cold;
+    Stats preloaded, cold, preloadedRenders;
     resetPeakResident();
     const int steps = std::min(count - 1, 40);
     for (int s = 0; s < steps; ++s) {
@@ -236,6 +236,7 @@ int main(int argc, char **argv)
         const quint64 to = (nav.curFileIndex() + (jump ? 10 : 1)) % quint64(count);
         const bool ready = isPreloaded(to);
         double ms;
+        const quint64 rendersBefore = view->renderCount();
         if (jump)
             ms = measure([&] { nav.doNavCurFileToIndex(to, false, nullptr); }, to);
         else
@@ -253,6 +254,8 @@ int main(int argc, char **argv)
         }
         // Key release: let auto-repeat end, then keep the pace.
         waitFor([] { return false; }, paceMs / 1000.0);
+        if (ready && !jump)
+            preloadedRenders.add(double(view->renderCount() - rendersBefore));
     }
     const double steadyPeak = peakResidentMB();
 
@@ -303,6 +306,8 @@ int main(int argc, char **argv)
     std::printf("loader type-11 decode: median %.1f ms\n", decode11.pct(0.5));
     std::printf("preloaded: n=%zu median %.1f ms p95 %.1f ms (goal: median <= 16 ms)\n", preloaded.ms.size(),
                 preloaded.pct(0.5), preloaded.pct(0.95));
+    std::printf("  scene draws per preloaded step (press to the next press): median %.0f, max %.0f (goal: 1)\n",
+                preloadedRenders.pct(0.5), preloadedRenders.pct(1));
     std::printf("cold:      n=%zu median %.1f ms p95 %.1f ms (goal: <= %.1f ms)\n", cold.ms.size(), cold.pct(0.5),
                 cold.pct(0.95), decode11.pct(0.5) + 30);
     std::printf("key handler itself: median %.2f ms p95 %.2f ms\n", handler.pct(0.5), handler.pct(0.95));

@@ -5,6 +5,7 @@
 #include "foundation/ZBOrientationTransform.h"
 #include "platform/Clock.h"
 #include "platform/NotificationCenter.h"
+#include "platform/StartupTrace.h"
 #include "viewer/render/TileLayout.h"
 #include "viewer/render/ViewGeometry.h"
 #include "viewer/render/ZBShareGLContext.h"
@@ -48,6 +49,22 @@ ZBOpenGLView::ZBOpenGLView(QWidget *parent)
     QSurfaceFormat f = format();
     f.setAlphaBufferSize(8);
     setFormat(f);
+    // The framebuffer keeps its frame between paints, so that a paint caused
+    // by an overlay above the view recomposes it without drawing again.
+    setUpdateBehavior(QOpenGLWidget::PartialUpdate);
+    connect(this, &QOpenGLWidget::resized, this, [this] { m_renderGate.invalidate(); });
+    // For the start-up benchmark: each composition of the window with the
+    // view, and the first one that shows a picture.
+    if (StartupTrace::enabled()) {
+        connect(this, &QOpenGLWidget::frameSwapped, this, [this] {
+            StartupTrace::mark("compose");
+            static bool reported = false;
+            if (reported || m_texturesNormal.isEmpty() || m_imageNotDraw)
+                return;
+            reported = true;
+            StartupTrace::mark("first-frame");
+        });
+    }
 }
 
 ZBOpenGLView::~ZBOpenGLView()
@@ -179,6 +196,7 @@ void ZBOpenGLView::returnToFitin()
 
 void ZBOpenGLView::recoveryTextureToPool(TextureDictionary &textures)
 {
+    ++m_contentGeneration;
     // A tile the other slot shares (both slots showing the same image) stays
     // in use there; it goes back to the pool when that slot lets it go.
     const TextureDictionary &other = &textures == &m_usingTexturesNormal ? m_usingTexturesFitin : m_usingTexturesNormal;
@@ -274,8 +292,34 @@ ZBOpenGLView::prepareTexturesForImageViewRectCreateAllTesturesIfNotExist(qint64 
         imageMode, mapToImageRect(viewRect, image.get()), createAll);
 }
 
+void ZBOpenGLView::requestRender()
+{
+    ++m_contentGeneration;
+    update();
+}
+
+SceneStamp ZBOpenGLView::sceneStamp() const
+{
+    SceneStamp s;
+    s.contentGeneration = m_contentGeneration;
+    const double m = devicePixelRatioOfView();
+    s.deviceSize = QSize(qRound(width() * m), qRound(height() * m));
+    s.scale = scale();
+    s.offset = m_offset;
+    s.angleRotate = m_angleRotate.angleRotate();
+    s.angleHorizontalFlip = m_angleRotate.angleHorizontalFlip();
+    s.angleVerticalFlip = m_angleRotate.angleVerticalFlip();
+    s.opacity = m_opacity;
+    s.imageNotDraw = m_imageNotDraw;
+    s.shadowEnabled = m_shadowEnabled;
+    s.animating = m_drawsAsynchronously && m_zoomRunning;
+    return s;
+}
+
 void ZBOpenGLView::prepareDrawContent()
 {
+    // The tiles of the next draw may differ from the drawn ones.
+    ++m_contentGeneration;
     ZBShareGLContext *shared = ZBShareGLContext::defaultShareGLContext();
     if (!shared->glContextObj() || (!m_imageNormal && !m_imageBadFile))
         return;
@@ -308,7 +352,7 @@ void ZBOpenGLView::setNeedsUpdateDrawContent()
     if (m_drawsAsynchronously)
         return;
     prepareDrawContent();
-    update();
+    requestRender();
     updateCursor();
 }
 
@@ -327,6 +371,7 @@ void ZBOpenGLView::setShadowImage(const ZBImagePtr &image, const QPointF &sliceS
         return;
     m_imageShadow = image;
     m_textureShadow.reset();
+    ++m_contentGeneration;
     m_shadowImageSliceSizeLeftTop = sliceSizeLeftTop;
     m_shadowImageSliceSizeRightBottom = sliceSizeRightBottom;
     m_drawOffsetLeftTop = drawOffsetLeftTop;
@@ -338,7 +383,7 @@ void ZBOpenGLView::enableShadow(bool enabled)
     if (enabled == m_shadowEnabled)
         return;
     m_shadowEnabled = enabled;
-    update();
+    requestRender();
 }
 
 void ZBOpenGLView::setImageNotDraw(bool notDraw)
@@ -346,7 +391,7 @@ void ZBOpenGLView::setImageNotDraw(bool notDraw)
     if (notDraw == m_imageNotDraw)
         return;
     m_imageNotDraw = notDraw;
-    update();
+    requestRender();
 }
 
 void ZBOpenGLView::setOpacity(double opacity)
@@ -355,7 +400,7 @@ void ZBOpenGLView::setOpacity(double opacity)
     if (o == m_opacity)
         return;
     m_opacity = o;
-    update();
+    requestRender();
 }
 
 void ZBOpenGLView::setViewPortMargin(int margin)
@@ -397,6 +442,8 @@ void ZBOpenGLView::drawShadow(double o)
 
 void ZBOpenGLView::initializeGL()
 {
+    StartupTrace::mark("gl-init");
+    m_renderGate.invalidate();
     prepareDrawContent();
 }
 
@@ -409,9 +456,14 @@ void ZBOpenGLView::paintGL()
                                   false);
         prepareDrawContent();
     }
-    QOpenGLFunctions_2_1 *f = ZBCurrentGLFunctions();
-    if (!f)
+    if (!m_renderGate.beginPaint(sceneStamp()))
         return;
+    StartupTrace::mark("render");
+    QOpenGLFunctions_2_1 *f = ZBCurrentGLFunctions();
+    if (!f) {
+        m_renderGate.invalidate();
+        return;
+    }
     f->glDisable(GL_BLEND);
     f->glDisable(GL_DEPTH_TEST);
     f->glEnable(GL_TEXTURE_2D);
@@ -567,6 +619,7 @@ void ZBOpenGLView::setFitinLeftMargin(double leftMargin, double topMargin, doubl
     endRotate();
     stopZoomTimer();
     redrawImage();
+    requestRender();   // also a placeholder without a normal image moves
 }
 
 QRectF ZBOpenGLView::rawFrameRectForImage(const ZBImage *image)
@@ -913,7 +966,7 @@ void ZBOpenGLView::startZoomTimerForType(int zoomSource, bool zoomIn, double end
     m_zoomTimer->start(1.0 / 30, {}, [this](bool *stop) { *stop = zoomTimerHandler(); }, {});
     if (switchToAsynchronous) {
         m_drawsAsynchronously = true;
-        update();
+        requestRender();
     }
 }
 
@@ -955,7 +1008,7 @@ bool ZBOpenGLView::zoomTimerHandler()
     if (done)
         finishZoom();
     else
-        update();
+        requestRender();
     return done;
 }
 

@@ -18,6 +18,7 @@
 #include "viewer/render/ZBOpenGLShadowTexture.h"
 #include "viewer/render/ZBOpenGLTexture.h"
 #include "viewer/render/ScrollPhaseSynthesizer.h"
+#include "viewer/render/SceneRenderGate.h"
 #include "viewer/render/TurnAnimation.h"
 #include "viewer/render/ZBRendererInfo.h"
 #include "viewer/render/ZoomMath.h"
@@ -240,7 +241,16 @@ public:
     const TextureDictionary &usingTexturesFitin() const { return m_usingTexturesFitin; }
     qsizetype textureCachePoolCount() const { return m_textureCachePool.size(); }
     qint64 curFrameIdx() const { return m_curFrameIdx; }
-    void setCurFrameIdx(qint64 frameIdx) { m_curFrameIdx = frameIdx; }
+    void setCurFrameIdx(qint64 frameIdx)
+    {
+        m_curFrameIdx = frameIdx;
+        ++m_contentGeneration;
+    }
+
+    // How often the view was painted, and how often it drew its scene (a
+    // paint for an overlay's change only recomposes the kept frame).
+    quint64 paintCount() const { return m_renderGate.paintCount(); }
+    quint64 renderCount() const { return m_renderGate.renderCount(); }
 
 protected:
     void initializeGL() override;
@@ -268,7 +278,13 @@ private:
     void updateCursor();
     void endTrackpadGestureIfQuiet();
 
+    SceneStamp sceneStamp() const;
+    // Something the scene shows changed: the next paint draws it.
+    void requestRender();
+
     bool m_openGLInited = false;
+    SceneRenderGate m_renderGate;
+    quint64 m_contentGeneration = 0;
     ZBRendererInfo m_renderInfo;
     ZBImagePtr m_imageNormal, m_imageFitin, m_imageBadFile;
     TextureDictionary m_usingTexturesNormal, m_usingTexturesFitin;

@@ -3,7 +3,8 @@
 // clicks before the window's responders, a plain wheel steps a file, a
 // phased scroll pans a zoomed image, an unreadable file shows the bad-image
 // bubble, the arrows show on hover, full screen and the window level follow
-// the window manager. With VITRINE_SCREENSHOT_DIR set, the bad-image screen is
+// the window manager, overlays that fade over the image do not draw its
+// scene again, and a step to a preloaded file draws one frame. With VITRINE_SCREENSHOT_DIR set, the bad-image screen is
 // written there.
 #include "foundation/MainConfig.h"
 #include "foundation/ZBBlockRepeatTimer.h"
@@ -195,6 +196,78 @@ TEST_F(ViewerWindowTest, AnUnreadableFileShowsTheBadImageBubbleAndTheArrowsShowO
     const QPoint nextArrow = ui->overlays()->nextButton()->mapTo(ui->window(), QPoint(20, 40));
     QTest::mouseClick(handle(), Qt::LeftButton, Qt::NoModifier, nextArrow);
     EXPECT_TRUE(NavHarness::waitFor([&] { return nav()->curFileIndex() == 1u; }, 3));
+}
+
+TEST_F(ViewerWindowTest, OverlaysFadingOverTheImageDoNotDrawItsSceneAgain)
+{
+    const QStringList files = navMakeJpegFolder(dir.path(), 2, 2400, 1800);
+    start({files[0]});
+    ASSERT_TRUE(NavHarness::waitFor([&] { return ready() && nav()->filePaths().size() == 2; }));
+    NavToolbarController *toolbar = ui->viewerToolbar()->toolbar();
+    QWidget *bar = toolbar->viewNavToolbarContainer();
+    QWidget *info = ui->viewerToolbar()->fileInfoView();
+    ASSERT_TRUE(info);
+    QTest::mouseMove(handle(), viewCentre());
+    QTest::qWait(1500);   // what the opening started has settled
+    const QImage shown = view()->grabFramebuffer();
+    const QPoint middle = shown.rect().center();
+    ASSERT_GT(qAlpha(shown.pixel(middle)), 0);
+    const quint64 renders = view()->renderCount(), paints = view()->paintCount();
+
+    // The pointer over the toolbar's strip shows the toolbar; away from it,
+    // the toolbar fades out and the information line fades in.
+    for (int round = 0; round < 2; ++round) {
+        QTest::mouseMove(handle(), QPoint(ui->window()->width() / 2, ui->window()->height() - 20));
+        ASSERT_TRUE(NavHarness::waitFor([&] { return bar->isVisible(); }, 3)) << round;
+        QTest::qWait(400);
+        QTest::mouseMove(handle(), viewCentre());
+        ASSERT_TRUE(NavHarness::waitFor([&] { return !bar->isVisible() && info->isVisible(); }, 5)) << round;
+        QTest::qWait(400);
+    }
+    EXPECT_EQ(view()->renderCount(), renders);
+    // A paint the window asks for without a change shows the kept frame.
+    view()->update();
+    ASSERT_TRUE(NavHarness::waitFor([&] { return view()->paintCount() > paints; }, 3));
+    EXPECT_EQ(view()->renderCount(), renders);
+    EXPECT_EQ(view()->grabFramebuffer().pixel(middle), shown.pixel(middle));
+
+    // A change of the image itself still draws.
+    nav()->switchToOriginal();
+    EXPECT_TRUE(NavHarness::waitFor([&] { return view()->scale() == 1.0 && !view()->isZooming(); }, 5));
+    EXPECT_TRUE(NavHarness::waitFor([&] { return view()->renderCount() > renders; }, 3));
+}
+
+TEST_F(ViewerWindowTest, AStepToAPreloadedFileDrawsOneFrame)
+{
+    const QStringList files = navMakeJpegFolder(dir.path(), 4, 2400, 1800);
+    start({files[0]});
+    ASSERT_TRUE(NavHarness::waitFor([&] { return ready() && nav()->filePaths().size() == 4; }));
+    OperationQueue *queue = ui->delegate()->operationQueue();
+    for (int step = 1; step <= 2; ++step) {
+        const ZBNavFileInfoPtr next = nav()->fileInfoByIndex(quint64(step));
+        ASSERT_TRUE(next);
+        // Idle: the next file's fitted image is ready and nothing is queued.
+        ASSERT_TRUE(NavHarness::waitFor(
+            [&] {
+                return queue->operationCount() == 0
+                    && (next->imageByType(ImageScaleTypeFit1024x768) || next->imageByType(ImageScaleTypeFitScreen));
+            },
+            10))
+            << step;
+        QTest::qWait(300);
+        const quint64 renders = view()->renderCount();
+        QTest::keyClick(handle(), Qt::Key_Right);
+        ASSERT_EQ(nav()->curFileIndex(), quint64(step));
+        ASSERT_TRUE(NavHarness::waitFor([&] {
+            const ZBImagePtr shown = view()->validImage();
+            return ready() && shown && shown->originalImgBaseInfo()
+                && shown->originalImgBaseInfo()->filePath() == ZBPathString(files[step]);
+        }));
+        // What the step queued (the next neighbours, the full-size image) has come in.
+        ASSERT_TRUE(NavHarness::waitFor([&] { return queue->operationCount() == 0; }, 10));
+        QTest::qWait(300);
+        EXPECT_EQ(view()->renderCount() - renders, 1u) << step;
+    }
 }
 
 TEST_F(ViewerWindowTest, FullScreenHidesTheMenuBarAndTheWindowLevelSurvivesMinimizing)
