@@ -32,6 +32,29 @@ chmod 700 "$tmp/run"
 QT_QPA_PLATFORM=offscreen "$build/make_samples" "$tmp/samples" 1 >/dev/null
 image=$(ls "$tmp/samples"/*.jpg | head -n 1)
 cp "$image" "$tmp/shown image.jpg"
+
+# Started on files it cannot show (with Qt's own -platform option): a line per
+# file on stderr, the window on the start screen, a clean exit.
+printf 'not an image\n' >"$tmp/notes.txt"
+XDG_RUNTIME_DIR="$tmp/run" XDG_CONFIG_HOME="$tmp/config" XDG_DATA_HOME="$tmp/data" \
+  XDG_CACHE_HOME="$tmp/cache" \
+  "$prefix/bin/vitrine" -platform xcb "$tmp/missing.jpg" "$tmp/notes.txt" >"$tmp/refused.log" 2>&1 &
+pid=$!
+for _ in $(seq 1 100); do
+  xwininfo -root -tree 2>/dev/null | grep -q '"Vitrine"' && break
+  kill -0 "$pid" 2>/dev/null || { cat "$tmp/refused.log" >&2; fail "program ended on refused files"; }
+  sleep 0.1
+done
+grep -qx "vitrine: cannot open $tmp/missing.jpg: no such file" "$tmp/refused.log" \
+  || { cat "$tmp/refused.log" >&2; fail "no line for the missing file"; }
+grep -qx "vitrine: cannot open $tmp/notes.txt: not a supported image" "$tmp/refused.log" \
+  || { cat "$tmp/refused.log" >&2; fail "no line for the unsupported file"; }
+kill -TERM "$pid"
+status=0
+wait "$pid" || status=$?
+pid=
+[ "$status" -eq 0 ] || fail "exit status $status after refused files"
+echo "refused files are reported"
 XDG_RUNTIME_DIR="$tmp/run" XDG_CONFIG_HOME="$tmp/config" XDG_DATA_HOME="$tmp/data" \
   XDG_CACHE_HOME="$tmp/cache" QT_QPA_PLATFORM=xcb \
   "$prefix/bin/vitrine" "$tmp/shown image.jpg" >"$tmp/out.log" 2>&1 &
