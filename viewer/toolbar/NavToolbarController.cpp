@@ -186,6 +186,7 @@ void NavToolbarController::buildViews()
     // The share button opens its menu on hover, where a tip would cover it:
     // it has its name for screen readers only.
     m_btnShareMore->setAccessibleName(Resources::string(QStringLiteral("IDS_MENU_Share")));
+    m_thumbZoomSlider->setAccessibleName(Resources::string(QStringLiteral("IDS_MENU_Zoom")));
     for (QWidget *control : keyboardControls())
         control->setFocusPolicy(Qt::TabFocus);
 

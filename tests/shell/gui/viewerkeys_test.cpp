@@ -271,6 +271,8 @@ TEST_F(ViewerKeysTest, EveryButtonHasANameAndAPressActionForScreenReaders)
             EXPECT_TRUE(seen.contains(control)) << control->objectName().toStdString() << " not in the tree";
         }
     }
+    QAccessibleInterface *slider = QAccessible::queryAccessibleInterface(tb->thumbZoomSlider());
+    EXPECT_FALSE(slider->text(QAccessible::Name).isEmpty()) << "the zoom slider has no name";
     EXPECT_TRUE(seen.contains(band.btnOK()));
     EXPECT_TRUE(seen.contains(band.btnConfig()));
     QAccessibleInterface *ok = QAccessible::queryAccessibleInterface(band.btnOK());
