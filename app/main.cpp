@@ -5,6 +5,7 @@
 #include "shell/AppDelegate.h"
 #include "shell/CommandLine.h"
 #include "shell/LaunchArguments.h"
+#include "shell/LaunchFileCheck.h"
 #include "shell/MainInterface.h"
 #include "shell/MainWndController.h"
 #include "shell/ZBMainWindow.h"
@@ -12,6 +13,7 @@
 #include "viewer/render/ZBGLSurfaceFormat.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 
@@ -59,8 +61,10 @@ int main(int argc, char **argv)
     case CommandLine::Request::Run:
         break;
     }
-    if (!CommandLine::displayNamed(qEnvironmentVariable("QT_QPA_PLATFORM"), qEnvironmentVariable("DISPLAY"),
-                                   qEnvironmentVariable("WAYLAND_DISPLAY"))) {
+    // Qt's own -platform and -display count as the environment does.
+    const QString platform = request.qtPlatform.isEmpty() ? qEnvironmentVariable("QT_QPA_PLATFORM") : request.qtPlatform;
+    const QString display = request.qtDisplay.isEmpty() ? qEnvironmentVariable("DISPLAY") : request.qtDisplay;
+    if (!CommandLine::displayNamed(platform, display, qEnvironmentVariable("WAYLAND_DISPLAY"))) {
         printTo(stderr, QStringLiteral("vitrine: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set)\n"));
         return 1;
     }
@@ -83,6 +87,17 @@ int main(int argc, char **argv)
     const QStringList files = LaunchArguments::filePaths(request.files, &refused);
     for (const QString &uri : refused)
         std::fprintf(stderr, "vitrine: cannot open %s: only local files can be opened\n", qPrintable(uri));
+    // Each named file that cannot be shown gets its line; the window tells
+    // when none of them could be opened.
+    QList<LaunchFileCheck::Refused> unopened;
+    {
+        AppDelegate probe;
+        unopened = LaunchFileCheck::refusedFiles(
+            files, [&probe](const QString &path) { return !probe.firstSupportedFileInPaths({path}, false).isEmpty(); });
+    }
+    for (const LaunchFileCheck::Refused &r : unopened)
+        printTo(stderr, LaunchFileCheck::stderrLine(r));
+    const bool noneOpened = !request.files.isEmpty() && refused.size() + unopened.size() == request.files.size();
 
     // A second launch hands its files to the running process and ends.
     SingleInstance instance;
@@ -92,12 +107,7 @@ int main(int argc, char **argv)
     MainInterface interface;
     StartupTrace::mark("interface");
     AppDelegate *delegate = interface.delegate();
-    instance.onOpenFiles = [delegate](const QStringList &paths) {
-        if (paths.isEmpty())
-            delegate->applicationOpenUntitledFile();
-        else
-            delegate->applicationOpenFiles(paths);
-    };
+    instance.onOpenFiles = [delegate](const QStringList &paths) { LaunchFileCheck::openHandedOverFiles(delegate, paths); };
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [delegate] { delegate->applicationWillTerminate(); });
     // Ended by the session or a terminal: quit as the Quit command does, so
     // that nothing the user set or saved is lost.
@@ -108,5 +118,11 @@ int main(int argc, char **argv)
     });
     interface.launch(files);
     StartupTrace::mark("launched");
+    if (noneOpened) {
+        QList<LaunchFileCheck::Refused> all = unopened;
+        for (const QString &uri : refused)
+            all.append({LaunchFileCheck::Refused::NotSupported, uri});
+        QTimer::singleShot(0, interface.window(), [&interface, all] { LaunchFileCheck::showNoneOpened(interface.window(), all); });
+    }
     return app.exec();
 }

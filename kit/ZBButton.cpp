@@ -430,3 +430,10 @@ void ZBIconTextButton::drawRect(QPainter *painter)
     painter->drawText(titleRect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
     painter->restore();
 }
+
+bool ZBButton::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTipChange && !toolTip().isEmpty())
+        setAccessibleName(toolTip());
+    return QAbstractButton::event(event);
+}

@@ -99,6 +99,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
     void changeEvent(QEvent *event) override;
+    // Its tip is its name for screen readers.
+    bool event(QEvent *event) override;
 
 private:
     bool trackingAllowed() const;

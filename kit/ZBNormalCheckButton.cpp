@@ -161,5 +161,13 @@ void ZBNormalCheckButton::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    painter.drawImage(imageRect(ZBNineSliceImageRep::pointSize(image)), image);
+    const QRectF box = imageRect(ZBNineSliceImageRep::pointSize(image));
+    painter.drawImage(box, image);
+    if (hasFocus()) {
+        // Where the keyboard is: a ring around the box.
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setPen(QPen(palette().color(QPalette::Highlight), 1.5));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(box.adjusted(-2, -2, 2, 2), 3, 3);
+    }
 }

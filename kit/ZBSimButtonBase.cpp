@@ -1,14 +1,17 @@
 #include "kit/ZBSimButtonBase.h"
 
 #include "kit/MouseTracking.h"
+#include "kit/ZBSimButtonAccessible.h"
 
 #include <QEnterEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 ZBSimButtonBase::ZBSimButtonBase(QWidget *parent) : QWidget(parent)
 {
     setFocusPolicy(Qt::NoFocus);
     resetCursorRects();
+    ZBSimButtonAccessible::install();
 }
 
 void ZBSimButtonBase::setState(int state)
@@ -191,4 +194,27 @@ void ZBSimButtonBase::changeEvent(QEvent *event)
         }
         updateButtonUI();
     }
+}
+
+void ZBSimButtonBase::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier && isEnabled()
+        && focusPolicy() != Qt::NoFocus) {
+        event->accept();
+        sendAction(m_action, m_target);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void ZBSimButtonBase::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    updateButtonUI();
+}
+
+void ZBSimButtonBase::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
+    updateButtonUI();
 }

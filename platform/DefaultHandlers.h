@@ -26,4 +26,14 @@ QStringList allHandlers(const QString &mimeType);
 // setting could not be written.
 bool setDefaultHandler(const QString &mimeType, const QString &applicationId);
 
+// The default named for the type in a mimeapps.list (the user's, then the
+// system's, in the desktop's order of lookup), or empty when none names one
+// and the desktop merely falls back to some handler.
+QString explicitDefaultHandler(const QString &mimeType);
+
+// Takes the application's default entry for the type out of the user's
+// mimeapps.list (and the association that came with it), keeping every
+// other entry and the user's comments.
+bool removeDefaultHandler(const QString &mimeType, const QString &applicationId);
+
 } // namespace DefaultHandlers

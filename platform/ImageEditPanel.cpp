@@ -111,7 +111,7 @@ void ImageEditPanel::buildControls()
         m_sliders.append(slider);
         ++row;
     }
-    auto *reset = new QPushButton(Resources::string(QStringLiteral("IDS_EditReset")), m_adjustPage);
+    auto *reset = new QPushButton(Resources::label(QStringLiteral("IDS_EditReset")), m_adjustPage);
     reset->setObjectName(QStringLiteral("reset"));
     connect(reset, &QPushButton::clicked, this, &ImageEditPanel::resetAdjustments);
     grid->addWidget(reset, row, 1, Qt::AlignRight);
@@ -123,7 +123,7 @@ void ImageEditPanel::buildControls()
     m_effectButtons->setExclusive(true);
     int index = 0;
     for (const EffectRow &e : kEffects) {
-        auto *button = new QPushButton(Resources::string(QString::fromLatin1(e.key)), m_effectsPage);
+        auto *button = new QPushButton(Resources::label(QString::fromLatin1(e.key)), m_effectsPage);
         button->setCheckable(true);
         button->setChecked(e.effect == imageedit::Effect::None);
         button->setObjectName(QStringLiteral("effect%1").arg(int(e.effect)));

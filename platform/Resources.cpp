@@ -233,6 +233,15 @@ QString string(const QString &key)
     return *it;
 }
 
+QString literalLabel(const QString &text)
+{
+    QString escaped = text;
+    escaped.replace(QLatin1Char('&'), QLatin1String("&&"));
+    return escaped;
+}
+
+QString label(const QString &key) { return literalLabel(string(key)); }
+
 QString imagePath(const QString &name)
 {
     QMutexLocker lock(&cacheMutex());

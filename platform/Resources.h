@@ -26,6 +26,11 @@ namespace Resources {
 QString root();
 // The localized text of a key; a missing key returns the key itself.
 QString string(const QString &key);
+// A text as a button, menu or action shows it: each "&" doubled, so that it is
+// drawn as it stands instead of marking a mnemonic ("Black & White").
+QString literalLabel(const QString &text);
+// string(key) as a label: literalLabel(string(key)).
+QString label(const QString &key);
 // The path of a named image (looked up lower-cased, without extension), or empty.
 QString imagePath(const QString &name);
 // The named image at the best resolution for a device pixel ratio, with its

@@ -10,6 +10,10 @@ struct Request {
     enum Kind { Run, Help, Version, Error } kind = Run;
     QStringList files;
     QString message;   // the error, for Error
+    // Qt's own options (QApplication takes them from argv itself): the ones
+    // that decide which display is used.
+    QString qtPlatform;   // -platform NAME
+    QString qtDisplay;    // -display NAME (X11)
 };
 
 // The arguments without the program's own name.

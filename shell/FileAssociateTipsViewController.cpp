@@ -71,6 +71,7 @@ void FileAssociateTipsViewController::awakeFromNib()
 
     m_btnClose = new ZBButton(m_nineSliceImageViewThumbBkgrd);
     m_btnClose->setImageName(QStringLiteral("close"));
+    m_btnClose->setAccessibleName(Resources::string(QStringLiteral("IDS_Close")));
     m_btnClose->setFixedSize(20, 20);
     QObject::connect(m_btnClose, &QAbstractButton::clicked, this, [this] { closeButtonClicked(); });
     row->addWidget(m_btnClose);

@@ -11,6 +11,10 @@ DesktopHandlerAccess DesktopHandlerAccess::desktop()
     a.setDefaultHandler = [](const QString &type, const QString &app) {
         return DefaultHandlers::setDefaultHandler(type, app);
     };
+    a.explicitDefaultHandler = [](const QString &type) { return DefaultHandlers::explicitDefaultHandler(type); };
+    a.removeOwnDefault = [](const QString &type) {
+        return DefaultHandlers::removeDefaultHandler(type, DefaultHandlers::ownApplicationId());
+    };
     a.ownApplicationId = DefaultHandlers::ownApplicationId();
     return a;
 }
@@ -68,15 +72,32 @@ QVariantMap makeFileAssociateForFileTypes(const DesktopHandlerAccess &access, co
         if (!types.contains(type)) {
             if (!ours)
                 continue;
+            // Ours only as the desktop's own fall-back: nothing of ours to give back.
+            if (access.explicitDefaultHandler && access.explicitDefaultHandler(type) != access.ownApplicationId)
+                continue;
+            // Back to the handler the user had chosen; a type that had no
+            // chosen default gets none again, rather than an application the
+            // user never picked.
+            const QString before = prevAssociatedApps ? prevAssociatedApps->value(type).toString() : QString();
             const QString other = preferredOtherAppForType(access, type, prevAssociatedApps, readableTypes);
-            if (!other.isEmpty() && access.setDefaultHandler)
+            if (!before.isEmpty() && other == before) {
+                if (access.setDefaultHandler)
+                    access.setDefaultHandler(type, other);
+            } else if (access.removeOwnDefault) {
+                access.removeOwnDefault(type);
+            } else if (!other.isEmpty() && access.setDefaultHandler) {
                 access.setDefaultHandler(type, other);
+            }
             continue;
         }
         if (prevAssociatedApps && ours)
             continue;
-        if (!ours && !current.isEmpty())
-            remembered.insert(type, current);
+        if (!ours) {
+            // What the user had chosen, or "" for the desktop's own fall-back.
+            const QString chosen = access.explicitDefaultHandler ? access.explicitDefaultHandler(type) : current;
+            if (!chosen.isEmpty() || access.explicitDefaultHandler)
+                remembered.insert(type, chosen);
+        }
         if (access.setDefaultHandler)
             access.setDefaultHandler(type, access.ownApplicationId);
     }

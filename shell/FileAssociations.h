@@ -16,6 +16,13 @@ struct DesktopHandlerAccess {
     std::function<QString(const QString &type)> defaultHandler;
     std::function<QStringList(const QString &type)> allHandlers;
     std::function<bool(const QString &type, const QString &app)> setDefaultHandler;
+    // The default the user's (or the system's) mimeapps.list names for the
+    // type, empty when the desktop only falls back to a handler of its own
+    // choosing. Unset: the default handler stands for it.
+    std::function<QString(const QString &type)> explicitDefaultHandler;
+    // Removes this program's default entry for the type, so the desktop falls
+    // back as it did before the type was taken. Unset: another handler is chosen.
+    std::function<bool(const QString &type)> removeOwnDefault;
     QString ownApplicationId;
 
     // The desktop's own answers (GIO).

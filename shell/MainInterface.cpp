@@ -49,6 +49,10 @@ MainInterface::MainInterface()
     });
     m_glView = new ZBOpenGLView(m_contentView);
     m_glView->setProperty("fillsContentView", true);
+    // The image holds the keyboard focus, first in the window's Tab order,
+    // so that the window's activation never hands it to a toolbar button.
+    m_glView->setFocusPolicy(Qt::StrongFocus);
+    m_glView->setOpaqueFrame(true);
     m_adapter = std::make_unique<ZBOpenGLViewNavAdapter>(m_glView);
     // Over the image view: the container of a swipe's two images, and the navigator.
     m_swipeContainer = new QWidget(m_contentView);

@@ -15,16 +15,43 @@
 
 namespace {
 
-QString text(const char *key) { return Resources::string(QString::fromLatin1(key)); }
+// Menu texts show an "&" as it stands.
+QString text(const char *key) { return Resources::label(QString::fromLatin1(key)); }
 
-QAction *command(MainWndController *c, QMenu *menu, const char *action, const QKeySequence &shortcut = {})
+// The title with an Alt mnemonic on its first letter no other title of the bar uses.
+QString titleWithMnemonic(QMenuBar *bar, const QString &title)
+{
+    QString used;
+    for (QAction *a : bar->actions()) {
+        const QString t = a->text();
+        for (qsizetype i = 0; i + 1 < t.size(); ++i) {
+            if (t.at(i) == QLatin1Char('&') && t.at(i + 1) != QLatin1Char('&'))
+                used.append(t.at(i + 1).toLower());
+            if (t.at(i) == QLatin1Char('&'))
+                ++i;
+        }
+    }
+    for (qsizetype i = 0; i < title.size(); ++i) {
+        const QChar c = title.at(i);
+        if (c == QLatin1Char('&')) {
+            ++i;   // an escaped "&&"
+            continue;
+        }
+        if (c.isLetterOrNumber() && !used.contains(c.toLower()))
+            return title.left(i) + QLatin1Char('&') + title.mid(i);
+    }
+    return title;
+}
+
+QAction *command(MainWndController *c, QMenu *menu, const char *action, const QList<QKeySequence> &shortcuts = {})
 {
     auto *item = menu->addAction(QString());
     item->setProperty("menuAction", QString::fromLatin1(action));
     if (const MainActionItem *row = MainActionTable::itemForAction(QString::fromLatin1(action)))
         item->setText(text(row->titleKey));
-    if (!shortcut.isEmpty())
-        item->setShortcut(shortcut);
+    // The first key is the one the menu shows; the others are its usual alternatives.
+    if (!shortcuts.isEmpty())
+        item->setShortcuts(shortcuts);
     QObject::connect(item, &QAction::triggered, c, [c, item] {
         // A shortcut may fire without the menu showing: validate first.
         if (c->validateMenuItem(item))
@@ -35,7 +62,7 @@ QAction *command(MainWndController *c, QMenu *menu, const char *action, const QK
 
 QMenu *menuTitled(QMenuBar *bar, MainWndController *c, const char *key)
 {
-    QMenu *menu = bar->addMenu(text(key));
+    QMenu *menu = bar->addMenu(titleWithMnemonic(bar, text(key)));
     QObject::connect(menu, &QMenu::aboutToShow, c, [c, menu] { c->validateMenu(menu); });
     return menu;
 }
@@ -48,7 +75,7 @@ void fillRecentMenu(MainWndController *c, QMenu *recent)
         return;
     for (const QUrl &url : documents->recentDocumentURLs()) {
         const QString path = url.toLocalFile();
-        QAction *item = recent->addAction(QFileInfo(path).fileName());
+        QAction *item = recent->addAction(Resources::literalLabel(QFileInfo(path).fileName()));
         item->setToolTip(path);
         item->setProperty("recentDocument", true);
         item->setData(path);
@@ -78,14 +105,14 @@ QMenuBar *buildMenuBar(MainWndController *c, QWidget *parent)
                                                           : QStringLiteral("Vitrine");
 
     QMenu *file = menuTitled(bar, c, "IDS_MENU_File");
-    command(c, file, "openMenuItemClicked:", QKeySequence::Open);
+    command(c, file, "openMenuItemClicked:", {QKeySequence::Open});
     QMenu *recent = file->addMenu(text("IDS_MENU_OpenRecent"));
     recent->menuAction()->setProperty("openRecentMenu", true);
     QObject::connect(recent, &QMenu::aboutToShow, c, [c, recent] { fillRecentMenu(c, recent); });
     file->addSeparator();
-    command(c, file, "closeWindowMenuItemClicked:", QKeySequence(Qt::CTRL | Qt::Key_W));
-    command(c, file, "saveAsMenuItemClicked:", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
-    command(c, file, "revealInFinderMenuItemClicked:", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
+    command(c, file, "closeWindowMenuItemClicked:", {QKeySequence(Qt::CTRL | Qt::Key_W)});
+    command(c, file, "saveAsMenuItemClicked:", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)});
+    command(c, file, "revealInFinderMenuItemClicked:", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R)});
     file->addSeparator();
     QMenu *batch = file->addMenu(text("IDS_MENU_Batch"));
     QObject::connect(batch, &QMenu::aboutToShow, c, [c, batch] { c->validateMenu(batch); });
@@ -95,7 +122,7 @@ QMenuBar *buildMenuBar(MainWndController *c, QWidget *parent)
     file->addSeparator();
     command(c, file, "setDesktopMenuItemClicked:");
     file->addSeparator();
-    command(c, file, "printMenuItemClicked:", QKeySequence::Print);
+    command(c, file, "printMenuItemClicked:", {QKeySequence::Print});
     file->addSeparator();
     QAction *quit = file->addAction(text("IDS_MENU_QuitFmt").arg(appName));
     quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
@@ -108,20 +135,20 @@ QMenuBar *buildMenuBar(MainWndController *c, QWidget *parent)
     });
 
     QMenu *edit = menuTitled(bar, c, "IDS_MENU_Edit");
-    command(c, edit, "copy:", QKeySequence::Copy);
-    command(c, edit, "selectAll:", QKeySequence::SelectAll);
+    command(c, edit, "copy:", {QKeySequence::Copy});
+    command(c, edit, "selectAll:", {QKeySequence::SelectAll});
     edit->addSeparator();
-    command(c, edit, "moveToTrashMenuItemClicked:", QKeySequence(Qt::CTRL | Qt::Key_Backspace));
+    command(c, edit, "moveToTrashMenuItemClicked:", {QKeySequence(Qt::Key_Delete)});
     edit->addSeparator();
-    command(c, edit, "rotateLeftMenuItemClicked:", QKeySequence(Qt::CTRL | Qt::Key_L));
-    command(c, edit, "rotateRightMenuItemClicked:", QKeySequence(Qt::CTRL | Qt::Key_R));
+    command(c, edit, "rotateLeftMenuItemClicked:", {QKeySequence(Qt::CTRL | Qt::Key_L)});
+    command(c, edit, "rotateRightMenuItemClicked:", {QKeySequence(Qt::CTRL | Qt::Key_R)});
     command(c, edit, "flipHorizontalMenuItemClicked:");
     command(c, edit, "flipVerticalMenuItemClicked:");
-    command(c, edit, "cropMenuItemClicked:", QKeySequence(Qt::CTRL | Qt::Key_K));
+    command(c, edit, "cropMenuItemClicked:", {QKeySequence(Qt::CTRL | Qt::Key_K)});
     edit->addSeparator();
-    command(c, edit, "iloveitMenuItemClicked:", QKeySequence(Qt::CTRL | Qt::Key_D));
+    command(c, edit, "iloveitMenuItemClicked:", {QKeySequence(Qt::CTRL | Qt::Key_D)});
     command(c, edit, "removeFilesFromMyFavoritesMenuItemClicked:");
-    command(c, edit, "myFavoritesMenuItemClicked:", QKeySequence(Qt::CTRL | Qt::Key_F));
+    command(c, edit, "myFavoritesMenuItemClicked:", {QKeySequence(Qt::CTRL | Qt::Key_F)});
     edit->addSeparator();
     QAction *preferences = edit->addAction(text("IDS_MENU_Preferences"));
     preferences->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
@@ -140,10 +167,13 @@ QMenuBar *buildMenuBar(MainWndController *c, QWidget *parent)
                                                 [](QAction *a) { return a->isVisible(); }));
 
     QMenu *view = menuTitled(bar, c, "IDS_MENU_View");
-    command(c, view, "actualSizeMenuItemClicked:", QKeySequence(Qt::CTRL | Qt::Key_0));
-    command(c, view, "fitinMenuItemClicked:", QKeySequence(Qt::CTRL | Qt::Key_9));
-    command(c, view, "zoomInMenuItemClicked:", QKeySequence(Qt::CTRL | Qt::Key_Equal));
-    command(c, view, "zoomOutMenuItemClicked:", QKeySequence(Qt::CTRL | Qt::Key_Minus));
+    command(c, view, "actualSizeMenuItemClicked:", {QKeySequence(Qt::CTRL | Qt::Key_0)});
+    command(c, view, "fitinMenuItemClicked:", {QKeySequence(Qt::CTRL | Qt::Key_9)});
+    command(c, view, "zoomInMenuItemClicked:",
+            {QKeySequence(Qt::CTRL | Qt::Key_Equal), QKeySequence(Qt::CTRL | Qt::Key_Plus),
+             QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Plus))});
+    command(c, view, "zoomOutMenuItemClicked:",
+            {QKeySequence(Qt::CTRL | Qt::Key_Minus), QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Minus))});
     view->addSeparator();
     QMenu *sort = view->addMenu(text("IDS_MENU_SortBy"));
     QObject::connect(sort, &QMenu::aboutToShow, c, [c, sort] { c->validateMenu(sort); });
@@ -153,9 +183,9 @@ QMenuBar *buildMenuBar(MainWndController *c, QWidget *parent)
     command(c, sort, "sortByAscendingMenuItemClicked:");
     command(c, sort, "sortByDescendingMenuItemClicked:");
     view->addSeparator();
-    command(c, view, "photoBinMenuItemClicked:", QKeySequence(Qt::CTRL | Qt::Key_B));
-    command(c, view, "propertiesMenuItemClicked:", QKeySequence(Qt::CTRL | Qt::Key_I));
-    command(c, view, "slideshowMenuItemClicked:", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
+    command(c, view, "photoBinMenuItemClicked:", {QKeySequence(Qt::CTRL | Qt::Key_B)});
+    command(c, view, "propertiesMenuItemClicked:", {QKeySequence(Qt::CTRL | Qt::Key_I)});
+    command(c, view, "slideshowMenuItemClicked:", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F), QKeySequence(Qt::Key_F5)});
     view->addSeparator();
     QAction *fullScreen = view->addAction(text("IDS_MENU_FullScreen"));
     fullScreen->setProperty("menuAction", QStringLiteral("toggleFullScreenMenuItemClicked:"));
@@ -166,10 +196,10 @@ QMenuBar *buildMenuBar(MainWndController *c, QWidget *parent)
     QMenu *go = menuTitled(bar, c, "IDS_MENU_Go");
     command(c, go, "previousMenuItemClicked:");
     command(c, go, "nextMenuItemClicked:");
-    command(c, go, "pageUpMenuItemClicked:");
-    command(c, go, "pageDownMenuItemClicked:");
-    command(c, go, "firstImageMenuItemClicked:");
-    command(c, go, "lastImageMenuItemClicked:");
+    command(c, go, "pageUpMenuItemClicked:", {QKeySequence(Qt::Key_PageUp)});
+    command(c, go, "pageDownMenuItemClicked:", {QKeySequence(Qt::Key_PageDown)});
+    command(c, go, "firstImageMenuItemClicked:", {QKeySequence(Qt::Key_Home)});
+    command(c, go, "lastImageMenuItemClicked:", {QKeySequence(Qt::Key_End)});
 
     QMenu *window = menuTitled(bar, c, "IDS_MENU_Window");
     QAction *minimize = window->addAction(text("IDS_MENU_Minimize"));
@@ -188,6 +218,23 @@ QMenuBar *buildMenuBar(MainWndController *c, QWidget *parent)
     about->setMenuRole(QAction::AboutRole);
     QObject::connect(about, &QAction::triggered, c, [c] { c->performMenuAction(QStringLiteral("aboutMenuItemClicked:")); });
 
+    // F10 opens the first menu, as on the rest of the desktop.
+    if (parent) {
+        auto *openMenuBar = new QAction(parent);
+        openMenuBar->setObjectName(QStringLiteral("openMenuBarAction"));
+        openMenuBar->setShortcut(QKeySequence(Qt::Key_F10));
+        parent->addAction(openMenuBar);
+        QObject::connect(openMenuBar, &QAction::triggered, bar, [bar] {
+            if (!bar->isVisible())
+                return;
+            for (QAction *a : bar->actions()) {
+                if (a->isVisible() && a->isEnabled()) {
+                    bar->setActiveAction(a);
+                    return;
+                }
+            }
+        });
+    }
     c->setMenuBar(bar);
     return bar;
 }

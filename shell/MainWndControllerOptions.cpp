@@ -46,6 +46,17 @@ void MainWndController::checkAndShowFileAssociateTips()
     // could not make it the default of anything: no offer then.
     if (!DefaultHandlers::isInstalled(DefaultHandlers::ownApplicationId()))
         return;
+    // Already the default of every type the desktop lets it take: nothing to offer.
+    const QString own = DefaultHandlers::ownApplicationId();
+    bool allOurs = true;
+    for (const QString &type : delegate->allowedFileTypes()) {
+        if (DefaultHandlers::allHandlers(type).contains(own) && DefaultHandlers::defaultHandler(type) != own) {
+            allOurs = false;
+            break;
+        }
+    }
+    if (allOurs)
+        return;
     if (!m_fileAssociateTips) {
         FileAssociateTipsViewController::Actions actions;
         actions.config = config;

@@ -11,7 +11,7 @@ OpenWithMenu::OpenWithMenu(QWidget *parent) : QMenu(parent)
     setObjectName(QStringLiteral("openWithMenu"));
     m_otherSeparator = new QAction(this);
     m_otherSeparator->setSeparator(true);
-    m_otherItem = new QAction(Resources::string(QStringLiteral("IDS_MENU_OpenWithOther")), this);
+    m_otherItem = new QAction(Resources::label(QStringLiteral("IDS_MENU_OpenWithOther")), this);
     connect(m_otherItem, &QAction::triggered, this, [this] {
         if (m_curFilePath && chooseApplicationForFile)
             chooseApplicationForFile(*m_curFilePath);
@@ -71,7 +71,7 @@ QList<QAction *> OpenWithMenu::acquireMenuItemsByFile(const std::optional<QStrin
         QAction *item = m_appAndMenuItemDict.value(app.id);
         if (!item) {
             // Desktop entries carry no version of the program: the name alone.
-            item = new QAction(app.name, this);
+            item = new QAction(Resources::literalLabel(app.name), this);
             const QIcon icon = app.icon();
             if (!icon.isNull())
                 item->setIcon(icon);

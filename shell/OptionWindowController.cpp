@@ -89,6 +89,8 @@ ZBNormalCheckButton *OptionWindowController::makeCheck(QWidget *parent, const QS
     button->setImageName(image);
     button->setTitle(title);
     button->setMinimumSize(button->size());
+    // Tab reaches every option; Space sets it.
+    button->setFocusPolicy(Qt::StrongFocus);
     button->setAction([onClick = std::move(onClick)](ZBSimButtonBase *) { onClick(); });
     return button;
 }

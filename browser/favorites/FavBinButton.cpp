@@ -223,3 +223,10 @@ void FavBinButton::changeEvent(QEvent *event)
         update();
     }
 }
+
+bool FavBinButton::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTipChange && !toolTip().isEmpty())
+        setAccessibleName(toolTip());
+    return QAbstractButton::event(event);
+}

@@ -37,6 +37,8 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void changeEvent(QEvent *event) override;
+    // Its tip is its name for screen readers.
+    bool event(QEvent *event) override;
 
 private:
     void loadImages();

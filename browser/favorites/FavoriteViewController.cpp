@@ -207,6 +207,7 @@ void FavoriteViewController::loadView()
     m_viewItemRollOver->setObjectName(QStringLiteral("viewItemRollOver"));
     m_btnRemoveItem = new FavRemoveItemButton(m_viewItemRollOver);
     m_btnRemoveItem->setObjectName(QStringLiteral("btnRemoveItem"));
+    m_btnRemoveItem->setAccessibleName(Resources::string(QStringLiteral("IDS_RemoveFavorite")));
     m_btnRemoveItem->setImageName(QStringLiteral("BT_ItmRmv"));
     m_btnRemoveItem->setFixedSize(m_btnRemoveItem->sizeHint().expandedTo(QSize(20, 20)));
     m_btnRemoveItem->move(0, 0);
@@ -221,6 +222,7 @@ void FavoriteViewController::loadView()
     m_btnBatch->setCareState(true);
     m_btnShareMore = makeButton(m_viewFavToolbar, QStringLiteral("E_MORE_SHARE"), QString(), "btnShareMore");
     m_btnShareMore->setCareState(true);
+    m_btnShareMore->setAccessibleName(Resources::string(QStringLiteral("IDS_MENU_Share")));
     m_btnSaveAs = makeButton(m_viewFavToolbar, QStringLiteral("e_export"), QStringLiteral("IDS_EXPORT"), "btnSaveAs");
     m_btnPlay = makeButton(m_viewFavToolbar, QStringLiteral("e_play"), QStringLiteral("IDS_Slideshow"), "btnPlay");
     for (ZBButton *b : {m_btnBatch, m_btnShareMore, m_btnSaveAs, m_btnPlay})

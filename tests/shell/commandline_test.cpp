@@ -19,6 +19,13 @@ TEST(CommandLine, HelpVersionFilesAndUnknownOptions)
         {{"--", "--help", "-x.jpg"}, Request::Run, {"--help", "-x.jpg"}},
         {{"-"}, Request::Run, {"-"}},
         {{"--fullscreen"}, Request::Error, {}},
+        // Qt's own options are taken, with their values, and are no files.
+        {{"-platform", "offscreen", "a.jpg"}, Request::Run, {"a.jpg"}},
+        {{"-display", ":3", "-reverse", "a.jpg"}, Request::Run, {"a.jpg"}},
+        {{"-style=fusion", "--style", "fusion", "-geometry", "800x600", "a.jpg"}, Request::Run, {"a.jpg"}},
+        {{"-qwindowtitle", "T", "-widgetcount"}, Request::Run, {}},
+        {{"--", "-platform"}, Request::Run, {"-platform"}},
+        {{"-platform"}, Request::Error, {}},
     };
     for (const Case &c : cases) {
         const Request r = CommandLine::parse(c.args);
@@ -26,6 +33,9 @@ TEST(CommandLine, HelpVersionFilesAndUnknownOptions)
         EXPECT_EQ(r.files, c.files) << c.args.join(' ').toStdString();
     }
     EXPECT_TRUE(CommandLine::parse({"--fullscreen"}).message.contains("--fullscreen"));
+    const Request qt = CommandLine::parse({"-platform", "xcb", "--display", ":7"});
+    EXPECT_EQ(qt.qtPlatform, "xcb");
+    EXPECT_EQ(qt.qtDisplay, ":7");
     EXPECT_TRUE(CommandLine::helpText("vitrine").contains("--version"));
     EXPECT_EQ(CommandLine::versionText("0.1"), "Vitrine 0.1\n");
 }

@@ -1,3 +1,4 @@
+#include "platform/Resources.h"
 #include "viewer/navigate/NavViewerOverlays.h"
 
 #include "kit/ZBButton.h"
@@ -47,6 +48,8 @@ NavViewerOverlays::NavViewerOverlays(QWidget *host) : QObject(host), m_host(host
     m_prev->setObjectName(QStringLiteral("btnPrev"));
     m_next = new ZBButton(m_nextPrevContainer);
     m_next->setObjectName(QStringLiteral("btnNext"));
+    m_prev->setAccessibleName(Resources::string(QStringLiteral("IDS_Previous")));
+    m_next->setAccessibleName(Resources::string(QStringLiteral("IDS_Next")));
     // Pressed and held, an arrow repeats.
     m_prev->setContinuous(true);
     m_next->setContinuous(true);

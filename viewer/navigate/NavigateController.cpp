@@ -1260,7 +1260,8 @@ bool NavigateController::performKeyDownEquivalent(const Event &event)
         beginArrowKeyZoom(ch == Event::UpArrowChar, true);
         return true;
     }
-    if (ch == Event::DeleteChar && !shiftControlOption && !command) {
+    // The Delete key moves the file to the trash; Backspace is left alone.
+    if (ch == Event::ForwardDeleteChar && !shiftControlOption && !command) {
         deleteCurFile();
         return true;
     }

@@ -1,3 +1,4 @@
+#include "platform/Resources.h"
 #include "viewer/navigate/NavigateView.h"
 
 #include "foundation/ZBOrientationTransform.h"
@@ -26,6 +27,7 @@ NavigateView::NavigateView(QWidget *parent) : QWidget(parent)
     m_imageViewThumb = new ZB3DRotateImageView(this);
     m_trackViewZoom = new ZBAreaTrackView(this);
     m_closeButton = new ZBButton(this);
+    m_closeButton->setAccessibleName(Resources::string(QStringLiteral("IDS_Close")));
     resize(kPanelWidth, kPanelHeight);
     m_ninceSliceImageViewThumbBkgrd->setGeometry(rect());
     const QRect inner(kInset, kTopStrip, kPanelWidth - 2 * kInset, kPanelHeight - kTopStrip - kInset);

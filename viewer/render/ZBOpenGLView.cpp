@@ -464,6 +464,22 @@ void ZBOpenGLView::paintGL()
         m_renderGate.invalidate();
         return;
     }
+    // Last of every frame: the alpha channel filled, the colours untouched
+    // (premultiplied, so this shows them over black).
+    struct OpaqueFrame {
+        QOpenGLFunctions_2_1 *f;
+        bool on;
+        ~OpaqueFrame()
+        {
+            if (!on)
+                return;
+            f->glDisable(GL_SCISSOR_TEST);
+            f->glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+            f->glClearColor(0, 0, 0, 1);
+            f->glClear(GL_COLOR_BUFFER_BIT);
+            f->glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        }
+    } const opaqueFrame{f, m_opaqueFrame};
     f->glDisable(GL_BLEND);
     f->glDisable(GL_DEPTH_TEST);
     f->glEnable(GL_TEXTURE_2D);

@@ -55,6 +55,17 @@ enum MouseWheelAction : qint64 {
 class ZBOpenGLView : public QOpenGLWidget {
     Q_OBJECT
 public:
+    // In a window, the view's every pixel is opaque (what shows around and
+    // through the image is black): a window system that composes the
+    // window's surface with its alpha must not show the desktop through it.
+    // A view on its own keeps its transparent backdrop.
+    void setOpaqueFrame(bool opaque)
+    {
+        m_opaqueFrame = opaque;
+        m_renderGate.invalidate();
+        update();
+    }
+    bool opaqueFrame() const { return m_opaqueFrame; }
     enum ImageMode : qint64 { ImageModeNormal = 0, ImageModeFitin = 1, ImageModeBadFile = 2 };
     using TextureDictionary = QHash<qint64, ZBOpenGLTexturePtr>;
 
@@ -293,6 +304,7 @@ private:
     qint64 m_curFrameIdx = 0;
     qint64 m_frameIdxOfCurNormalTexture = 0;
     bool m_imageNotDraw = false;
+    bool m_opaqueFrame = false;
     double m_opacity = 1.0;
     bool m_needCheckScaleWhileFileChanged = false;
     bool m_drawsAsynchronously = false;

@@ -20,6 +20,7 @@
 #include <QCursor>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QQueue>
 #include <QScreen>
@@ -182,6 +183,12 @@ void NavToolbarController::buildViews()
     m_btnFavoriteBin->setToolTip(Resources::string(QStringLiteral("IDS_MyFavorites")));
     m_btnFavoriteBin->resize(m_btnFavoriteBin->sizeHint());
     m_viewFavoriteBin->resize(m_btnFavoriteBin->size());
+    // The share button opens its menu on hover, where a tip would cover it:
+    // it has its name for screen readers only.
+    m_btnShareMore->setAccessibleName(Resources::string(QStringLiteral("IDS_MENU_Share")));
+    m_thumbZoomSlider->setAccessibleName(Resources::string(QStringLiteral("IDS_MENU_Zoom")));
+    for (QWidget *control : keyboardControls())
+        control->setFocusPolicy(Qt::TabFocus);
 
     m_viewSandboxAccessTipsContainer = new QWidget(parent);
     m_viewSandboxAccessTipsContainer->setObjectName(QStringLiteral("viewSandboxAccessTipsContainer"));
@@ -663,6 +670,40 @@ void NavToolbarController::updateToolbarShowStatusByLocationInWindow(const QPoin
     updateToolbarShowStatus(show, needAutoHide);
 }
 
+QList<QWidget *> NavToolbarController::keyboardControls() const
+{
+    QList<QWidget *> controls = {m_btnThumbView, m_btnPhotoBin, m_btnInfo, m_btnZoomToMinScale, m_thumbZoomSlider,
+                                 m_btnZoomToMaxScale, m_btnFitIn, m_btnPrev, m_btnNext, m_btnCrop, m_btnDelete,
+                                 m_btnShareMore, m_btnEditMore, m_btnFavorite, m_btnPlay, m_btnFavoriteBin};
+    controls.removeAll(nullptr);
+    return controls;
+}
+
+bool NavToolbarController::performKeyDownEquivalent(const Event &event)
+{
+    const quint64 modifiers = Event::ShiftFlag | Event::ControlFlag | Event::OptionFlag | Event::CommandFlag;
+    if (event.keyCode() != Event::KeyF6 || (event.modifierFlags() & modifiers))
+        return false;
+    const QList<QWidget *> controls = keyboardControls();
+    QWidget *focused = QApplication::focusWidget();
+    if (focused && controls.contains(focused)) {
+        QWidget *image = m_navigate && m_navigate->openGLView() ? m_navigate->openGLView()->widget() : nullptr;
+        if (image && image->focusPolicy() != Qt::NoFocus)
+            image->setFocus(Qt::OtherFocusReason);
+        else
+            focused->clearFocus();
+        return true;
+    }
+    updateToolbarShowStatus(true, false);
+    for (QWidget *control : controls) {
+        if (control->isEnabled() && control->isVisible()) {
+            control->setFocus(Qt::TabFocusReason);
+            break;
+        }
+    }
+    return true;
+}
+
 bool NavToolbarController::performMouseMovedEquivalent(const Event &event)
 {
     updateToolbarShowStatusByLocationInWindow(event.windowPos());
@@ -788,6 +829,13 @@ void NavToolbarController::didChangeMainShowMode(qint64 oldMode, qint64 newMode)
     if (MainWndController *main = mainWndController()) {
         main->registEquivalentResponder(this, regist);
         m_responderRegistered = regist;
+    }
+    // Back in the viewer the image has the keys, not whatever the hidden view
+    // passed its focus on to (a toolbar button would take Space).
+    if (regist && m_navigate && m_navigate->openGLView()) {
+        QWidget *image = m_navigate->openGLView()->widget();
+        if (image && image->focusPolicy() != Qt::NoFocus && image->window() && image->window()->isActiveWindow())
+            image->setFocus(Qt::OtherFocusReason);
     }
 }
 

@@ -129,6 +129,11 @@ public:
                                              bool *needAutoHide) const;
     void updateToolbarShowStatusByLocationInWindow(const QPointF &windowPoint);
     bool performMouseMovedEquivalent(const Event &event) override;
+    // F6 moves the keyboard focus from the image to the toolbar and back.
+    bool performKeyDownEquivalent(const Event &event) override;
+    // The controls the keyboard reaches (Tab, F6), in their order on screen.
+    // None takes the focus on a click: the image keeps the keys.
+    QList<QWidget *> keyboardControls() const;
     void didAutoHideCursor();
     void beginAniFavorFile(bool adding);
     void endAniFavorFile(bool adding);

@@ -89,6 +89,35 @@ TEST(FileAssociationRules, TakingTypesRemembersTheHandlerOfThatMoment)
         EXPECT_NE(s.first, kGif);
 }
 
+TEST(FileAssociationRules, ATypeWithoutAChosenDefaultIsGivenBackToNone)
+{
+    FakeDesktop d;
+    d.defaults = {{kJpeg, "Viewer.A.desktop"}, {kPng, "viewer-b.desktop"}};
+    d.handlers = {{kJpeg, {"Viewer.A.desktop", kOwn}}, {kPng, {"viewer-b.desktop", kOwn}}};
+    QMap<QString, QString> chosen = {{kJpeg, "Viewer.A.desktop"}};   // PNG: the desktop's fall-back only
+    QStringList removed;
+    DesktopHandlerAccess access = d.access();
+    access.explicitDefaultHandler = [&](const QString &t) { return chosen.value(t); };
+    access.removeOwnDefault = [&](const QString &t) {
+        removed << t;
+        chosen.remove(t);
+        d.defaults[t] = "viewer-b.desktop";
+        return true;
+    };
+    auto set = access.setDefaultHandler;
+    access.setDefaultHandler = [&, set](const QString &t, const QString &app) {
+        chosen[t] = app;
+        return set(t, app);
+    };
+    const QStringList readable{kJpeg, kPng};
+    QVariantMap prev = FileAssociations::makeFileAssociateForFileTypes(access, readable, readable, std::nullopt);
+    EXPECT_EQ(prev, (QVariantMap{{kJpeg, "Viewer.A.desktop"}, {kPng, QString()}}));
+    d.sets.clear();
+    FileAssociations::makeFileAssociateForFileTypes(access, {}, readable, prev);
+    EXPECT_EQ(d.sets, (QList<QPair<QString, QString>>{{kJpeg, "Viewer.A.desktop"}}));
+    EXPECT_EQ(removed, QStringList{kPng});
+}
+
 TEST(FileAssociationRules, TheApplicationTakingATypeBack)
 {
     struct Case {
@@ -183,7 +212,8 @@ TEST(FileAssociationsDesktop, TakeAndGiveBackThroughGio)
     {
         QFile f(mimeapps);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("[Default Applications]\nimage/jpeg=other-viewer.desktop\ntext/plain=text-editor.desktop\n");
+        f.write("# my own choices\n[Default Applications]\n# the viewer I use\nimage/jpeg=other-viewer.desktop\n"
+                "text/plain=text-editor.desktop\n");
     }
 
     DesktopHandlerAccess access = DesktopHandlerAccess::desktop();
@@ -197,9 +227,15 @@ TEST(FileAssociationsDesktop, TakeAndGiveBackThroughGio)
     FileAssociations::makeFileAssociateForFileTypes(access, {kJpeg, kPng}, readable, &config);
     EXPECT_TRUE(FileAssociations::fileTypeAssociated(access, kJpeg));
     EXPECT_TRUE(FileAssociations::fileTypeAssociated(access, kPng));
-    EXPECT_FALSE(FileAssociations::fileTypeAssociated(access, kGif));
+    // GIF, only ours by the desktop's fall-back, gets no entry and no other viewer.
+    EXPECT_FALSE(readAll(mimeapps).contains("image/gif")) << readAll(mimeapps).constData();
     EXPECT_EQ(config.prevAssociatedApps().value(kJpeg).toString(), "other-viewer.desktop");
+    // PNG had no default of the user's choosing: remembered as none.
+    EXPECT_TRUE(config.prevAssociatedApps().contains(kPng));
+    EXPECT_TRUE(config.prevAssociatedApps().value(kPng).toString().isEmpty());
     const QByteArray written = readAll(mimeapps);
+    EXPECT_TRUE(written.contains("# my own choices")) << written.constData();
+    EXPECT_TRUE(written.contains("# the viewer I use")) << written.constData();
     EXPECT_TRUE(written.contains("text/plain=text-editor.desktop")) << written.constData();
     EXPECT_TRUE(written.contains("image/jpeg=vitrine.desktop")) << written.constData();
 
@@ -207,11 +243,16 @@ TEST(FileAssociationsDesktop, TakeAndGiveBackThroughGio)
     FileAssociations::makeFileAssociateForFileTypes(access, {kJpeg, kPng}, readable, &config);
     EXPECT_EQ(readAll(mimeapps), written);
 
-    // Giving both back: JPEG to the handler it had, PNG to the other viewer.
+    // Giving both back: JPEG to the handler it had; PNG, which had no chosen
+    // default, to none (no other application is pinned for it).
     FileAssociations::makeFileAssociateForFileTypes(access, {}, readable, &config);
     EXPECT_EQ(DefaultHandlers::defaultHandler(kJpeg), "other-viewer.desktop");
-    EXPECT_EQ(DefaultHandlers::defaultHandler(kPng), "other-viewer.desktop");
-    EXPECT_TRUE(readAll(mimeapps).contains("text/plain=text-editor.desktop"));
+    const QByteArray after = readAll(mimeapps);
+    EXPECT_TRUE(after.contains("text/plain=text-editor.desktop")) << after.constData();
+    EXPECT_FALSE(after.contains("image/png=")) << after.constData();
+    EXPECT_TRUE(DefaultHandlers::explicitDefaultHandler(kPng).isEmpty());
+    EXPECT_TRUE(after.contains("# my own choices")) << after.constData();
+    EXPECT_TRUE(after.contains("# the viewer I use")) << after.constData();
     EXPECT_TRUE(config.hasPrevAssociatedApps());
 }
 

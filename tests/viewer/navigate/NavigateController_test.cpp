@@ -267,7 +267,7 @@ TEST_F(NavigateControllerTest, ArrowKeysRouteToNavigationAndZoom)
     const Case passed[] = {
         {Event::LeftArrowChar, pad | Event::ShiftFlag, false}, {Event::RightArrowChar, pad | Event::OptionFlag, false},
         {Event::RightArrowChar, pad | Event::ControlFlag, false}, {Event::UpArrowChar, pad, false},
-        {Event::DeleteChar, Event::CommandFlag, false}, {u'x', 0, false},
+        {Event::ForwardDeleteChar, Event::CommandFlag, false}, {Event::DeleteChar, 0, false}, {u'x', 0, false},
     };
     for (const Case &c : passed)
         EXPECT_EQ(nav().performKeyDownEquivalent(key(c.ch, c.flags)), c.consumed) << int(c.ch);
@@ -282,7 +282,7 @@ TEST_F(NavigateControllerTest, ArrowKeysRouteToNavigationAndZoom)
 
     // Delete asks before moving the file to the trash; "No" keeps it.
     config()->setShowRemoveWarning(true);
-    EXPECT_TRUE(nav().performKeyDownEquivalent(key(Event::DeleteChar, 0)));
+    EXPECT_TRUE(nav().performKeyDownEquivalent(key(Event::ForwardDeleteChar, 0)));
     QMessageBox *ask = nav().fileCommands().trashConfirmation();
     ASSERT_NE(ask, nullptr);
     for (QAbstractButton *b : ask->buttons())

@@ -177,6 +177,12 @@ TEST_F(OptionsWindowOnTheDesktop, PreferencesFromTheMenuEditsAndSaves)
 // every row checked and Apply enabled, and the offer never returns.
 TEST_F(OptionsWindowOnTheDesktop, TheDefaultViewerOfferAndItsConfigureAnswer)
 {
+    {
+        // JPEG is another viewer's (an earlier test may have made every type ours).
+        QFile f(mimeapps());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Default Applications]\nimage/jpeg=other-viewer.desktop\nimage/png=vitrine.desktop\n");
+    }
     MainInterface ui;
     ui.delegate()->mainConfig()->setDefaultViewerConfigured(false);
     ui.launch({});
@@ -207,6 +213,30 @@ TEST_F(OptionsWindowOnTheDesktop, TheDefaultViewerOfferAndItsConfigureAnswer)
     EXPECT_EQ(readAll(mimeapps()), before);
     ui.mainWndController()->checkAndShowFileAssociateTips();
     EXPECT_FALSE(tip->isShown());
+}
+
+// Already the default viewer of every type it can take: no offer to become it.
+TEST_F(OptionsWindowOnTheDesktop, NoOfferWhenAlreadyTheDefaultOfEveryType)
+{
+    const QByteArray saved = readAll(mimeapps());
+    {
+        QFile f(mimeapps());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Default Applications]\nimage/jpeg=vitrine.desktop\nimage/png=vitrine.desktop\n"
+                "image/gif=vitrine.desktop\nimage/tiff=vitrine.desktop\nimage/bmp=vitrine.desktop\n"
+                "image/webp=vitrine.desktop\n");
+    }
+    {
+        MainInterface ui;
+        ui.delegate()->mainConfig()->setDefaultViewerConfigured(false);
+        ui.launch({});
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(ui.window()));
+        FileAssociateTipsViewController *tip = ui.mainWndController()->fileAssociateTipsViewController();
+        EXPECT_TRUE(!tip || !tip->isShown());
+    }
+    QFile f(mimeapps());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(saved);
 }
 
 } // namespace
