@@ -1,4 +1,5 @@
 #include "viewer/save/NavOverwriteCheck.h"
+#include "foundation/ZBPathString.h"
 
 #include "platform/imageio/ImageSource.h"
 #include "shell/AppDelegate.h"
@@ -12,7 +13,7 @@ NavOverwriteCheck::Reason NavOverwriteCheck::reasonForPath(const QString &path, 
 {
     if (!AppDelegate::checkSupportForFilePath(path, AppDelegate::allowedWriteFileTypes(), std::nullopt))
         return NotAWrittenType;
-    const QByteArray native = QFile::encodeName(path);
+    const QByteArray native = ZBPathString::fileSystemRepresentation(path);
     struct stat st;
     if (::stat(native.constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return NotARegularFile;
@@ -21,7 +22,7 @@ NavOverwriteCheck::Reason NavOverwriteCheck::reasonForPath(const QString &path, 
     // A link's target is replaced: its own folder must take the new file.
     const QString resolved = QFileInfo(path).canonicalFilePath();
     const QString folder = QFileInfo(resolved.isEmpty() ? path : resolved).absolutePath();
-    if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0)
+    if (::access(ZBPathString::fileSystemRepresentation(folder).constData(), W_OK | X_OK) != 0)
         return FolderNotWritable;
 
     if (header) {

@@ -11,7 +11,7 @@ QString fileName(const ZBFileImgBaseInfoPtr &info, qint64 mask)
 {
     if (!info || !(mask & 0x1))
         return {};
-    return info->filePath().filePathURL().fileName();
+    return ZBPathString::displayString(ZBPathString::lastPathComponent(info->filePath().path()));
 }
 
 QString formatExifString(const ZBFileImgBaseInfoPtr &info, qint64 mask,
