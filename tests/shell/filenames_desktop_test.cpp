@@ -4,7 +4,10 @@
 // makes of it. Each command must act on the first and leave the decoy alone.
 // And the trash: every name restores as it was through the standard's records.
 #include "browser/favorites/FavFileCopyProcessController.h"
+#include "browser/foldertree/BaseNode.h"
 #include "browser/thumbnails/BrowserFileActions.h"
+#include "browser/thumbnails/ThumbnailFolderScan.h"
+#include "foundation/NavSortFileInfo.h"
 #include "editing/batch/BatchFileSteps.h"
 #include "editing/batch/BatchRenameWorker.h"
 #include "editing/batch/BatchResizeRules.h"
@@ -253,6 +256,28 @@ TEST(FileNames, EveryCommandActsOnTheFileItNamesNotItsMisDecodedTwin)
         const char *command;
         std::function<void(Folder &)> run;
     } cases[] = {
+        {"the browser's listing and the folder tree",
+         [&](Folder &f) {
+             ThumbnailScanSettings settings;
+             settings.includeSubfolders = true;
+             settings.extensions = {QStringLiteral("jpg")};
+             const std::atomic<bool> cancelled{false};
+             const auto listed = ThumbnailFolderScan::scanFolder(pathOf(f.root), settings, cancelled);
+             ASSERT_TRUE(listed && *listed);
+             QList<Bytes> files;
+             for (const ZBPathString &p : (*listed)->sortedFilePaths())
+                 files.append(p.fileSystemRepresentation());
+             std::sort(files.begin(), files.end());
+             EXPECT_EQ(files, (QList<Bytes>{f.latin, f.decoy}));
+             ChildNode root;
+             root.setURL(pathOf(f.root));
+             root.buildChildren();
+             QList<Bytes> folders;
+             for (const BaseNodePtr &child : root.children())
+                 folders.append(ZBPathString::fileSystemRepresentation(child->urlString()));
+             std::sort(folders.begin(), folders.end());
+             EXPECT_EQ(folders, (QList<Bytes>{f.in, f.out}));
+         }},
         {"batch resize (a copy: nothing to shrink)",
          [&](Folder &f) {
              ZBFileInfo info{ZBPathString(f.path())};

@@ -110,7 +110,7 @@ void NavFileCommands::copyCurFile()
             nav->hideJobStatus();
             if (result != 0) {
                 if (target)
-                    QFile::remove(*target);   // the claimed name, empty or half made
+                    ZBPathTools::removeFile(*target);   // the claimed name, empty or half made
                 return;
             }
             QGuiApplication::clipboard()->setMimeData(mimeDataForFile(target.value_or(source), image));

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <sys/stat.h>
+#include <climits>
+#include <cstdlib>
 #include <unistd.h>
 
 NavOverwriteCheck::Reason NavOverwriteCheck::reasonForPath(const QString &path, const ZBFileImgBaseInfoPtr &header)
@@ -20,8 +22,11 @@ NavOverwriteCheck::Reason NavOverwriteCheck::reasonForPath(const QString &path, 
     if (::access(native.constData(), W_OK) != 0)
         return FileNotWritable;
     // A link's target is replaced: its own folder must take the new file.
-    const QString resolved = QFileInfo(path).canonicalFilePath();
-    const QString folder = QFileInfo(resolved.isEmpty() ? path : resolved).absolutePath();
+    char resolved[PATH_MAX];
+    const QString target = ::realpath(native.constData(), resolved)
+                               ? ZBPathString::stringWithFileSystemRepresentation(QByteArray(resolved))
+                               : ZBPathString::absolutePath(path);
+    const QString folder = ZBPathString::stringByDeletingLastPathComponent(target);
     if (::access(ZBPathString::fileSystemRepresentation(folder).constData(), W_OK | X_OK) != 0)
         return FolderNotWritable;
 
