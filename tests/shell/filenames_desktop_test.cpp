@@ -19,6 +19,7 @@
 #include "platform/imageio/ImageDestination.h"
 #include "platform/imageio/ImageSource.h"
 #include "support/PrivateSession.h"
+#include "support/FakeFileManager.h"
 #include "support/RecordingDesktopCalls.h"
 #include "support/write_readback.h"
 #include "viewer/navigate/NavFileCommands.h"
@@ -111,21 +112,6 @@ void writeBytes(const Bytes &file, const Bytes &content, mode_t mode = 0644)
     ASSERT_EQ(::write(fd, content.constData(), size_t(content.size())), content.size());
     ::close(fd);
 }
-
-// The file manager of the private bus: records ShowItems calls.
-class FakeFileManager : public QDBusVirtualObject {
-public:
-    bool handleMessage(const QDBusMessage &message, const QDBusConnection &connection) override
-    {
-        if (message.member() != QLatin1String("ShowItems"))
-            return false;
-        calls.append(message.arguments().value(0).toStringList());
-        connection.send(message.createReply());
-        return true;
-    }
-    QString introspect(const QString &) const override { return QString(); }
-    QList<QStringList> calls;
-};
 
 template <typename F>
 bool waitFor(F done, int seconds = 10)

@@ -9,6 +9,7 @@
 #include "shell/MainInterface.h"
 #include "shell/MainWndController.h"
 #include "shell/ZBMainWindow.h"
+#include "support/FakeFileManager.h"
 #include "support/NavTestSupport.h"
 #include "support/SaveTestSupport.h"
 #include "support/write_readback.h"
@@ -161,21 +162,6 @@ TEST_F(FileCommandsWindow, TrashMovesExactlyTheFileIntoTheDesktopTrash)
     QFile::remove(trash);
     QDir().rename(trash + ".aside", trash);
 }
-
-// The file manager of the private bus: records ShowItems calls.
-class FakeFileManager : public QDBusVirtualObject {
-public:
-    bool handleMessage(const QDBusMessage &message, const QDBusConnection &connection) override
-    {
-        if (message.member() != QLatin1String("ShowItems"))
-            return false;
-        calls.append(message.arguments().value(0).toStringList());
-        connection.send(message.createReply());
-        return true;
-    }
-    QString introspect(const QString &) const override { return QString(); }
-    QList<QStringList> calls;
-};
 
 class OpenedUrls : public QObject {
     Q_OBJECT
