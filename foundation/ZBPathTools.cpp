@@ -8,6 +8,8 @@
 #include <QStorageInfo>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
@@ -305,4 +307,12 @@ bool ZBPathTools::isDirectory(const QString &path)
 bool ZBPathTools::removeFile(const QString &path)
 {
     return !path.isEmpty() && ::unlink(ZBPathString::fileSystemRepresentation(path).constData()) == 0;
+}
+
+QString ZBPathTools::resolvedPath(const QString &path)
+{
+    char resolved[PATH_MAX];
+    if (path.isEmpty() || !::realpath(ZBPathString::fileSystemRepresentation(path).constData(), resolved))
+        return QString();
+    return ZBPathString::stringWithFileSystemRepresentation(QByteArray(resolved));
 }

@@ -51,6 +51,8 @@ public:
     static bool isRegularFile(const QString &path);
     static bool isDirectory(const QString &path);
     static bool removeFile(const QString &path);
+    // The path with every link resolved (realpath); empty when it does not resolve.
+    static QString resolvedPath(const QString &path);
 
     // A begins with B (exact), and either they have the same length, B is
     // "/", or the character of A after B is "/".

@@ -9,8 +9,6 @@
 #include <QUrl>
 
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -127,9 +125,9 @@ QString placeOnNumberedName(const QString &temp, const QString &folder,
 
 QString canonicalFolder(const QString &folder)
 {
-    char resolved[PATH_MAX];
-    if (::realpath(ZBPathString::fileSystemRepresentation(folder).constData(), resolved))
-        return ZBPathString::stringWithFileSystemRepresentation(QByteArray(resolved));
+    const QString resolved = ZBPathTools::resolvedPath(folder);
+    if (!resolved.isEmpty())
+        return resolved;
     QString p = folder;
     while (p.size() > 1 && p.endsWith(QLatin1Char('/')))
         p.chop(1);

@@ -1,5 +1,6 @@
 #include "viewer/save/NavOverwriteCheck.h"
 #include "foundation/ZBPathString.h"
+#include "foundation/ZBPathTools.h"
 
 #include "platform/imageio/ImageSource.h"
 #include "shell/AppDelegate.h"
@@ -7,8 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <sys/stat.h>
-#include <climits>
-#include <cstdlib>
 #include <unistd.h>
 
 NavOverwriteCheck::Reason NavOverwriteCheck::reasonForPath(const QString &path, const ZBFileImgBaseInfoPtr &header)
@@ -22,11 +21,9 @@ NavOverwriteCheck::Reason NavOverwriteCheck::reasonForPath(const QString &path, 
     if (::access(native.constData(), W_OK) != 0)
         return FileNotWritable;
     // A link's target is replaced: its own folder must take the new file.
-    char resolved[PATH_MAX];
-    const QString target = ::realpath(native.constData(), resolved)
-                               ? ZBPathString::stringWithFileSystemRepresentation(QByteArray(resolved))
-                               : ZBPathString::absolutePath(path);
-    const QString folder = ZBPathString::stringByDeletingLastPathComponent(target);
+    const QString resolved = ZBPathTools::resolvedPath(path);
+    const QString folder = ZBPathString::stringByDeletingLastPathComponent(
+        resolved.isEmpty() ? ZBPathString::absolutePath(path) : resolved);
     if (::access(ZBPathString::fileSystemRepresentation(folder).constData(), W_OK | X_OK) != 0)
         return FolderNotWritable;
 

@@ -214,8 +214,9 @@ bool ZBMultiFileTypeSavePanelController::fileWriteable(const QString &path, bool
             return false;
         if (::access(native.constData(), W_OK) != 0)
             return false;
-        const QString resolved = QFileInfo(path).canonicalFilePath();
-        const QString folder = QFileInfo(resolved.isEmpty() ? path : resolved).absolutePath();
+        const QString resolved = ZBPathTools::resolvedPath(path);
+        const QString folder = ZBPathString::stringByDeletingLastPathComponent(
+            resolved.isEmpty() ? ZBPathString::absolutePath(path) : resolved);
         return ::access(ZBPathString::fileSystemRepresentation(folder).constData(), W_OK | X_OK) == 0;
     }
     const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
