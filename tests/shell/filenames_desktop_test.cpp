@@ -8,6 +8,7 @@
 #include "browser/thumbnails/BrowserFileActions.h"
 #include "browser/thumbnails/ThumbnailFolderScan.h"
 #include "foundation/NavSortFileInfo.h"
+#include "foundation/PhotoSearchHandler.h"
 #include "editing/batch/BatchFileSteps.h"
 #include "editing/batch/BatchRenameWorker.h"
 #include "editing/batch/BatchResizeRules.h"
@@ -255,6 +256,15 @@ TEST(FileNames, EveryCommandActsOnTheFileItNamesNotItsMisDecodedTwin)
                  files.append(p.fileSystemRepresentation());
              std::sort(files.begin(), files.end());
              EXPECT_EQ(files, (QList<Bytes>{f.latin, f.decoy}));
+             // The viewer's listing of the file's folder, named by its URL.
+             const auto viewer = PhotoSearchHandler::EnumDirectoryFiles(ZBPathString::fileURLWithPath(pathOf(f.in)), false,
+                                                                        {QStringLiteral("jpg")}, {}, false);
+             ASSERT_TRUE(viewer.has_value());
+             QList<Bytes> inFolder;
+             for (const ZBPathString &p : *viewer)
+                 inFolder.append(p.fileSystemRepresentation());
+             std::sort(inFolder.begin(), inFolder.end());
+             EXPECT_EQ(inFolder, (QList<Bytes>{f.latin, f.decoy}));
              ChildNode root;
              root.setURL(pathOf(f.root));
              root.buildChildren();
