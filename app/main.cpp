@@ -9,6 +9,7 @@
 #include "shell/MainInterface.h"
 #include "shell/MainWndController.h"
 #include "shell/ZBMainWindow.h"
+#include "platform/imageio/FileSystemName.h"
 #include "shell/SingleInstance.h"
 #include "viewer/render/ZBGLSurfaceFormat.h"
 
@@ -21,7 +22,7 @@ namespace {
 
 void printTo(FILE *stream, const QString &text)
 {
-    const QByteArray bytes = text.toLocal8Bit();
+    const QByteArray bytes = imageio::fileSystemName(text);
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
 }
 

@@ -4,6 +4,7 @@
 // 6000 x 4000 JPEGs instead, with a camera's grain and EXIF fields and a
 // 160 x 120 embedded thumbnail (left out with --no-thumbnail), for the benchmarks.
 #include <QColor>
+#include "platform/imageio/FileSystemName.h"
 #include <QDir>
 #include <QFont>
 #include <QGuiApplication>
@@ -24,7 +25,7 @@ namespace {
 bool addCameraExif(const QString &path, const QImage &thumbnail)
 {
     try {
-        auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
+        auto image = Exiv2::ImageFactory::open(imageio::fileSystemName(path).toStdString());
         Exiv2::ExifData exif;
         exif["Exif.Image.Make"] = "Vitrine Samples";
         exif["Exif.Image.Model"] = "Camera 24MP";
@@ -56,7 +57,7 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     QStringList args;
     for (int i = 1; i < argc; ++i)
-        args.append(QString::fromLocal8Bit(argv[i]));
+        args.append(imageio::stringFromFileSystemName(argv[i]));
     const bool camera = args.removeAll(QStringLiteral("--camera")) > 0;
     const bool noThumbnail = args.removeAll(QStringLiteral("--no-thumbnail")) > 0;
     if (args.isEmpty()) {

@@ -1,4 +1,5 @@
 #include "PhotoSearchHandler.h"
+#include "foundation/ZBPathString.h"
 
 #include "foundation/MainConfig.h"
 #include "foundation/ZBBlockOperation.h"
@@ -281,7 +282,7 @@ std::optional<QList<ZBPathString>> PhotoSearchHandler::EnumDirectoryFiles(
     const QStringList &allowedFileUTIs, bool stopWhileFindFirst, Operation *operation, int *error,
     const FileEnumCallback &fileEnumCallback)
 {
-    return enumerateFolder(folder.isLocalFile() ? folder.toLocalFile() : folder.path(), includeSubDir,
+    return enumerateFolder(folder.isLocalFile() ? ZBPathString::pathWithFileURL(folder) : folder.path(), includeSubDir,
                            allowedFileExtensions, allowedFileUTIs, stopWhileFindFirst, operation, error,
                            fileEnumCallback);
 }

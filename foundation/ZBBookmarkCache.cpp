@@ -1,4 +1,5 @@
 #include "ZBBookmarkCache.h"
+#include "foundation/ZBPathString.h"
 
 #include "foundation/ZBPathTools.h"
 #include "platform/UserDefaults.h"
@@ -37,7 +38,7 @@ QByteArray ZBBookmarkCache::bookmarkDataForURL(const QUrl &url)
 {
     if (!url.isLocalFile())
         return {};
-    return url.toLocalFile().toUtf8();
+    return ZBPathString::pathWithFileURL(url).toUtf8();
 }
 
 QUrl ZBBookmarkCache::urlByResolvingBookmarkData(const QByteArray &data)
@@ -45,7 +46,7 @@ QUrl ZBBookmarkCache::urlByResolvingBookmarkData(const QByteArray &data)
     const QString path = QString::fromUtf8(data);
     if (path.isEmpty() || !QFileInfo::exists(path))
         return {};
-    return QUrl::fromLocalFile(path);
+    return ZBPathString::fileURLWithPath(path);
 }
 
 void ZBBookmarkCache::cacheSecurityScopedURL(const QUrl &url)
@@ -108,7 +109,7 @@ QUrl ZBBookmarkCache::securityScopedURLAllowingAccessToPath(const QString &path)
 
 QUrl ZBBookmarkCache::securityScopedURLAllowingAccessToURL(const QUrl &url)
 {
-    return securityScopedURLAllowingAccessToPath(url.toLocalFile());
+    return securityScopedURLAllowingAccessToPath(ZBPathString::pathWithFileURL(url));
 }
 
 void ZBBookmarkCache::startAccessingSecurityScopedResourceForPath(const QString &path)

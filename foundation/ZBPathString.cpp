@@ -35,15 +35,13 @@ QUrl ZBPathString::filePathURL() const
     QString p = m_path;
     if (m_isDirectory && !p.endsWith(u'/'))
         p += u'/';
-    return QUrl::fromLocalFile(p);
+    return imageio::fileUrl(p);
 }
 
 ZBPathString ZBPathString::parentDirectory() const
 {
     // A relative path is taken against the working folder, as its file URL would be.
-    QString p = m_path;
-    if (!p.startsWith(u'/'))
-        p = QDir::currentPath() + u'/' + p;
+    const QString p = imageio::absolutePath(m_path);
     return ZBPathString(stringByDeletingLastPathComponent(p), true);
 }
 
@@ -267,4 +265,34 @@ QString ZBPathString::stringWithFileSystemRepresentation(const QByteArray &bytes
 QString ZBPathString::displayString(const QString &path)
 {
     return imageio::displayFileName(path);
+}
+
+QByteArray ZBPathString::fileURI(const QString &path)
+{
+    return imageio::fileUri(path);
+}
+
+QUrl ZBPathString::fileURLWithPath(const QString &path)
+{
+    return imageio::fileUrl(path);
+}
+
+QString ZBPathString::pathWithFileURL(const QUrl &url)
+{
+    return imageio::pathFromFileUrl(url);
+}
+
+QString ZBPathString::pathWithFileURI(const QByteArray &uri)
+{
+    return imageio::pathFromFileUri(uri);
+}
+
+QString ZBPathString::pathWithQtPath(const QString &path)
+{
+    return imageio::pathFromQtPath(path);
+}
+
+QString ZBPathString::absolutePath(const QString &path)
+{
+    return imageio::absolutePath(path);
 }

@@ -33,6 +33,7 @@ public:
     friend bool operator!=(const ZBPathString &a, const ZBPathString &b) { return !(a == b); }
 
     // File URL of the path; a folder URL (trailing slash) when the directory flag is set.
+    // Its bytes are the file system's own, percent-encoded (see fileURI).
     QUrl filePathURL() const;
     // The enclosing folder, with the directory flag set.
     ZBPathString parentDirectory() const;
@@ -55,6 +56,19 @@ public:
     static QString stringWithFileSystemRepresentation(const QByteArray &bytes);
     // A readable form of a path or name for titles and menus.
     static QString displayString(const QString &path);
+    // The file URI of a path with the file system's bytes percent-encoded
+    // ("file:///a/caf%E9.jpg"), for URI lists, D-Bus calls and programs;
+    // as a QUrl, which keeps those bytes. Never QUrl::fromLocalFile.
+    static QByteArray fileURI(const QString &path);
+    static QUrl fileURLWithPath(const QString &path);
+    // The path of a file URL or URI (empty when it is not a local file). Never QUrl::toLocalFile.
+    static QString pathWithFileURL(const QUrl &url);
+    static QString pathWithFileURI(const QByteArray &uri);
+    // A path Qt decoded (file dialogs, QDir listings), its names that are not
+    // UTF-8 found again by their folder's entries (see imageio/FileSystemName.h).
+    static QString pathWithQtPath(const QString &path);
+    // The path made absolute against the working folder.
+    static QString absolutePath(const QString &path);
 
     bool isMemoryFilePathString() const { return m_path == memoryFilePath(); }
     static ZBPathString memoryFilePathString() { return ZBPathString(memoryFilePath(), false); }

@@ -8,6 +8,8 @@
 #include <QStorageInfo>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
@@ -27,7 +29,7 @@ QString folderPath(const QUrl &directory)
 {
     if (!directory.isValid() || !directory.isLocalFile())
         return QString();
-    return directory.toLocalFile();
+    return ZBPathString::pathWithFileURL(directory);
 }
 
 QString appendComponent(const QString &folder, const QString &name)
@@ -245,11 +247,17 @@ bool ZBPathTools::isFileOnLocalDisk(const QUrl &fileUrl)
 {
     if (!fileUrl.isValid() || !fileUrl.isLocalFile())
         return false;
-    const QString path = fileUrl.toLocalFile();
+    const QString path = ZBPathString::pathWithFileURL(fileUrl);
     struct stat st;
     if (::stat(native(path).constData(), &st) != 0)
         return false;
-    const QStorageInfo storage(path);
+    // Qt reads a name that is not UTF-8 as another: ask about the nearest
+    // folder whose path Qt reads as it is (the same volume but for a mount
+    // point inside such a folder).
+    QString probe = path;
+    while (probe.size() > 1 && native(probe) != probe.toUtf8())
+        probe = ZBPathString::stringByDeletingLastPathComponent(probe);
+    const QStorageInfo storage(probe);
     if (!storage.isValid())
         return false;
     const QByteArray type = storage.fileSystemType().toLower();
@@ -280,4 +288,31 @@ bool ZBPathTools::isPath(const QString &path, const QString &prefix)
     if (!path.startsWith(prefix, Qt::CaseSensitive))
         return false;
     return path.size() == prefix.size() || prefix == u"/" || path.at(prefix.size()) == u'/';
+}
+
+bool ZBPathTools::isRegularFile(const QString &path)
+{
+    struct stat st;
+    return !path.isEmpty() && ::stat(ZBPathString::fileSystemRepresentation(path).constData(), &st) == 0
+           && S_ISREG(st.st_mode);
+}
+
+bool ZBPathTools::isDirectory(const QString &path)
+{
+    struct stat st;
+    return !path.isEmpty() && ::stat(ZBPathString::fileSystemRepresentation(path).constData(), &st) == 0
+           && S_ISDIR(st.st_mode);
+}
+
+bool ZBPathTools::removeFile(const QString &path)
+{
+    return !path.isEmpty() && ::unlink(ZBPathString::fileSystemRepresentation(path).constData()) == 0;
+}
+
+QString ZBPathTools::resolvedPath(const QString &path)
+{
+    char resolved[PATH_MAX];
+    if (path.isEmpty() || !::realpath(ZBPathString::fileSystemRepresentation(path).constData(), resolved))
+        return QString();
+    return ZBPathString::stringWithFileSystemRepresentation(QByteArray(resolved));
 }

@@ -45,6 +45,15 @@ public:
     // or could be created there; empty otherwise.
     static QString userDataDirectoryWithSubDir(const QString &subDir);
 
+    // The file system's answers for a path, asked with its own bytes (never
+    // through QFileInfo or QFile, which read a name that is not UTF-8 as
+    // another): a regular file or a folder (links followed), and unlinking one.
+    static bool isRegularFile(const QString &path);
+    static bool isDirectory(const QString &path);
+    static bool removeFile(const QString &path);
+    // The path with every link resolved (realpath); empty when it does not resolve.
+    static QString resolvedPath(const QString &path);
+
     // A begins with B (exact), and either they have the same length, B is
     // "/", or the character of A after B is "/".
     static bool isPath(const QString &path, const QString &prefix);

@@ -1,4 +1,5 @@
 #include "platform/DesktopApps.h"
+#include "platform/imageio/FileSystemName.h"
 
 #include <QDBusUnixFileDescriptor>
 #include <QFile>
@@ -96,7 +97,7 @@ bool openFileWithApplication(const QString &filePath, const QString &appId)
         return false;
     // One file, by its absolute path; GIO hands it on as a path or URI as the
     // entry asks, as one argument of the program's argument vector.
-    const QByteArray local = QFileInfo(filePath).absoluteFilePath().toLocal8Bit();
+    const QByteArray local = imageio::fileSystemName(imageio::absolutePath(filePath));
     GFile *file = g_file_new_for_path(local.constData());
     GList *files = g_list_append(nullptr, file);
     GError *error = nullptr;
@@ -136,7 +137,7 @@ bool chooseApplicationForFile(const QString &filePath, DBusCaller &bus)
 {
     if (filePath.isEmpty())
         return false;
-    const int fd = ::open(QFile::encodeName(QFileInfo(filePath).absoluteFilePath()).constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(imageio::fileSystemName(imageio::absolutePath(filePath)).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
     const QDBusUnixFileDescriptor descriptor(fd);   // dups the descriptor

@@ -1,11 +1,44 @@
 #include "platform/DesktopCalls.h"
 
+#include "platform/imageio/FileSystemName.h"
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <cerrno>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
 namespace {
+
+// The program and its arguments as the bytes the strings carry: a file name
+// that is not UTF-8 reaches the program as it is on disk (QProcess would hand
+// on U+FFFD). Built before the fork; the child only execs.
+class ArgumentVector {
+public:
+    ArgumentVector(const QString &program, const QStringList &arguments)
+    {
+        m_bytes.push_back(imageio::fileSystemName(program));
+        for (const QString &a : arguments)
+            m_bytes.push_back(imageio::fileSystemName(a));
+        for (QByteArray &b : m_bytes)
+            m_argv.push_back(b.data());
+        m_argv.push_back(nullptr);
+    }
+    // Async-signal-safe: for the child between fork and exec.
+    [[noreturn]] void exec() const
+    {
+        ::execv(m_argv[0], m_argv.data());
+        ::_exit(127);
+    }
+
+private:
+    std::vector<QByteArray> m_bytes;
+    std::vector<char *> m_argv;
+};
 
 class SystemProcessLauncher final : public ProcessLauncher {
 public:
@@ -14,9 +47,14 @@ public:
     ProcessResult run(const QString &program, const QStringList &arguments, int timeoutMs) override
     {
         ProcessResult result;
+        if (program.isEmpty())
+            return result;
+        // QProcess sets up the pipes; the child then execs the exact bytes.
+        const ArgumentVector argv(program, arguments);
         QProcess process;
         process.setProcessChannelMode(QProcess::SeparateChannels);
-        process.start(program, arguments, QIODevice::ReadOnly);
+        process.setChildProcessModifier([&argv] { argv.exec(); });
+        process.start(program, {}, QIODevice::ReadOnly);
         if (!process.waitForStarted(timeoutMs))
             return result;
         result.started = true;
@@ -32,7 +70,25 @@ public:
 
     bool startDetached(const QString &program, const QStringList &arguments) override
     {
-        return QProcess::startDetached(program, arguments);
+        if (program.isEmpty() || ::access(imageio::fileSystemName(program).constData(), X_OK) != 0)
+            return false;
+        // Started from a child that ends at once, so the program is nobody's
+        // child here and leaves no zombie.
+        const ArgumentVector argv(program, arguments);
+        const pid_t child = ::fork();
+        if (child < 0)
+            return false;
+        if (child == 0) {
+            ::setsid();
+            const pid_t grandchild = ::fork();
+            if (grandchild == 0)
+                argv.exec();
+            ::_exit(grandchild < 0 ? 1 : 0);
+        }
+        int status = 0;
+        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
 };
 

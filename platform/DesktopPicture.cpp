@@ -1,4 +1,5 @@
 #include "platform/DesktopPicture.h"
+#include "platform/imageio/FileSystemName.h"
 
 #include <QDBusUnixFileDescriptor>
 #include <QFile>
@@ -8,6 +9,7 @@
 #include <QUrl>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -72,8 +74,9 @@ bool DesktopPicture::setPicture(const QString &filePath)
 {
     if (filePath.isEmpty())
         return false;
-    const QString path = QFileInfo(filePath).absoluteFilePath();
-    if (!QFileInfo(path).isFile())
+    const QString path = imageio::absolutePath(filePath);
+    struct stat st;
+    if (::stat(imageio::fileSystemName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return false;
     switch (backend()) {
     case Gnome: return setGnome(path);
@@ -88,7 +91,7 @@ bool DesktopPicture::setPicture(const QString &filePath)
 bool DesktopPicture::setGnome(const QString &path)
 {
     const QString gsettings = m_launcher.findExecutable(QStringLiteral("gsettings"));
-    const QString uri = QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
+    const QString uri = QString::fromLatin1(imageio::fileUri(path));
     const ProcessResult light = m_launcher.run(
         gsettings, {QStringLiteral("set"), QStringLiteral("org.gnome.desktop.background"), QStringLiteral("picture-uri"), uri},
         kTimeoutMs);
@@ -126,7 +129,7 @@ QString DesktopPicture::plasmaScript(const QString &absolutePath)
 {
     // The URI as a JSON string literal: quotes, backslashes and line breaks
     // of the name cannot end the string or reach the script.
-    const QByteArray array = QJsonDocument(QJsonArray{QUrl::fromLocalFile(absolutePath).toString()})
+    const QByteArray array = QJsonDocument(QJsonArray{QString::fromLatin1(imageio::fileUri(absolutePath))})
                                  .toJson(QJsonDocument::Compact);
     const QString literal = QString::fromUtf8(array.mid(1, array.size() - 2));
     return QStringLiteral(
@@ -151,7 +154,7 @@ bool DesktopPicture::setKde(const QString &path)
 
 bool DesktopPicture::setPortal(const QString &path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(imageio::fileSystemName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
     const QDBusUnixFileDescriptor descriptor(fd);   // dups the descriptor

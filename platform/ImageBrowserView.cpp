@@ -1,4 +1,5 @@
 #include "platform/ImageBrowserView.h"
+#include "platform/imageio/FileSystemName.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -538,7 +539,7 @@ void ImageBrowserView::startDrag()
         const ImageBrowserItemPtr item = itemAtIndex(i);
         if (!item)
             continue;
-        urls.append(QUrl::fromLocalFile(item->imageRepresentation()));
+        urls.append(imageio::fileUrl(item->imageRepresentation()));
         if (first.isNull()) {
             if (const std::optional<QString> uid = item->imageUID())
                 first = m_cache.image(*uid);

@@ -1,4 +1,5 @@
 #include "Resources.h"
+#include "platform/imageio/FileSystemName.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -175,7 +176,7 @@ QString lookupPath(Cache &c, const QString &name, int scale)
 // Resource TIFF files (Qt carries no TIFF reader here); premultiplied RGBA.
 QImage readTiff(const QString &path)
 {
-    std::unique_ptr<TIFF, void (*)(TIFF *)> tif(TIFFOpen(QFile::encodeName(path).constData(), "r"),
+    std::unique_ptr<TIFF, void (*)(TIFF *)> tif(TIFFOpen(imageio::fileSystemName(path).constData(), "r"),
                                               [](TIFF *t) { if (t) TIFFClose(t); });
     if (!tif)
         return {};
@@ -218,7 +219,7 @@ QString root()
 {
     const QByteArray env = qgetenv("VITRINE_RESOURCES");
     if (!env.isEmpty())
-        return QDir::cleanPath(QFile::decodeName(env));
+        return QDir::cleanPath(imageio::stringFromFileSystemName(env));
     return fallbackRoot();
 }
 

@@ -1,4 +1,5 @@
 #include "platform/Slideshow.h"
+#include "platform/imageio/FileSystemName.h"
 
 #include "platform/imageio/ImageSource.h"
 
@@ -55,7 +56,7 @@ QImage loadSlide(const QUrl &url, const QSize &box)
 {
     if (!url.isLocalFile())
         return {};
-    auto source = imageio::ImageSource::createWithPath(url.toLocalFile());
+    auto source = imageio::ImageSource::createWithPath(imageio::pathFromFileUrl(url));
     if (!source)
         return {};
     const int maxSide = std::max(1, std::max(box.width(), box.height()));

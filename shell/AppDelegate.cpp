@@ -1,4 +1,5 @@
 #include "AppDelegate.h"
+#include "foundation/ZBPathString.h"
 #include "shell/OutputJobs.h"
 
 #include "foundation/MainConfig.h"
@@ -111,7 +112,7 @@ bool AppDelegate::checkSupportForFilePath(const QString &path, const QStringList
 bool AppDelegate::checkSupportForFilePathUrl(const QUrl &url, const QStringList &extensions,
                                              const std::optional<QStringList> &types)
 {
-    return checkSupportForFilePath(url.toLocalFile(), extensions, types);
+    return checkSupportForFilePath(ZBPathString::pathWithFileURL(url), extensions, types);
 }
 
 bool AppDelegate::isGifFile(const ZBFileInfo &info)
@@ -186,8 +187,8 @@ QList<ZBPathString> AppDelegate::extractSupportedFiles(const QStringList &paths,
     for (const QString &folder : folders) {
         if (cacheBookmark
             && ZBBookmarkCache::defaultCache().securityScopedURLAllowingAccessToPath(folder).isEmpty())
-            ZBBookmarkCache::defaultCache().cacheSecurityScopedURL(QUrl::fromLocalFile(folder));
-        const auto files = PhotoSearchHandler::EnumDirectoryFiles(QUrl::fromLocalFile(folder), false, extensions,
+            ZBBookmarkCache::defaultCache().cacheSecurityScopedURL(ZBPathString::fileURLWithPath(folder));
+        const auto files = PhotoSearchHandler::EnumDirectoryFiles(ZBPathString::fileURLWithPath(folder), false, extensions,
                                                                   types, stopWhileFindFirst);
         if (files) {
             for (const ZBPathString &p : *files)
@@ -197,7 +198,7 @@ QList<ZBPathString> AppDelegate::extractSupportedFiles(const QStringList &paths,
 
     if (includeSubDir && result.isEmpty()) {
         for (const QString &folder : folders) {
-            const auto files = PhotoSearchHandler::EnumDirectoryFiles(QUrl::fromLocalFile(folder), true, extensions,
+            const auto files = PhotoSearchHandler::EnumDirectoryFiles(ZBPathString::fileURLWithPath(folder), true, extensions,
                                                                       types, true);
             if (files) {
                 for (const ZBPathString &p : *files)
@@ -211,7 +212,7 @@ QList<ZBPathString> AppDelegate::extractSupportedFiles(const QStringList &paths,
 QUrl AppDelegate::temporaryDirectoryUrlWithSubDir(const QString &subDir)
 {
     const QString path = temporaryDirectoryWithSubDir(subDir);
-    return path.isEmpty() ? QUrl() : QUrl::fromLocalFile(path + QLatin1Char('/'));
+    return path.isEmpty() ? QUrl() : ZBPathString::fileURLWithPath(path + QLatin1Char('/'));
 }
 
 QString AppDelegate::temporaryDirectoryWithSubDir(const QString &subDir)

@@ -1,4 +1,5 @@
 #include "shell/GuideWindowController.h"
+#include "foundation/ZBPathString.h"
 
 #include "kit/ZBCustomWindow.h"
 #include "kit/ZBSpinningIndicator.h"
@@ -47,7 +48,7 @@ void GuideWindowController::setShowGuide(bool show)
 QUrl GuideWindowController::guidePageUrl()
 {
     const QString path = Resources::filePath(QStringLiteral("help/index.html"));
-    return path.isEmpty() ? QUrl() : QUrl::fromLocalFile(path);
+    return path.isEmpty() ? QUrl() : ZBPathString::fileURLWithPath(path);
 }
 
 bool GuideWindowController::shouldOpenExternally(const QUrl &url)
@@ -137,8 +138,8 @@ void GuideWindowController::linkClicked(const QUrl &url)
     const QUrl resolved = m_webView->source().resolved(url);
     if (resolved.isLocalFile()) {
         // Pages of our own help folder stay in the sheet.
-        const QString helpDir = QFileInfo(QFileInfo(guidePageUrl().toLocalFile()).absolutePath()).canonicalFilePath();
-        const QString target = QFileInfo(resolved.toLocalFile()).canonicalFilePath();
+        const QString helpDir = QFileInfo(QFileInfo(ZBPathString::pathWithFileURL(guidePageUrl())).absolutePath()).canonicalFilePath();
+        const QString target = QFileInfo(ZBPathString::pathWithFileURL(resolved)).canonicalFilePath();
         if (!target.isEmpty() && target.startsWith(helpDir + QLatin1Char('/')))
             m_webView->setSource(resolved);
         return;

@@ -1,4 +1,5 @@
 #include "shell/HelpPages.h"
+#include "foundation/ZBPathString.h"
 
 #include "platform/Resources.h"
 
@@ -12,7 +13,7 @@ QUrl localHelpUrl(Page page)
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return {};
     static const char *const sections[] = {"guide", "faq", "support"};
-    QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
+    QUrl url = ZBPathString::fileURLWithPath(QFileInfo(path).absoluteFilePath());
     url.setFragment(QString::fromLatin1(sections[page < Guide || page > Support ? Guide : page]));
     return url;
 }

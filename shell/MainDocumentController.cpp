@@ -1,4 +1,5 @@
 #include "shell/MainDocumentController.h"
+#include "foundation/ZBPathString.h"
 
 #include "platform/UniformTypes.h"
 #include "platform/UserDefaults.h"
@@ -20,7 +21,7 @@ void noteInXbel(const QUrl &url)
 {
     const QString xbel = MainDocumentController::recentlyUsedXbelPath();
     QDir().mkpath(QFileInfo(xbel).absolutePath());
-    const QByteArray file = QFile::encodeName(xbel);
+    const QByteArray file = ZBPathString::fileSystemRepresentation(xbel);
     const QByteArray uri = url.toEncoded();
     GBookmarkFile *bookmarks = g_bookmark_file_new();
     GError *error = nullptr;
@@ -30,7 +31,7 @@ void noteInXbel(const QUrl &url)
         g_bookmark_file_free(bookmarks);
         return;
     }
-    QString mime = UniformTypes::typeOfFile(url.toLocalFile());
+    QString mime = UniformTypes::typeOfFile(ZBPathString::pathWithFileURL(url));
     if (mime.isEmpty())
         mime = QStringLiteral("application/octet-stream");
     g_bookmark_file_set_mime_type(bookmarks, uri.constData(), mime.toUtf8().constData());
@@ -63,7 +64,7 @@ void MainDocumentController::noteNewRecentDocumentURL(const QUrl &url)
         list.removeLast();
     QVariantList stored;
     for (const QUrl &u : list)
-        stored.append(u.toLocalFile());
+        stored.append(ZBPathString::pathWithFileURL(u));
     UserDefaults::standardUserDefaults().setObject(stored, kKey);
     UserDefaults::standardUserDefaults().synchronize();
     noteInXbel(url);
@@ -75,7 +76,7 @@ QList<QUrl> MainDocumentController::recentDocumentURLs() const
     for (const QVariant &v : UserDefaults::standardUserDefaults().arrayForKey(kKey)) {
         const QString path = v.toString();
         if (!path.isEmpty())
-            list.append(QUrl::fromLocalFile(path));
+            list.append(ZBPathString::fileURLWithPath(path));
     }
     return list;
 }

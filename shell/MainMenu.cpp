@@ -1,4 +1,5 @@
 #include "shell/MainMenu.h"
+#include "foundation/ZBPathString.h"
 
 #include "platform/Resources.h"
 #include "shell/AppDelegate.h"
@@ -74,7 +75,7 @@ void fillRecentMenu(MainWndController *c, QMenu *recent)
     if (!documents)
         return;
     for (const QUrl &url : documents->recentDocumentURLs()) {
-        const QString path = url.toLocalFile();
+        const QString path = ZBPathString::pathWithFileURL(url);
         QAction *item = recent->addAction(Resources::literalLabel(QFileInfo(path).fileName()));
         item->setToolTip(path);
         item->setProperty("recentDocument", true);

@@ -268,14 +268,14 @@ void MainWndController::setSaveAsDirByOpenPaths(const QStringList &paths)
     if (!dir)
         return;
     if (MainConfig *config = mainConfig())
-        config->setLastSaveAsDirUrl(QUrl::fromLocalFile(*dir));
+        config->setLastSaveAsDirUrl(ZBPathString::fileURLWithPath(*dir));
 }
 
 void MainWndController::addFileToRecent(const std::optional<QString> &path)
 {
     if (!path || path->isEmpty() || !m_documentController)
         return;
-    m_documentController->noteNewRecentDocumentURL(QUrl::fromLocalFile(*path));
+    m_documentController->noteNewRecentDocumentURL(ZBPathString::fileURLWithPath(*path));
 }
 
 bool MainWndController::doOpenFile(const QUrl &directory, bool fromSandboxAccessTips)
@@ -287,12 +287,12 @@ bool MainWndController::doOpenFile(const QUrl &directory, bool fromSandboxAccess
     // Without a folder asked for, the panel starts in the current file's folder.
     QUrl start = directory;
     if (!start.isValid() && m_navigateController && m_navigateController->curFilePath())
-        start = QUrl::fromLocalFile(QFileInfo(m_navigateController->curFilePath()->path()).absolutePath());
+        start = ZBPathString::fileURLWithPath(QFileInfo(m_navigateController->curFilePath()->path()).absolutePath());
     if (panel->runModalOpenPanelWithDirectory(start, offerChoice, offerChoice) != 1)
         return false;
     QStringList paths;
     for (const QUrl &url : panel->openFileURLs())
-        paths.append(url.toLocalFile());
+        paths.append(ZBPathString::pathWithFileURL(url));
     openFiles(paths, offerChoice && panel->includeSubDir());
     return true;
 }
@@ -324,7 +324,7 @@ QStringList MainWndController::resolvingSymlinks(const QStringList &paths)
     out.reserve(paths.size());
     for (const QString &path : paths) {
         // By bytes, so that names that are not UTF-8 keep theirs.
-        const QString absolute = path.startsWith(u'/') ? QDir::cleanPath(path) : QDir::cleanPath(QDir::currentPath() + u'/' + path);
+        const QString absolute = QDir::cleanPath(ZBPathString::absolutePath(path));
         char resolved[PATH_MAX];
         if (::realpath(ZBPathString::fileSystemRepresentation(absolute).constData(), resolved))
             out.append(ZBPathString::stringWithFileSystemRepresentation(QByteArray(resolved)));

@@ -1,6 +1,11 @@
 #include "shell/OutputJobs.h"
 
-#include <QFile>
+#include "foundation/ZBPathString.h"
+#include "foundation/ZBPathTools.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace OutputJobs {
 
@@ -14,22 +19,35 @@ void waitUntilAllOperationsAreFinished() { queue().waitUntilAllOperationsAreFini
 
 bool copyFileInto(const QString &source, const QString &target)
 {
-    QFile in(source);
-    QFile out(target);
-    bool ok = in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    // By the paths' own bytes: a name that is not UTF-8 is the file it names.
+    const int in = ::open(ZBPathString::fileSystemRepresentation(source).constData(), O_RDONLY | O_CLOEXEC);
+    const int out = in < 0 ? -1
+                           : ::open(ZBPathString::fileSystemRepresentation(target).constData(),
+                                    O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
+    bool ok = in >= 0 && out >= 0;
     while (ok) {
         char buffer[1 << 16];
-        const qint64 n = in.read(buffer, sizeof buffer);
+        const ssize_t n = ::read(in, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n <= 0) {
-            ok = n == 0 && out.flush();
+            ok = n == 0;
             break;
         }
-        ok = out.write(buffer, n) == n;
+        for (ssize_t done = 0; ok && done < n;) {
+            const ssize_t w = ::write(out, buffer + done, size_t(n - done));
+            if (w < 0 && errno == EINTR)
+                continue;
+            ok = w > 0;
+            done += w > 0 ? w : 0;
+        }
     }
-    if (!ok) {
-        out.close();
-        QFile::remove(target);
-    }
+    if (in >= 0)
+        ::close(in);
+    if (out >= 0 && ::close(out) != 0)
+        ok = false;
+    if (!ok)
+        ZBPathTools::removeFile(target);
     return ok;
 }
 

@@ -3,6 +3,7 @@
 #include "foundation/ImageScaleType.h"
 #include "foundation/ZBBlockOperation.h"
 #include "foundation/ZBExifInfoFormat.h"
+#include "foundation/ZBPathTools.h"
 #include "foundation/ZBPerformSelectorWrapper.h"
 #include "kit/ZBNineSliceImageRep.h"
 #include "kit/ZBNineSliceImageView.h"
@@ -304,7 +305,7 @@ void PropertiesWindowController::updateFileInfo()
     const ZBNavFileInfoPtr info = m_navigate ? m_navigate->curFileInfo() : nullptr;
     const ZBFileImgBaseInfoPtr header = info ? info->imgBaseInfo() : nullptr;
     // A file that vanished since its header was read shows its name only.
-    if (!header || !QFileInfo::exists(info->filePath().path())) {
+    if (!header || !ZBPathTools::isRegularFile(info->filePath().path())) {
         for (int type = 1; type <= 18; ++type)
             setValue(type, kNone);
         return;

@@ -1,4 +1,5 @@
 #include "shell/SingleInstance.h"
+#include "foundation/ZBPathString.h"
 
 #include <QDir>
 #include <QFile>
@@ -86,7 +87,7 @@ bool SingleInstance::listen()
     // Only the holder of the lock serves; it keeps the lock until it ends, so a
     // socket file found while holding it was left by a process that is gone.
     if (m_lockFd < 0) {
-        const QByteArray lockPath = QFile::encodeName(m_socketPath + QStringLiteral(".lock"));
+        const QByteArray lockPath = ZBPathString::fileSystemRepresentation(m_socketPath + QStringLiteral(".lock"));
         const int fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd < 0)
             return false;

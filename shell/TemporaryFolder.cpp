@@ -1,4 +1,5 @@
 #include "TemporaryFolder.h"
+#include "foundation/ZBPathString.h"
 
 #include "foundation/ZBPathTools.h"
 
@@ -17,7 +18,7 @@ namespace {
 bool isOwnRealFolder(const QString &path, bool privateMode)
 {
     struct stat st;
-    const QByteArray p = QFile::encodeName(path);
+    const QByteArray p = ZBPathString::fileSystemRepresentation(path);
     if (lstat(p.constData(), &st) != 0)
         return false;
     if (!S_ISDIR(st.st_mode) || st.st_uid != geteuid())
@@ -30,7 +31,7 @@ bool isOwnRealFolder(const QString &path, bool privateMode)
 // Creates path (one level) with the given mode, or accepts our own real folder there.
 bool makeFolder(const QString &path, mode_t mode, bool privateMode)
 {
-    const QByteArray p = QFile::encodeName(path);
+    const QByteArray p = ZBPathString::fileSystemRepresentation(path);
     if (mkdir(p.constData(), mode) != 0 && errno != EEXIST)
         return false;
     return isOwnRealFolder(path, privateMode);
@@ -108,6 +109,6 @@ void TemporaryFolder::emptyOwnSubfolders()
     for (const QString &name : ownSubfolders()) {
         const QString folder = m_root + QLatin1Char('/') + name;
         if (isOwnRealFolder(folder, false))
-            ZBPathTools::removeAllFilesUnderDirectory(QUrl::fromLocalFile(folder));
+            ZBPathTools::removeAllFilesUnderDirectory(ZBPathString::fileURLWithPath(folder));
     }
 }

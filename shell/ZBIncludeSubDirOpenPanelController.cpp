@@ -1,4 +1,5 @@
 #include "shell/ZBIncludeSubDirOpenPanelController.h"
+#include "foundation/ZBPathString.h"
 
 #include "foundation/MainConfig.h"
 #include "platform/Resources.h"
@@ -105,14 +106,14 @@ int ZBIncludeSubDirOpenPanelController::runModalOpenPanelWithDirectory(const QUr
             grid->addWidget(m_checkBox, grid->rowCount(), 0, 1, grid->columnCount());
     }
     if (directory.isValid() && directory.isLocalFile())
-        panel->setDirectory(directory.toLocalFile());
+        panel->setDirectory(ZBPathString::pathWithFileURL(directory));
 
     m_openPanel = std::move(panel);
     const int result = ZBOpenPanelWrapper().runModalForOpenPanel(*m_openPanel);
     m_openFileURLs.clear();
     if (result == 1) {
         for (const QString &path : m_openPanel->selectedFiles())
-            m_openFileURLs.append(QUrl::fromLocalFile(path));
+            m_openFileURLs.append(ZBPathString::fileURLWithPath(ZBPathString::pathWithQtPath(path)));
         if (canChooseSubDirectory) {
             AppDelegate *delegate = AppDelegate::sharedDelegate();
             if (delegate && delegate->mainConfig())

@@ -1,4 +1,5 @@
 #include "shell/ZBMainWndContentView.h"
+#include "foundation/ZBPathString.h"
 
 #include "foundation/MainConfig.h"
 #include "kit/ZBNineSliceImageView.h"
@@ -152,7 +153,7 @@ ZBMainWndContentView::DraggingInfo ZBMainWndContentView::infoFor(const QDropEven
     if (mime && mime->hasUrls()) {
         for (const QUrl &url : mime->urls()) {
             if (url.isLocalFile())
-                info.fileNames.append(url.toLocalFile());
+                info.fileNames.append(ZBPathString::pathWithFileURL(url));
         }
     }
     info.hasFileNames = !info.fileNames.isEmpty();

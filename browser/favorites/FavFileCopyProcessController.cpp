@@ -2,6 +2,8 @@
 
 #include "editing/batch/BatchOutput.h"
 #include "foundation/ZBBlockOperation.h"
+#include "foundation/ZBPathString.h"
+#include "foundation/ZBPathTools.h"
 #include "kit/ZBAlertSheet.h"
 #include "kit/ZBNineSliceImageRep.h"
 #include "kit/ZBProgressBar.h"
@@ -17,6 +19,8 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -106,7 +110,7 @@ int FavFileCopyProcessController::copyFile(const ZBPathString &file, const QStri
                                            const std::function<bool()> &cancelled, QString *destination)
 {
     const QString name = QFileInfo(file.path()).fileName();
-    if (name.isEmpty() || !QFileInfo(file.path()).isFile())
+    if (name.isEmpty() || !ZBPathTools::isRegularFile(file.path()))
         return -1;
     const QString temp = BatchOutput::temporaryPathFor(directory, name);
     if (temp.isEmpty())
@@ -115,12 +119,12 @@ int FavFileCopyProcessController::copyFile(const ZBPathString &file, const QStri
     if (copied != 0)
         return copied;   // the partial temporary file is already gone
     if (cancelled && cancelled()) {
-        QFile::remove(temp);
+        ZBPathTools::removeFile(temp);
         return -2;
     }
     const QString placed = BatchOutput::placeOnFreeName(temp, directory, name);
     if (placed.isEmpty()) {
-        QFile::remove(temp);
+        ZBPathTools::removeFile(temp);
         return -1;
     }
     if (destination)
@@ -133,9 +137,9 @@ void FavFileCopyProcessController::beginCopyFiles(const QList<ZBPathString> &fil
 {
     if (directory.isEmpty() || filePaths.isEmpty() || isCopyingFiles())
         return;
-    const QFileInfo info(directory);
-    if (info.exists() || info.isSymLink()) {
-        if (!info.isDir())
+    struct stat st;
+    if (::lstat(ZBPathString::fileSystemRepresentation(directory).constData(), &st) == 0) {
+        if (!ZBPathTools::isDirectory(directory))
             return;
     } else if (!QDir().mkpath(directory)) {
         return;

@@ -1,4 +1,6 @@
 #include "browser/favorites/FavoriteViewController.h"
+#include "foundation/ZBPathString.h"
+#include "foundation/ZBPathTools.h"
 
 #include "browser/favorites/FavFileCopyProcessController.h"
 #include "shell/ShareSelectWebsiteViewController.h"
@@ -63,7 +65,7 @@ bool folderWritable(const QString &folder)
 {
     if (writableCheck())
         return writableCheck()(folder);
-    return QFileInfo(folder).isDir() && ::access(QFile::encodeName(folder).constData(), W_OK | X_OK) == 0;
+    return ZBPathTools::isDirectory(folder) && ::access(ZBPathString::fileSystemRepresentation(folder).constData(), W_OK | X_OK) == 0;
 }
 
 // One favorite as the grid sees it.
@@ -488,12 +490,12 @@ qsizetype FavoriteViewController::numberOfSlideshowItems() const { return m_coll
 QUrl FavoriteViewController::slideshowItemAtIndex(qsizetype index) const
 {
     const QList<FavImageBrowserItemPtr> &items = m_collection.items();
-    return index >= 0 && index < items.size() ? QUrl::fromLocalFile(items[index]->filePath().path()) : QUrl();
+    return index >= 0 && index < items.size() ? ZBPathString::fileURLWithPath(items[index]->filePath().path()) : QUrl();
 }
 
 QString FavoriteViewController::nameOfSlideshowItemAtIndex(qsizetype index) const
 {
-    return QFileInfo(slideshowItemAtIndex(index).toLocalFile()).fileName();
+    return QFileInfo(ZBPathString::pathWithFileURL(slideshowItemAtIndex(index))).fileName();
 }
 
 void FavoriteViewController::doPrint()
@@ -573,7 +575,7 @@ void FavoriteViewController::doSaveAs()
         return;
     MainConfig *config = mainConfig();
     const QUrl last = config ? config->lastSaveDirUrlForFavFile() : QUrl();
-    const QString start = last.isLocalFile() ? last.toLocalFile() : QString();
+    const QString start = last.isLocalFile() ? ZBPathString::pathWithFileURL(last) : QString();
     QString folder;
     if (exportChooser()) {
         folder = exportChooser()(start);
@@ -587,14 +589,14 @@ void FavoriteViewController::doSaveAs()
             panel.setDirectory(start);
         ZBOpenPanelWrapper wrapper;
         if (wrapper.runModalForOpenPanel(panel) == 1 && !panel.selectedFiles().isEmpty())
-            folder = panel.selectedFiles().first();
+            folder = ZBPathString::pathWithQtPath(panel.selectedFiles().first());
     }
     if (folder.isEmpty())
         return;
     std::weak_ptr<bool> alive = m_alive;
     if (folderWritable(folder)) {
         if (config)
-            config->setLastSaveDirUrlForFavFile(QUrl::fromLocalFile(folder));
+            config->setLastSaveDirUrlForFavFile(ZBPathString::fileURLWithPath(folder));
         performAfterDelay(0, [this, alive, folder] {
             if (!alive.expired())
                 beginCopyFilesToDirectory(folder);

@@ -4,6 +4,7 @@
 
 #include "foundation/ImageScaleType.h"
 #include "foundation/PublicObject.h"
+#include "foundation/ZBPathTools.h"
 #include "foundation/ZBPerformSelectorWrapper.h"
 #include "foundation/ZBPhotoLoader.h"
 #include "platform/NotificationCenter.h"
@@ -36,7 +37,7 @@ void FavoritesCollection::restore()
     for (const QVariant &v : m_store->arrayForKey(settingsKey())) {
         const QString s = v.toString();
         const ZBPathString path(s);
-        if (s.isEmpty() || m_dict.contains(path) || !QFileInfo(s).isFile())
+        if (s.isEmpty() || m_dict.contains(path) || !ZBPathTools::isRegularFile(s))
             continue;
         auto item = std::make_shared<FavImageBrowserItem>(path);
         m_items.append(item);

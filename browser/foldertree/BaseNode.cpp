@@ -6,6 +6,9 @@
 #include <QFileInfo>
 #include <algorithm>
 
+#include <dirent.h>
+#include <sys/stat.h>
+
 BaseNode::BaseNode() : m_nodeTitle(QStringLiteral("BaseNode Untitled")) {}
 
 void BaseNode::setLeaf(bool leaf)
@@ -67,8 +70,8 @@ ChildNode::ChildNode(bool leaf)
 
 QString ChildNode::displayNameAtPath(const QString &path)
 {
-    const QString name = QFileInfo(path).fileName();
-    return name.isEmpty() ? path : name;
+    const QString name = ZBPathString::lastPathComponent(path);
+    return ZBPathString::displayString(name.isEmpty() ? path : name);
 }
 
 bool ChildNode::buildChildren()
@@ -82,14 +85,24 @@ bool ChildNode::buildChildren()
     m_listed = true;
 
     QList<ChildNodePtr> found;
-    const QFileInfoList entries =
-        QDir(m_urlString).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::NoSort);
-    for (const QFileInfo &entry : entries) {
-        if (entry.fileName().startsWith(QLatin1Char('.')) || !entry.isDir())
-            continue;
+    // By the names' own bytes: a folder name that is not UTF-8 stays its folder.
+    const QByteArray folder = ZBPathString::fileSystemRepresentation(ZBPathString::absolutePath(m_urlString));
+    QList<QString> subfolders;
+    if (DIR *dir = ::opendir(folder.constData())) {
+        while (const dirent *entry = ::readdir(dir)) {
+            if (entry->d_name[0] == '.')
+                continue;
+            const QByteArray path = folder.endsWith('/') ? folder + entry->d_name : folder + '/' + entry->d_name;
+            struct stat st;
+            if (::stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode))
+                subfolders.append(QDir::cleanPath(ZBPathString::stringWithFileSystemRepresentation(path)));
+        }
+        ::closedir(dir);
+    }
+    for (const QString &path : subfolders) {
         auto child = std::make_shared<ChildNode>();
-        child->setURL(entry.absoluteFilePath());
-        child->setNodeTitle(displayNameAtPath(entry.absoluteFilePath()));
+        child->setURL(path);
+        child->setNodeTitle(displayNameAtPath(path));
         child->setRootString(m_rootString);
         found.append(child);
     }

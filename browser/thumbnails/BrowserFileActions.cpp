@@ -1,4 +1,5 @@
 #include "browser/thumbnails/BrowserFileActions.h"
+#include "foundation/ZBPathString.h"
 
 #include "foundation/MainConfig.h"
 #include "platform/NotificationCenter.h"
@@ -47,7 +48,7 @@ std::unique_ptr<QMimeData> mimeDataForFiles(const QList<ZBPathString> &paths)
     QList<QUrl> urls;
     QByteArray gnome("copy");
     for (const ZBPathString &p : paths) {
-        const QUrl url = QUrl::fromLocalFile(p.path());
+        const QUrl url = ZBPathString::fileURLWithPath(p.path());
         urls.append(url);
         gnome += '\n' + url.toEncoded();
     }
@@ -72,7 +73,7 @@ void revealFiles(const QList<ZBPathString> &paths)
         return;
     QStringList uris;
     for (const ZBPathString &p : paths)
-        uris.append(QString::fromUtf8(QUrl::fromLocalFile(p.path()).toEncoded()));
+        uris.append(QString::fromLatin1(ZBPathString::fileURI(p.path())));
     QDBusConnection bus = QDBusConnection::sessionBus();
     const QString service = QStringLiteral("org.freedesktop.FileManager1");
     if (bus.isConnected() && bus.interface() && bus.interface()->isServiceRegistered(service).value()) {
@@ -82,7 +83,8 @@ void revealFiles(const QList<ZBPathString> &paths)
         bus.asyncCall(call);
         return;
     }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(paths.first().path()).absolutePath()));
+    QDesktopServices::openUrl(ZBPathString::fileURLWithPath(
+        ZBPathString::stringByDeletingLastPathComponent(ZBPathString::absolutePath(paths.first().path()))));
 }
 
 QList<ZBPathString> trashFiles(const QList<ZBPathString> &paths, QWidget *parent)

@@ -3,13 +3,54 @@
 #include "platform/MainThread.h"
 #include "shell/AppDelegate.h"
 
+#include "foundation/ZBPathString.h"
+
 #include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
 #include <thread>
 
+#include <dirent.h>
+#include <memory>
+#include <sys/stat.h>
+
 namespace {
 thread_local std::function<void(const QString &)> *t_entryHook = nullptr;
+
+// The files of a folder (and its subfolders), by the names' own bytes: hidden
+// entries are skipped, links to files are listed under their own path, links
+// to folders are not entered. False when cancelled.
+bool listFiles(const QByteArray &folder, bool subfolders, const std::atomic<bool> &cancelled,
+               const std::function<void(const QString &)> &take)
+{
+    std::unique_ptr<DIR, int (*)(DIR *)> dir(::opendir(folder.constData()), ::closedir);
+    if (!dir)
+        return true;
+    QList<QByteArray> inner;
+    while (const dirent *entry = ::readdir(dir.get())) {
+        if (cancelled.load())
+            return false;
+        if (entry->d_name[0] == '.')
+            continue;
+        const QByteArray path = folder.endsWith('/') ? folder + entry->d_name : folder + '/' + entry->d_name;
+        struct stat st;
+        if (::lstat(path.constData(), &st) != 0)
+            continue;
+        if (S_ISDIR(st.st_mode)) {
+            if (subfolders)
+                inner.append(path);
+            continue;
+        }
+        if (S_ISLNK(st.st_mode) && (::stat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode)))
+            continue;
+        if (S_ISREG(st.st_mode))
+            take(ZBPathString::stringWithFileSystemRepresentation(path));
+    }
+    dir.reset();
+    for (const QByteArray &sub : inner)
+        if (!listFiles(sub, true, cancelled, take))
+            return false;
+    return true;
+}
 }
 
 struct ThumbnailFolderScan::State {
@@ -22,18 +63,15 @@ std::optional<ThumbnailFolderScan::Result> ThumbnailFolderScan::scanFolder(const
                                                                            const std::atomic<bool> &cancelled)
 {
     QList<ZBPathString> found;
-    const QDir::Filters filters = QDir::Files | QDir::NoDotAndDotDot;
-    QDirIterator it(folder, filters,
-                    settings.includeSubfolders ? QDirIterator::Subdirectories : QDirIterator::NoIteratorFlags);
-    while (it.hasNext()) {
-        if (cancelled.load())
-            return std::nullopt;
-        const QString path = it.next();
-        if (t_entryHook && *t_entryHook)
-            (*t_entryHook)(path);
-        if (AppDelegate::checkSupportForFilePath(path, settings.extensions, settings.types))
-            found.append(ZBPathString(path, false));
-    }
+    const bool complete = listFiles(ZBPathString::fileSystemRepresentation(folder), settings.includeSubfolders, cancelled,
+                                    [&](const QString &path) {
+                                        if (t_entryHook && *t_entryHook)
+                                            (*t_entryHook)(path);
+                                        if (AppDelegate::checkSupportForFilePath(path, settings.extensions, settings.types))
+                                            found.append(ZBPathString(path, false));
+                                    });
+    if (!complete)
+        return std::nullopt;
     auto list = std::make_shared<NavSortFileInfoList>();
     list->appendFilePaths(found, settings.sortType);
     if (cancelled.load())

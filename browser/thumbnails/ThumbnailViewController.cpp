@@ -1,4 +1,5 @@
 #include "browser/thumbnails/ThumbnailViewController.h"
+#include "foundation/ZBPathString.h"
 
 #include "browser/thumbnails/BrowserFileActions.h"
 #include "foundation/MainConfig.h"
@@ -566,12 +567,12 @@ qsizetype ThumbnailViewController::numberOfSlideshowItems() const { return conte
 QUrl ThumbnailViewController::slideshowItemAtIndex(qsizetype index) const
 {
     const QList<ZBPathString> c = contents();
-    return index >= 0 && index < c.size() ? QUrl::fromLocalFile(c[index].path()) : QUrl();
+    return index >= 0 && index < c.size() ? ZBPathString::fileURLWithPath(c[index].path()) : QUrl();
 }
 
 QString ThumbnailViewController::nameOfSlideshowItemAtIndex(qsizetype index) const
 {
-    return QFileInfo(slideshowItemAtIndex(index).toLocalFile()).fileName();
+    return QFileInfo(ZBPathString::pathWithFileURL(slideshowItemAtIndex(index))).fileName();
 }
 
 // ---------------------------------------------------------------- pinning
@@ -587,14 +588,14 @@ void ThumbnailViewController::addButtonClicked()
     const int result = dialog.exec();
     ZBEventMonitorCenter::eventMonitorCenter().decreaseCountForIgnoreEscKey();
     if (result == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-        addFolder(dialog.selectedFiles().first());
+        addFolder(ZBPathString::pathWithQtPath(dialog.selectedFiles().first()));
 }
 
 void ThumbnailViewController::addFolder(const QString &path)
 {
     if (path.isEmpty())
         return;
-    ZBBookmarkCache::defaultCache().cacheSecurityScopedURL(QUrl::fromLocalFile(path));
+    ZBBookmarkCache::defaultCache().cacheSecurityScopedURL(ZBPathString::fileURLWithPath(path));
     MainConfig *config = mainConfig();
     if (!config)
         return;

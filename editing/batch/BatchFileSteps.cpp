@@ -8,6 +8,7 @@
 #include "foundation/ZBImageTools.h"
 #include "foundation/ZBPhotoLoader.h"
 #include "foundation/ZBOrientationTransform.h"
+#include "foundation/ZBPathTools.h"
 #include "platform/OperationQueue.h"
 #include "platform/UniformTypes.h"
 #include "platform/imageio/PixelBuffer.h"
@@ -56,7 +57,7 @@ QString folderOf(const QString &path)
 void removeIfThere(const QString &path)
 {
     if (!path.isEmpty())
-        QFile::remove(path);
+        ZBPathTools::removeFile(path);
 }
 
 // Writes an output into a hidden temporary file of the folder with write(),

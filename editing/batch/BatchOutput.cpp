@@ -1,4 +1,5 @@
 #include "editing/batch/BatchOutput.h"
+#include "foundation/ZBPathString.h"
 
 #include "foundation/ZBPathTools.h"
 
@@ -24,7 +25,7 @@ QString join(const QString &folder, const QString &name)
 bool exists(const QString &path)
 {
     struct stat st;
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+    return ::lstat(ZBPathString::fileSystemRepresentation(path).constData(), &st) == 0;
 }
 
 } // namespace
@@ -43,7 +44,7 @@ QString temporaryPathFor(const QString &folder, const QString &outputName)
 
 int copyFile(const QString &from, const QString &to, const std::function<bool()> &cancelled)
 {
-    const int in = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC);
+    const int in = ::open(ZBPathString::fileSystemRepresentation(from).constData(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
         return -1;
     struct stat st;
@@ -51,7 +52,7 @@ int copyFile(const QString &from, const QString &to, const std::function<bool()>
         ::close(in);
         return -1;
     }
-    const int out = ::open(QFile::encodeName(to).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int out = ::open(ZBPathString::fileSystemRepresentation(to).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (out < 0) {
         ::close(in);
         return -1;
@@ -95,15 +96,15 @@ int copyFile(const QString &from, const QString &to, const std::function<bool()>
         result = -1;
     ::close(in);
     if (result != 0)
-        ::unlink(QFile::encodeName(to).constData());
+        ::unlink(ZBPathString::fileSystemRepresentation(to).constData());
     else
-        ::chmod(QFile::encodeName(to).constData(), st.st_mode & 0777);
+        ::chmod(ZBPathString::fileSystemRepresentation(to).constData(), st.st_mode & 0777);
     return result;
 }
 
 QString placeOnFreeName(const QString &temp, const QString &folder, const QString &name)
 {
-    return ZBPathTools::moveFileToWritableFilePathInDirectory(temp, QUrl::fromLocalFile(join(folder, QString())), name);
+    return ZBPathTools::moveFileToWritableFilePathInDirectory(temp, ZBPathString::fileURLWithPath(join(folder, QString())), name);
 }
 
 QString placeOnNumberedName(const QString &temp, const QString &folder,
@@ -124,9 +125,9 @@ QString placeOnNumberedName(const QString &temp, const QString &folder,
 
 QString canonicalFolder(const QString &folder)
 {
-    const QString c = QFileInfo(folder).canonicalFilePath();
-    if (!c.isEmpty())
-        return c;
+    const QString resolved = ZBPathTools::resolvedPath(folder);
+    if (!resolved.isEmpty())
+        return resolved;
     QString p = folder;
     while (p.size() > 1 && p.endsWith(QLatin1Char('/')))
         p.chop(1);

@@ -1,4 +1,5 @@
 #include "editing/batch/BatchRenameWorker.h"
+#include "foundation/ZBPathString.h"
 
 #include "foundation/ZBPathTools.h"
 
@@ -13,7 +14,7 @@ namespace {
 bool exists(const QString &path)
 {
     struct stat st;
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+    return ::lstat(ZBPathString::fileSystemRepresentation(path).constData(), &st) == 0;
 }
 
 QString folderOf(const QString &path)

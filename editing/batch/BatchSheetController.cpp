@@ -1,4 +1,6 @@
 #include "editing/batch/BatchSheetController.h"
+#include "foundation/ZBPathString.h"
+#include "foundation/ZBPathTools.h"
 
 #include "foundation/ZBBlockOperation.h"
 #include "foundation/ZBBookmarkCache.h"
@@ -42,8 +44,7 @@ std::function<QString(const QString &)> &folderChooserForTesting()
 
 bool writableFolder(const QString &path)
 {
-    const QFileInfo info(path);
-    return info.isDir() && ::access(QFile::encodeName(path).constData(), W_OK | X_OK) == 0;
+    return ZBPathTools::isDirectory(path) && ::access(ZBPathString::fileSystemRepresentation(path).constData(), W_OK | X_OK) == 0;
 }
 
 } // namespace
@@ -273,7 +274,7 @@ QString BatchSheetController::browseFolder(const QString &startPath, bool isSave
             panel.setDirectory(startPath);
         ZBOpenPanelWrapper wrapper;
         if (wrapper.runModalForOpenPanel(panel) == 1 && !panel.selectedFiles().isEmpty())
-            chosen = panel.selectedFiles().first();
+            chosen = ZBPathString::pathWithQtPath(panel.selectedFiles().first());
     }
     if (chosen.isEmpty())
         return QString();
@@ -287,7 +288,7 @@ QString BatchSheetController::browseFolder(const QString &startPath, bool isSave
             0);
         return QString();
     }
-    ZBBookmarkCache::defaultCache().cacheSecurityScopedURL(QUrl::fromLocalFile(chosen));
+    ZBBookmarkCache::defaultCache().cacheSecurityScopedURL(ZBPathString::fileURLWithPath(chosen));
     return chosen;
 }
 

@@ -1,4 +1,5 @@
 #include "editing/crop/CropViewController.h"
+#include "foundation/ZBPathString.h"
 
 #include "editing/crop/CropGeometry.h"
 #include "foundation/MainConfig.h"
@@ -1159,7 +1160,7 @@ void CropViewController::doCopy()
                                  if (alive.expired() || result != 0)
                                      return;
                                  auto *data = new QMimeData;
-                                 data->setUrls({QUrl::fromLocalFile(path)});
+                                 data->setUrls({ZBPathString::fileURLWithPath(path)});
                                  if (image)
                                      data->setImageData(image->convertToImage().copy());
                                  QGuiApplication::clipboard()->setMimeData(data);
@@ -1254,7 +1255,7 @@ void CropViewController::doSaveAs()
     NavigateController *nav = navigate();
     if (!nav || !nav->curFilePath())
         return;
-    const QUrl src = QUrl::fromLocalFile(nav->curFilePath()->path());
+    const QUrl src = ZBPathString::fileURLWithPath(nav->curFilePath()->path());
     MainConfig *config = mainConfig();
     const QUrl dir = config ? config->lastSaveAsDirUrl() : QUrl();
     std::weak_ptr<bool> alive = m_alive;
@@ -1262,8 +1263,8 @@ void CropViewController::doSaveAs()
         if (alive.expired() || !ok || !url.isLocalFile())
             return;
         if (MainConfig *c = mainConfig())
-            c->setLastSaveAsDirUrl(QUrl::fromLocalFile(QFileInfo(url.toLocalFile()).absolutePath()));
-        saveCropImageToFile(url.toLocalFile(), params);
+            c->setLastSaveAsDirUrl(ZBPathString::fileURLWithPath(QFileInfo(ZBPathString::pathWithFileURL(url)).absolutePath()));
+        saveCropImageToFile(ZBPathString::pathWithFileURL(url), params);
     };
     QWidget *window = m_view ? m_view->window() : nullptr;
     if (saveAsPanelOverride()) {
@@ -1286,7 +1287,7 @@ void CropViewController::saveCropImageToFile(const QString &path, const std::opt
                                      return;
                                  // The viewer lists the written file after the current one and shows it.
                                  if (NavigateController *nav = navigate())
-                                     nav->endSaveCurFileToPath(QUrl::fromLocalFile(path), 0, true, nullptr);
+                                     nav->endSaveCurFileToPath(ZBPathString::fileURLWithPath(path), 0, true, nullptr);
                                  backToViewMode();
                              });
 }

@@ -1,4 +1,5 @@
 #include "editing/edit/EditViewController.h"
+#include "foundation/ZBPathString.h"
 
 #include "editing/edit/EditPreviewGeometry.h"
 #include "editing/edit/EditSavePanel.h"
@@ -275,7 +276,7 @@ void EditViewController::doSaveAs()
         return;
     NavigateController *nav = m_mainWndController ? m_mainWndController->navigateController() : nullptr;
     const ZBNavFileInfoPtr source = nav ? nav->curFileInfo() : nullptr;
-    const QUrl srcUrl = source ? QUrl::fromLocalFile(source->filePath().path()) : QUrl();
+    const QUrl srcUrl = source ? ZBPathString::fileURLWithPath(source->filePath().path()) : QUrl();
     MainConfig *config = mainConfig();
     const QUrl dirUrl = config ? config->lastSaveAsDirUrl() : QUrl();
     SavePanelRunner runner = savePanelRunner() ? savePanelRunner() : SavePanelRunner(&EditSavePanel::run);
@@ -285,8 +286,8 @@ void EditViewController::doSaveAs()
                if (alive.expired() || !ok)
                    return;
                if (MainConfig *c = mainConfig())
-                   c->setLastSaveAsDirUrl(QUrl::fromLocalFile(QFileInfo(fileUrl.toLocalFile()).absolutePath()));
-               saveEditImageToFile(fileUrl.toLocalFile(), parameters);
+                   c->setLastSaveAsDirUrl(ZBPathString::fileURLWithPath(QFileInfo(ZBPathString::pathWithFileURL(fileUrl)).absolutePath()));
+               saveEditImageToFile(ZBPathString::pathWithFileURL(fileUrl), parameters);
            });
 }
 
@@ -388,7 +389,7 @@ void EditViewController::showSavedFileInViewer(const QString &path)
     if (!nav)
         return;
     // Listed after the current file and made current.
-    nav->endSaveCurFileToPath(QUrl::fromLocalFile(path), SaveDone, true, nullptr);
+    nav->endSaveCurFileToPath(ZBPathString::fileURLWithPath(path), SaveDone, true, nullptr);
 }
 
 void EditViewController::showSaveFailure()

@@ -161,7 +161,7 @@ bool AtomicFile::writeFile(const QString &path, const QByteArray &data, QString 
         return false;
     }
     // Made absolute by string, so that bytes carried in the name stay as they are.
-    const QString targetPath = path.startsWith(u'/') ? path : QDir::currentPath() + u'/' + path;
+    const QString targetPath = absolutePath(path);
     QByteArray target = fileSystemName(targetPath);
 
     struct stat st;

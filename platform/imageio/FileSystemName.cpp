@@ -2,6 +2,12 @@
 
 #include <QUtf8StringView>
 
+#include <cerrno>
+#include <dirent.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace imageio {
 
 namespace {
@@ -105,6 +111,142 @@ QString displayFileName(const QString &path)
         if (isCarriedByte(chars, i))
             out[i] = QChar(char16_t(chars[i].unicode() - 0xDC00));
     return out;
+}
+
+namespace {
+
+// The characters a URI path carries as they are: the unreserved ones, the
+// sub-delimiters, ':', '@' and the slash.
+bool keptInUriPath(uchar c)
+{
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
+        return true;
+    return c && QByteArrayView("-._~!$&'()*+,;=:@/").contains(char(c));
+}
+
+QByteArray workingFolder()
+{
+    QByteArray buffer(4096, Qt::Uninitialized);
+    while (!::getcwd(buffer.data(), size_t(buffer.size()))) {
+        if (errno != ERANGE || buffer.size() > (1 << 20))
+            return QByteArray("/");
+        buffer.resize(buffer.size() * 2);
+    }
+    buffer.truncate(qsizetype(qstrlen(buffer.constData())));
+    return buffer;
+}
+
+bool exists(const QByteArray &bytes)
+{
+    struct stat st;
+    return ::lstat(bytes.constData(), &st) == 0;
+}
+
+} // namespace
+
+QString absolutePath(const QString &path)
+{
+    if (path.startsWith(u'/'))
+        return path;
+    return stringFromFileSystemName(workingFolder()) + u'/' + path;
+}
+
+QByteArray fileUri(const QString &path)
+{
+    QByteArray bytes = fileSystemName(path);
+    if (!bytes.startsWith('/'))
+        bytes = workingFolder() + '/' + bytes;
+    QByteArray out("file://");
+    out.reserve(out.size() + bytes.size() * 3);
+    static const char hex[] = "0123456789ABCDEF";
+    for (const char ch : std::as_const(bytes)) {
+        const uchar c = uchar(ch);
+        if (keptInUriPath(c)) {
+            out += ch;
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+QUrl fileUrl(const QString &path)
+{
+    return QUrl::fromEncoded(fileUri(path), QUrl::StrictMode);
+}
+
+QString pathFromFileUri(const QByteArray &uri)
+{
+    if (!uri.startsWith("file:"))
+        return QString();
+    QByteArray rest = uri.mid(5);
+    if (rest.startsWith("//")) {
+        // An authority: none or this machine.
+        const qsizetype slash = rest.indexOf('/', 2);
+        const QByteArray host = rest.mid(2, slash < 0 ? -1 : slash - 2);
+        if (!host.isEmpty() && host != "localhost")
+            return QString();
+        rest = slash < 0 ? QByteArray() : rest.mid(slash);
+    }
+    const qsizetype end = rest.indexOf('#') >= 0 ? rest.indexOf('#') : rest.size();
+    rest.truncate(end);
+    if (const qsizetype query = rest.indexOf('?'); query >= 0)
+        rest.truncate(query);
+    if (!rest.startsWith('/'))
+        return QString();
+    return stringFromFileSystemName(QByteArray::fromPercentEncoding(rest));
+}
+
+QString pathFromFileUrl(const QUrl &url)
+{
+    if (!url.isValid() || !url.isLocalFile())
+        return QString();
+    return pathFromFileUri(url.toEncoded(QUrl::FullyEncoded | QUrl::RemoveQuery | QUrl::RemoveFragment));
+}
+
+QString pathFromQtPath(const QString &path)
+{
+    if (!path.contains(QChar::ReplacementCharacter))
+        return path;
+    QByteArray whole = fileSystemName(path);
+    if (exists(whole))
+        return path;
+    // Walk the components; each one that is missing as written and reads
+    // U+FFFD takes the bytes of the one entry of its folder that Qt reads alike.
+    const QStringList parts = path.split(u'/');
+    QByteArray done = path.startsWith(u'/') ? QByteArray("/") : QByteArray();
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const QString &part = parts[i];
+        if (part.isEmpty())
+            continue;
+        QByteArray name = fileSystemName(part);
+        const QByteArray folder = done.isEmpty() ? QByteArray(".") : done;
+        const QByteArray here = done.isEmpty() || done.endsWith('/') ? done + name : done + '/' + name;
+        if (part.contains(QChar::ReplacementCharacter) && !exists(here)) {
+            std::unique_ptr<DIR, int (*)(DIR *)> dir(::opendir(folder.constData()), ::closedir);
+            QByteArray found;
+            int matches = 0;
+            while (dir) {
+                const dirent *entry = ::readdir(dir.get());
+                if (!entry)
+                    break;
+                const QByteArray entryName(entry->d_name);
+                if (QString::fromUtf8(entryName) == part) {
+                    found = entryName;
+                    ++matches;
+                }
+            }
+            if (matches != 1)
+                return path;   // nothing or more than one: keep what was written
+            name = found;
+        }
+        done = done.isEmpty() || done.endsWith('/') ? done + name : done + '/' + name;
+    }
+    if (path.endsWith(u'/') && !done.endsWith('/'))
+        done += '/';
+    return stringFromFileSystemName(done);
 }
 
 } // namespace imageio

@@ -15,6 +15,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <set>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -47,6 +48,54 @@ TEST(FileSystemNames, BytesSurviveTheTripThroughAPathString)
     // Two names that read alike stay two paths.
     EXPECT_NE(ZBPathString::stringWithFileSystemRepresentation("caf\xe9"),
               ZBPathString::stringWithFileSystemRepresentation("caf\xc3\xa9"));
+}
+
+TEST(FileSystemNames, FileUrisCarryTheBytesPercentEncoded)
+{
+    const struct {
+        QByteArray bytes;
+        QByteArray uri;
+    } cases[] = {
+        {"/photos/a b.jpg", "file:///photos/a%20b.jpg"},
+        {"/photos/50%41 off.jpg", "file:///photos/50%2541%20off.jpg"},
+        {"/photos/caf\xe9.jpg", "file:///photos/caf%E9.jpg"},             // Latin-1
+        {"/photos/caf\xef\xbf\xbd.jpg", "file:///photos/caf%EF%BF%BD.jpg"},  // its mis-decoded twin
+        {"/photos/caf\xc3\xa9.jpg", "file:///photos/caf%C3%A9.jpg"},
+        {"/photos/a\nb#?[1].jpg", "file:///photos/a%0Ab%23%3F%5B1%5D.jpg"},
+        {"/photos/-x&y=(1),'2'~.jpg", "file:///photos/-x&y=(1),'2'~.jpg"},
+    };
+    for (const auto &c : cases) {
+        const QString path = ZBPathString::stringWithFileSystemRepresentation(c.bytes);
+        EXPECT_EQ(ZBPathString::fileURI(path), c.uri) << c.uri.constData();
+        const QUrl url = ZBPathString::fileURLWithPath(path);
+        EXPECT_EQ(url.toEncoded(), c.uri);
+        EXPECT_EQ(ZBPathString::pathWithFileURL(url), path) << c.uri.constData();
+        EXPECT_EQ(ZBPathString::pathWithFileURI(c.uri), path) << c.uri.constData();
+        EXPECT_EQ(ZBPathString::pathWithFileURL(QUrl::fromEncoded(c.uri)), path) << c.uri.constData();
+    }
+    EXPECT_EQ(ZBPathString::pathWithFileURI("file://localhost/a%20b"), QStringLiteral("/a b"));
+    EXPECT_TRUE(ZBPathString::pathWithFileURI("file://elsewhere/a").isEmpty());
+    EXPECT_TRUE(ZBPathString::pathWithFileURL(QUrl(QStringLiteral("https://example.com/a.jpg"))).isEmpty());
+    // A relative path is taken against the working folder.
+    EXPECT_TRUE(ZBPathString::fileURI(QStringLiteral("x.jpg")).startsWith("file:///"));
+    EXPECT_TRUE(ZBPathString::fileURI(QStringLiteral("x.jpg")).endsWith("/x.jpg"));
+}
+
+TEST(FileSystemNames, APathQtDecodedFindsItsNameAgain)
+{
+    QTemporaryDir dir;
+    const QByteArray root = ZBPathString::fileSystemRepresentation(dir.path());
+    ASSERT_EQ(::mkdir(root + "/caf\xe9", 0700), 0);
+    ::close(::open(root + "/caf\xe9/x\xff.jpg", O_CREAT | O_WRONLY, 0600));
+    ASSERT_EQ(::mkdir(root + "/twin\xe9", 0700), 0);
+    ASSERT_EQ(::mkdir(root + "/twin\xe8", 0700), 0);
+    const QString qt = dir.path() + QStringLiteral("/caf\uFFFD/x\uFFFD.jpg");   // how Qt reads both names
+    EXPECT_EQ(ZBPathString::fileSystemRepresentation(ZBPathString::pathWithQtPath(qt)), root + "/caf\xe9/x\xff.jpg");
+    // Two names that Qt reads alike cannot be told apart: the path stays as written.
+    const QString twins = dir.path() + QStringLiteral("/twin\uFFFD");
+    EXPECT_EQ(ZBPathString::pathWithQtPath(twins), twins);
+    const QString plain = dir.path() + QStringLiteral("/plain.jpg");
+    EXPECT_EQ(ZBPathString::pathWithQtPath(plain), plain);
 }
 
 std::set<QByteArray> namesIn(const QByteArray &folder)

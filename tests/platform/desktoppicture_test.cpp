@@ -125,7 +125,7 @@ TEST(DesktopPicture, PlasmaGetsThePathAsAJsonStringAndThePortalAFileDescriptor)
         const qsizetype end = script.indexOf(");\n", start);
         const QJsonDocument literal = QJsonDocument::fromJson(("[" + script.mid(start, end - start) + "]").toUtf8());
         ASSERT_TRUE(literal.isArray());
-        EXPECT_EQ(literal.array().at(0).toString(), QUrl::fromLocalFile(path).toString());
+        EXPECT_EQ(literal.array().at(0).toString(), QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded));
         EXPECT_EQ(literal.array().size(), 1);
     }
     {

@@ -1,5 +1,6 @@
 // The hand-over of a second launch: paths made absolute, delivered on the
 // main thread, an empty message for reopening, and a stale socket file taken over.
+#include "foundation/ZBPathString.h"
 #include "shell/SingleInstance.h"
 
 #include <QCoreApplication>
@@ -42,9 +43,11 @@ TEST(SingleInstance, ASecondLaunchHandsItsPathsToTheRunningOne)
     QList<QStringList> got;
     running.onOpenFiles = [&](const QStringList &paths) { got.append(paths); };
 
-    EXPECT_TRUE(sendFromAnotherThread(socket, {"/a/b.jpg", "rel/c.png"}));
+    // A Latin-1 name keeps its bytes (it is not its U+FFFD twin).
+    const QString latin = ZBPathString::stringWithFileSystemRepresentation("/a/caf\xe9 50%41.jpg");
+    EXPECT_TRUE(sendFromAnotherThread(socket, {"/a/b.jpg", "rel/c.png", latin}));
     ASSERT_EQ(got.size(), 1);
-    EXPECT_EQ(got[0], (QStringList{"/a/b.jpg", QDir::current().absoluteFilePath("rel/c.png")}));
+    EXPECT_EQ(got[0], (QStringList{"/a/b.jpg", QDir::current().absoluteFilePath("rel/c.png"), latin}));
     EXPECT_TRUE(sendFromAnotherThread(socket, {}));
     ASSERT_EQ(got.size(), 2);
     EXPECT_TRUE(got[1].isEmpty());

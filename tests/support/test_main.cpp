@@ -26,8 +26,10 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
         qputenv("QT_LOGGING_RULES", "*.debug=false");
 
+    // A test that re-runs itself in a private desktop session (its own session
+    // bus, whose services see the same folders) has set them up already.
     QTemporaryDir home;
-    if (home.isValid()) {
+    if (home.isValid() && qgetenv("VITRINE_PRIVATE_SESSION") != "1") {
         for (const char *var : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"}) {
             const QString dir = home.filePath(QString::fromLatin1(var).toLower());
             if (QDir().mkpath(dir))

@@ -1,6 +1,7 @@
 // NavigateController: the favorite toggle with its fly animation, the hand-off
 // of files to the batch sheets, and dragging files out of the window.
 #include "editing/batch/BatchConvertWindowController.h"
+#include "foundation/ZBPathString.h"
 #include "editing/batch/BatchRenameWindowController.h"
 #include "editing/batch/BatchResizeWindowController.h"
 #include "viewer/navigate/NavigateController.h"
@@ -321,7 +322,7 @@ void NavigateController::batchConvertFiles(const QList<std::shared_ptr<ZBFileInf
 QMimeData *NavigateController::dragMimeDataForFile(const ZBPathString &path)
 {
     auto *mime = new QMimeData;
-    mime->setUrls({QUrl::fromLocalFile(path.path())});
+    mime->setUrls({ZBPathString::fileURLWithPath(path.path())});
     return mime;
 }
 

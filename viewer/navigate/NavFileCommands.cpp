@@ -1,9 +1,11 @@
 #include "viewer/navigate/NavFileCommands.h"
+#include "foundation/ZBPathString.h"
 
 #include "foundation/MainConfig.h"
 #include "foundation/ZBEventMonitorCenter.h"
 #include "foundation/ZBPathTools.h"
 #include "kit/ZBAlertSheet.h"
+#include "platform/FileTrash.h"
 #include "platform/Resources.h"
 #include "shell/AppDelegate.h"
 #include "shell/MainActionType.h"
@@ -40,7 +42,7 @@ MainConfig *mainConfig()
 bool somethingAt(const QString &path)
 {
     struct stat st;
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+    return ::lstat(ZBPathString::fileSystemRepresentation(path).constData(), &st) == 0;
 }
 
 } // namespace
@@ -59,7 +61,7 @@ NavFileCommands::~NavFileCommands()
 QMimeData *NavFileCommands::mimeDataForFile(const QString &path, const QImage &image)
 {
     auto *data = new QMimeData;
-    const QUrl url = QUrl::fromLocalFile(path);
+    const QUrl url = ZBPathString::fileURLWithPath(path);
     data->setUrls({url});
     data->setData(QStringLiteral("x-special/gnome-copied-files"),
                   QByteArray("copy\n") + url.toEncoded(QUrl::FullyEncoded));
@@ -108,7 +110,7 @@ void NavFileCommands::copyCurFile()
             nav->hideJobStatus();
             if (result != 0) {
                 if (target)
-                    QFile::remove(*target);   // the claimed name, empty or half made
+                    ZBPathTools::removeFile(*target);   // the claimed name, empty or half made
                 return;
             }
             QGuiApplication::clipboard()->setMimeData(mimeDataForFile(target.value_or(source), image));
@@ -167,60 +169,18 @@ void NavFileCommands::deleteFiles(const QList<ZBPathString> &paths)
     box->open();
 }
 
-bool NavFileCommands::isTrashLocation(const QString &path)
-{
-    // <trash>/files/<name>, where <trash> is ".../Trash", ".Trash-<uid>" or ".Trash/<uid>".
-    const QFileInfo moved(path);
-    if (!moved.isAbsolute())
-        return false;
-    const QDir files = moved.absoluteDir();
-    if (files.dirName() != QLatin1String("files"))
-        return false;
-    QDir trash = files;
-    if (!trash.cdUp())
-        return false;
-    const QString name = trash.dirName();
-    if (name == QLatin1String("Trash") || name.startsWith(QLatin1String(".Trash-")))
-        return true;
-    return trash.cdUp() && trash.dirName() == QLatin1String(".Trash");
-}
-
 QList<ZBPathString> NavFileCommands::moveFilesToTrash(const QList<ZBPathString> &paths, QStringList *failures)
 {
     QList<ZBPathString> deleted;
     for (const ZBPathString &p : paths) {
-        const QString name = QFileInfo(p.path()).fileName();
-        QFile file(p.path());
-        if (file.moveToTrash()) {
-            // When no trash folder can be set up, the file may have been moved
-            // to "files/" under the working folder: put it back.
-            if (isTrashLocation(file.fileName())) {
-                deleted.append(p);
-            } else {
-                const QFileInfo moved(file.fileName());
-                ZBPathTools::renameNoReplace(moved.absoluteFilePath(), p.path());
-                // And the record written beside it, with the folders made for them.
-                QDir top = moved.absoluteDir();
-                top.cdUp();
-                const QString info = top.filePath(QStringLiteral("info/") + moved.fileName() + QStringLiteral(".trashinfo"));
-                QFile record(info);
-                if (record.open(QIODevice::ReadOnly) && record.read(4096).startsWith("[Trash Info]")) {
-                    record.close();
-                    QFile::remove(info);
-                }
-                top.rmdir(QStringLiteral("info"));
-                top.rmdir(QStringLiteral("files"));
-                if (failures)
-                    failures->append(name + QStringLiteral(": no trash folder is available"));
-            }
-            continue;
-        }
-        if (!somethingAt(p.path())) {
+        QString error;
+        // Gone from its folder, into the trash or already before: off the list.
+        if (FileTrash::moveToTrash(p.path(), &error) || !somethingAt(p.path())) {
             deleted.append(p);
             continue;
         }
         if (failures)
-            failures->append(name + QStringLiteral(": ") + file.errorString());
+            failures->append(ZBPathString::displayString(ZBPathString::lastPathComponent(p.path())) + QStringLiteral(": ") + error);
     }
     return deleted;
 }
@@ -257,7 +217,7 @@ void NavFileCommands::revealFile(const QString &path)
 {
     if (path.isEmpty())
         return;
-    const QUrl folder = QUrl::fromLocalFile(QFileInfo(path).absolutePath());
+    const QUrl folder = ZBPathString::fileURLWithPath(ZBPathString::stringByDeletingLastPathComponent(ZBPathString::absolutePath(path)));
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
         QDesktopServices::openUrl(folder);
@@ -266,7 +226,7 @@ void NavFileCommands::revealFile(const QString &path)
     QDBusMessage call = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
-    call << QStringList{QString::fromLatin1(QUrl::fromLocalFile(path).toEncoded(QUrl::FullyEncoded))} << QString();
+    call << QStringList{QString::fromLatin1(ZBPathString::fileURI(path))} << QString();
     auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 5000));
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [folder](QDBusPendingCallWatcher *w) {
         if (w->isError())

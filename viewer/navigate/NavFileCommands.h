@@ -36,10 +36,8 @@ public:
     void deleteCurFile();
     // The confirmation shown (null when none is up).
     QMessageBox *trashConfirmation() const { return m_confirmation; }
-    // Moves the files now; the paths that are gone and the failures as text.
+    // Moves the files now; the paths that have left their folders and the failures as text.
     static QList<ZBPathString> moveFilesToTrash(const QList<ZBPathString> &paths, QStringList *failures);
-    // Whether a path lies in the "files" folder of a desktop trash.
-    static bool isTrashLocation(const QString &path);
 
     // Asks the file manager (org.freedesktop.FileManager1.ShowItems on the
     // session bus) to show the file; without an answer, opens its folder.

@@ -1,4 +1,5 @@
 #include "viewer/navigate/NavOutputCommands.h"
+#include "foundation/ZBPathString.h"
 
 #include "foundation/MainConfig.h"
 #include "foundation/ZBPathTools.h"
@@ -46,7 +47,7 @@ void NavOutputCommands::removeEarlierDesktopPictures(const QString &folder, cons
         if (path == keep)
             continue;
         struct stat st;
-        if (lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode))
+        if (lstat(ZBPathString::fileSystemRepresentation(path).constData(), &st) == 0 && S_ISREG(st.st_mode))
             QFile::remove(path);
     }
 }
@@ -154,7 +155,7 @@ void NavOutputCommands::setCurFileToDesktop()
     const QString name = desktopCacheFileName(QDateTime::currentDateTimeUtc());
     const ZBImageRotateAngle turn = c->openGLView() ? c->openGLView()->angleRotate() : ZBImageRotateAngle();
     const QString source = info->filePath().path();
-    if (!turn.isRotatedOrFlipped() && ZBPathTools::isFileOnLocalDisk(QUrl::fromLocalFile(source))) {
+    if (!turn.isRotatedOrFlipped() && ZBPathTools::isFileOnLocalDisk(ZBPathString::fileURLWithPath(source))) {
         setDesktopImageForFile(source);
         return;
     }
@@ -162,7 +163,7 @@ void NavOutputCommands::setCurFileToDesktop()
     if (turn.isRotatedOrFlipped()) {
         // A name of our own, created exclusively (nothing is overwritten),
         // then the turned picture saved over it by the save session.
-        const QString target = ZBPathTools::claimWritableFilePathInDirectory(QUrl::fromLocalFile(folder), name);
+        const QString target = ZBPathTools::claimWritableFilePathInDirectory(ZBPathString::fileURLWithPath(folder), name);
         if (target.isEmpty())
             return;
         QPointer<NavigateController> guard(c);
@@ -179,7 +180,7 @@ void NavOutputCommands::setCurFileToDesktop()
     // Not on a local disk: the bytes as they are, under the ".jpg" name.
     QPointer<NavigateController> guard(c);
     OutputJobs::queue().addOperation([self, guard, source, folder, name](Operation &) {
-        QString target = ZBPathTools::claimWritableFilePathInDirectory(QUrl::fromLocalFile(folder), name);
+        QString target = ZBPathTools::claimWritableFilePathInDirectory(ZBPathString::fileURLWithPath(folder), name);
         const bool ok = !target.isEmpty() && OutputJobs::copyFileInto(source, target);
         if (!ok && !target.isEmpty())
             QFile::remove(target);

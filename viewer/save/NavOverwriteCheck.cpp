@@ -1,4 +1,6 @@
 #include "viewer/save/NavOverwriteCheck.h"
+#include "foundation/ZBPathString.h"
+#include "foundation/ZBPathTools.h"
 
 #include "platform/imageio/ImageSource.h"
 #include "shell/AppDelegate.h"
@@ -12,16 +14,17 @@ NavOverwriteCheck::Reason NavOverwriteCheck::reasonForPath(const QString &path, 
 {
     if (!AppDelegate::checkSupportForFilePath(path, AppDelegate::allowedWriteFileTypes(), std::nullopt))
         return NotAWrittenType;
-    const QByteArray native = QFile::encodeName(path);
+    const QByteArray native = ZBPathString::fileSystemRepresentation(path);
     struct stat st;
     if (::stat(native.constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return NotARegularFile;
     if (::access(native.constData(), W_OK) != 0)
         return FileNotWritable;
     // A link's target is replaced: its own folder must take the new file.
-    const QString resolved = QFileInfo(path).canonicalFilePath();
-    const QString folder = QFileInfo(resolved.isEmpty() ? path : resolved).absolutePath();
-    if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0)
+    const QString resolved = ZBPathTools::resolvedPath(path);
+    const QString folder = ZBPathString::stringByDeletingLastPathComponent(
+        resolved.isEmpty() ? ZBPathString::absolutePath(path) : resolved);
+    if (::access(ZBPathString::fileSystemRepresentation(folder).constData(), W_OK | X_OK) != 0)
         return FolderNotWritable;
 
     if (header) {

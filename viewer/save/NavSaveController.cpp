@@ -1,4 +1,5 @@
 #include "viewer/save/NavSaveController.h"
+#include "foundation/ZBPathString.h"
 
 #include "foundation/MainConfig.h"
 #include "foundation/ZBPerformSelectorWrapper.h"
@@ -28,13 +29,13 @@ MainConfig *mainConfig()
 bool somethingAt(const QString &path)
 {
     struct stat st;
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+    return ::lstat(ZBPathString::fileSystemRepresentation(path).constData(), &st) == 0;
 }
 
 bool regularFileAt(const QString &path)
 {
     struct stat st;
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+    return ::stat(ZBPathString::fileSystemRepresentation(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 } // namespace
@@ -170,8 +171,8 @@ void NavSaveController::saveAsCurFile(bool navToSavedFile, ResultBlock block)
                 return;
             }
             if (MainConfig *c = mainConfig())
-                c->setLastSaveAsDirUrl(QUrl::fromLocalFile(QFileInfo(url.toLocalFile()).absolutePath()));
-            beginSaveCurFileToPath(url.toLocalFile(), parameters, [this, alive, url, navToSavedFile, block](int result) {
+                c->setLastSaveAsDirUrl(ZBPathString::fileURLWithPath(QFileInfo(ZBPathString::pathWithFileURL(url)).absolutePath()));
+            beginSaveCurFileToPath(ZBPathString::pathWithFileURL(url), parameters, [this, alive, url, navToSavedFile, block](int result) {
                 if (!alive.expired())
                     endSaveCurFileToPath(url, result, navToSavedFile, block);
             });
@@ -182,7 +183,7 @@ void NavSaveController::endSaveCurFileToPath(const QUrl &fileUrl, int saveResult
                                              ResultBlock block)
 {
     if (saveResult == SaveResultDone && m_nav.m_list && m_nav.m_curFilePath) {
-        const ZBPathString saved(fileUrl.toLocalFile());
+        const ZBPathString saved(ZBPathString::pathWithFileURL(fileUrl));
         const ZBPathString after = *m_nav.m_curFilePath;
         const qsizetype index = m_nav.m_list->insertToFiles(saved, after);
         if (m_nav.m_photoSearchHandler)

@@ -1,4 +1,5 @@
 #include "viewer/save/NavigateSaveFileSession.h"
+#include "foundation/ZBPathString.h"
 
 #include "foundation/PublicObject.h"
 #include "foundation/ZBBlockOperation.h"
@@ -38,7 +39,7 @@ void stepHook(const char *step)
 bool regularFileAt(const QString &path)
 {
     struct stat st;
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+    return ::stat(ZBPathString::fileSystemRepresentation(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 // A save of the file's own picture as JPEG with no settings chosen (the turn

@@ -1,4 +1,5 @@
 #include "viewer/save/ZBMultiFileTypeSavePanelController.h"
+#include "foundation/ZBPathString.h"
 
 #include "foundation/ZBPathTools.h"
 #include "foundation/ZBPerformSelectorWrapper.h"
@@ -70,13 +71,13 @@ void ZBMultiFileTypeSavePanelController::beginSheetModalForWindow(QWidget *windo
     m_savePanel = &panel;
     m_allowedFileTypes = AppDelegate::allowedWriteFileTypes();
 
-    const QString srcName = QFileInfo(srcFileUrl.toLocalFile()).fileName();
+    const QString srcName = QFileInfo(ZBPathString::pathWithFileURL(srcFileUrl)).fileName();
     QString extension = extensionOf(srcName);
     if (!AppDelegate::checkSupportForFilePathUrl(srcFileUrl, AppDelegate::allowedWriteFileTypes(), std::nullopt))
         extension = QStringLiteral("jpg");
     QString name = QStringLiteral("%1.%2").arg(baseNameOf(srcName), extension);
     if (defaultDstDirUrl.isValid() && !defaultDstDirUrl.isEmpty()) {
-        panel.setDirectory(defaultDstDirUrl.toLocalFile());
+        panel.setDirectory(ZBPathString::pathWithFileURL(defaultDstDirUrl));
         const QString free = ZBPathTools::writableFilePathInDirectory(defaultDstDirUrl, name);
         if (!free.isEmpty())
             name = QFileInfo(free).fileName();
@@ -97,7 +98,7 @@ void ZBMultiFileTypeSavePanelController::beginSheetModalForWindow(QWidget *windo
         format->setCurrentIndex(std::max(0, format->findData(type)));
 
     const int response = ZBSavePanelWrapper().runModalForSavePanel(&panel);
-    const QString chosen = panel.selectedFiles().value(0);
+    const QString chosen = ZBPathString::pathWithQtPath(panel.selectedFiles().value(0));
     m_savePanel = nullptr;
     if (response != QDialog::Accepted || chosen.isEmpty()) {
         if (completionHandler)
@@ -107,7 +108,7 @@ void ZBMultiFileTypeSavePanelController::beginSheetModalForWindow(QWidget *windo
     bool exists = false;
     if (fileWriteable(chosen, &exists)) {
         if (completionHandler)
-            completionHandler(true, QUrl::fromLocalFile(chosen), m_imageSaveParamController.saveParameters());
+            completionHandler(true, ZBPathString::fileURLWithPath(chosen), m_imageSaveParamController.saveParameters());
         return;
     }
     const QString message = text(exists ? "IDS_FileCannotOverwrite" : "IDS_NoPermissionToSaveFile");
@@ -198,7 +199,7 @@ QString ZBMultiFileTypeSavePanelController::checkWantedFileName(const QString &n
 
 bool ZBMultiFileTypeSavePanelController::fileWriteable(const QString &path, bool *fileExistAlready)
 {
-    const QByteArray native = QFile::encodeName(path);
+    const QByteArray native = ZBPathString::fileSystemRepresentation(path);
     struct stat st;
     const bool exists = ::lstat(native.constData(), &st) == 0;
     if (fileExistAlready)
@@ -213,9 +214,10 @@ bool ZBMultiFileTypeSavePanelController::fileWriteable(const QString &path, bool
             return false;
         if (::access(native.constData(), W_OK) != 0)
             return false;
-        const QString resolved = QFileInfo(path).canonicalFilePath();
-        const QString folder = QFileInfo(resolved.isEmpty() ? path : resolved).absolutePath();
-        return ::access(QFile::encodeName(folder).constData(), W_OK | X_OK) == 0;
+        const QString resolved = ZBPathTools::resolvedPath(path);
+        const QString folder = ZBPathString::stringByDeletingLastPathComponent(
+            resolved.isEmpty() ? ZBPathString::absolutePath(path) : resolved);
+        return ::access(ZBPathString::fileSystemRepresentation(folder).constData(), W_OK | X_OK) == 0;
     }
     const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)

@@ -2,8 +2,11 @@
 
 #include "foundation/ZBExifInfoFormat.h"
 
-#include <QFileInfo>
+#include "foundation/ZBPathString.h"
+
 #include <cmath>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace NavFileInfoFormat {
 
@@ -11,7 +14,7 @@ QString fileName(const ZBFileImgBaseInfoPtr &info, qint64 mask)
 {
     if (!info || !(mask & 0x1))
         return {};
-    return info->filePath().filePathURL().fileName();
+    return ZBPathString::displayString(ZBPathString::lastPathComponent(info->filePath().path()));
 }
 
 QString formatExifString(const ZBFileImgBaseInfoPtr &info, qint64 mask,
@@ -43,9 +46,11 @@ QString formatExifString(const ZBFileImgBaseInfoPtr &info, qint64 mask,
         if (creationDate) {
             created = creationDate(path);
         } else {
-            const QDateTime birth = QFileInfo(path).birthTime();
-            if (birth.isValid())
-                created = birth;
+            // Asked by the name's own bytes (QFileInfo would read another file's).
+            struct statx st;
+            if (::statx(AT_FDCWD, ZBPathString::fileSystemRepresentation(path).constData(), 0, STATX_BTIME, &st) == 0
+                && (st.stx_mask & STATX_BTIME))
+                created = QDateTime::fromMSecsSinceEpoch(qint64(st.stx_btime.tv_sec) * 1000 + st.stx_btime.tv_nsec / 1000000);
         }
         if (!created || !created->isValid())
             return std::nullopt;

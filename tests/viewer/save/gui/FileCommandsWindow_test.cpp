@@ -9,6 +9,7 @@
 #include "shell/MainInterface.h"
 #include "shell/MainWndController.h"
 #include "shell/ZBMainWindow.h"
+#include "support/FakeFileManager.h"
 #include "support/NavTestSupport.h"
 #include "support/SaveTestSupport.h"
 #include "support/write_readback.h"
@@ -35,6 +36,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <glib.h>
 
 using namespace savetest;
 
@@ -105,10 +108,8 @@ TEST_F(FileCommandsWindow, CopyPutsTheFileUriAndTheImageOnTheClipboard)
 TEST_F(FileCommandsWindow, TrashMovesExactlyTheFileIntoTheDesktopTrash)
 {
     QTemporaryDir home;
-    const QByteArray oldHome = qgetenv("HOME"), oldData = qgetenv("XDG_DATA_HOME");
-    qputenv("HOME", QFile::encodeName(home.path()));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath("data")));
-    QDir(home.path()).mkpath("data");
+    // The trash of this program's data folder, as GLib fixed it at its first use.
+    const QString trash = QString::fromUtf8(g_get_user_data_dir()) + "/Trash";
     QDir(home.path()).mkpath("pics");
     const QStringList files = navMakeJpegFolder(home.filePath("pics"), 3);
     const QString awkward = home.filePath("pics/" + kAwkwardName);
@@ -131,21 +132,21 @@ TEST_F(FileCommandsWindow, TrashMovesExactlyTheFileIntoTheDesktopTrash)
     ASSERT_TRUE(NavHarness::waitFor([&] { return !deleted.isEmpty(); }, 10));
     EXPECT_EQ(deleted, QList<ZBPathString>{ZBPathString(awkward)});
     EXPECT_FALSE(QFileInfo::exists(awkward));
-    EXPECT_TRUE(QFileInfo::exists(home.filePath("data/Trash/files/" + kAwkwardName)));
-    EXPECT_TRUE(QFileInfo::exists(home.filePath("data/Trash/info/" + kAwkwardName + ".trashinfo")));
+    EXPECT_TRUE(QFileInfo::exists(trash + "/files/" + kAwkwardName));
+    EXPECT_TRUE(QFileInfo::exists(trash + "/info/" + kAwkwardName + ".trashinfo"));
     EXPECT_EQ(nav->filePaths().size(), 3);
     EXPECT_FALSE(ui.delegate()->mainConfig()->showRemoveWarning());
     for (const QString &f : files)
         EXPECT_TRUE(QFileInfo::exists(f)) << "only the listed file moves";
 
-    // No trash can be made (files where its folders would be): an alert
+    // No trash can be made (a file where its folder would be): an alert
     // with the reason, and the file stays.
     deleted.clear();
-    for (const char *blocker : {"blocked", ".local"}) {
-        QFile block(home.filePath(blocker));
+    ASSERT_TRUE(QDir().rename(trash, trash + ".aside"));
+    {
+        QFile block(trash);
         ASSERT_TRUE(block.open(QIODevice::WriteOnly));
     }
-    qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath("blocked")));
     const QString current = nav->curFilePath()->path();
     nav->deleteCurFile();
     QMessageBox *failed = waitForAlert("IDS_FailedDeleteFile");
@@ -158,24 +159,9 @@ TEST_F(FileCommandsWindow, TrashMovesExactlyTheFileIntoTheDesktopTrash)
     EXPECT_TRUE(deleted.isEmpty());
 
     NotificationCenter::defaultCenter().removeObserver(this);
-    qputenv("HOME", oldHome);
-    qputenv("XDG_DATA_HOME", oldData);
+    QFile::remove(trash);
+    QDir().rename(trash + ".aside", trash);
 }
-
-// The file manager of the private bus: records ShowItems calls.
-class FakeFileManager : public QDBusVirtualObject {
-public:
-    bool handleMessage(const QDBusMessage &message, const QDBusConnection &connection) override
-    {
-        if (message.member() != QLatin1String("ShowItems"))
-            return false;
-        calls.append(message.arguments().value(0).toStringList());
-        connection.send(message.createReply());
-        return true;
-    }
-    QString introspect(const QString &) const override { return QString(); }
-    QList<QStringList> calls;
-};
 
 class OpenedUrls : public QObject {
     Q_OBJECT
