@@ -3,6 +3,7 @@
 #include <gio/gio.h>
 
 #include "platform/DefaultHandlers.h"
+#include "platform/imageio/FileSystemName.h"
 
 #include <QDir>
 #include <QFile>
@@ -153,7 +154,7 @@ void afterGioWrote(const QByteArray &before, const std::function<void(GKeyFile *
         changed = true;
     }
     if (changed)
-        g_key_file_save_to_file(written, QFile::encodeName(path).constData(), nullptr);
+        g_key_file_save_to_file(written, imageio::fileSystemName(path).constData(), nullptr);
     g_key_file_free(written);
     g_key_file_free(old);
 }
