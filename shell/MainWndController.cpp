@@ -35,6 +35,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <climits>
+#include <utility>
 #include <cstdlib>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -295,6 +296,53 @@ bool MainWndController::doOpenFile(const QUrl &directory, bool fromSandboxAccess
         paths.append(url.toLocalFile());
     openFiles(paths, offerChoice && panel->includeSubDir());
     return true;
+}
+
+bool MainWndController::windowShouldClose()
+{
+    MainWindowCloseGate::AskGate ask;
+    if (NavigateController *nav = m_navigateController) {
+        ask = [nav](std::function<void(int)> block) { nav->checkAndSaveCurFile(false, true, std::move(block)); };
+    }
+    QPointer<MainWndController> self(this);
+    const bool mayClose = m_closeGate.windowShouldClose(ask, [self](bool allowed) {
+        if (!self)
+            return;
+        if (!allowed) {
+            self->m_quitRequested = false;
+            if (auto cancelled = std::exchange(self->m_quitCancelled, nullptr))
+                cancelled();
+            return;
+        }
+        if (self->m_window)
+            self->m_window->close();
+        if (self && self->m_quitRequested)
+            self->quitApplication();
+    });
+    if (!mayClose && !m_closeGate.isAsking()) {
+        // Refused at once (a Save As offer was cancelled before it showed).
+        m_quitRequested = false;
+        if (auto cancelled = std::exchange(m_quitCancelled, nullptr))
+            cancelled();
+    }
+    return mayClose;
+}
+
+void MainWndController::quitApplication(std::function<void()> whenCancelled)
+{
+    if (whenCancelled)
+        m_quitCancelled = std::move(whenCancelled);
+    m_quitRequested = true;
+    // The window closes first so that its frame is stored and a pending turn
+    // is saved; a close still waiting on the gate quits when it ends.
+    if (m_window && m_window->isVisible() && !m_window->close())
+        return;
+    m_quitRequested = false;
+    m_quitCancelled = nullptr;
+    if (m_quitForTesting)
+        m_quitForTesting();
+    else
+        QApplication::quit();
 }
 
 void MainWndController::windowWillClose()
