@@ -105,7 +105,7 @@ NavViewerToolbar::NavViewerToolbar(NavigateController *navigate, QWidget *conten
     parts.hideSandboxAccessTips = [toolbar](bool showToolbar) { toolbar->hideSandboxAccessTips(showToolbar); };
     parts.photoBinMaxVisibleItemCount = [toolbar] { return toolbar->photoBinMaxVisibleItemCount(); };
     parts.photoBinWholeVisibleItemCountOfCurPage = [toolbar] { return toolbar->photoBinWholeVisibleItemCountOfCurPage(); };
-    parts.showPhotoBin = [toolbar](bool) { toolbar->updatePhotoBinUIState(); };
+    parts.switchPhotoBin = [toolbar] { toolbar->switchPhotoBin(); };
     parts.updateFavPhotoBoxUI = [toolbar] { toolbar->updateFavPhotoBoxUI(); };
     parts.beginAniFavorFile = [toolbar](bool adding) { toolbar->beginAniFavorFile(adding); };
     parts.endAniFavorFile = [toolbar](bool adding) { toolbar->endAniFavorFile(adding); };
@@ -145,7 +145,7 @@ NavViewerToolbar::~NavViewerToolbar()
         parts.hideSandboxAccessTips = defaults.hideSandboxAccessTips;
         parts.photoBinMaxVisibleItemCount = defaults.photoBinMaxVisibleItemCount;
         parts.photoBinWholeVisibleItemCountOfCurPage = defaults.photoBinWholeVisibleItemCountOfCurPage;
-        parts.showPhotoBin = defaults.showPhotoBin;
+        parts.switchPhotoBin = defaults.switchPhotoBin;
         parts.updateFavPhotoBoxUI = defaults.updateFavPhotoBoxUI;
         parts.beginAniFavorFile = defaults.beginAniFavorFile;
         parts.endAniFavorFile = defaults.endAniFavorFile;

@@ -261,6 +261,26 @@ TEST_F(SwipeWindow, NavigatingByOtherMeansEndsASwipeWithoutItsNavigation)
     EXPECT_EQ(nav->curFileIndex(), 3u);
 }
 
+TEST_F(SwipeWindow, ShowFavoritesDuringASwipeEndsTheSwipeWithoutItsNavigation)
+{
+    const QStringList files = makePngFolder(dir.path(), 6, 400, 280);
+    open(files, 2);
+    ASSERT_TRUE(waitFor([&] { return nav->canDoAction(MainActionTypeILoveIt); }));
+    nav->favorCurFile();
+    clock.advance(0.5);   // the fly animation
+    scroll(-10, 0, Qt::ScrollBegin);
+    scroll(-std::round(ui->openGLView()->width() / 4.0) - 50, 0, Qt::ScrollUpdate);
+    NavGestureScrollFileSession *session = nav->gestureScrollFileSession();
+    ASSERT_TRUE(session->scrollSessionRunning());
+    ui->mainWndController()->performMenuAction("myFavoritesMenuItemClicked:");   // Ctrl+F
+    EXPECT_EQ(ui->mainWndController()->showMode(), ShowModeFavorites);
+    EXPECT_FALSE(session->scrollSessionRunning());
+    EXPECT_FALSE(session->imageViewMove()->isVisible());
+    scroll(0, 0, Qt::ScrollEnd);
+    settle();
+    EXPECT_EQ(nav->curFileIndex(), 2u) << "the swipe did not navigate";
+}
+
 TEST_F(SwipeWindow, ABurstOfFortyUnphasedPixelEventsChangesTheFileOnceAndThreeNotchesThreeTimes)
 {
     const QStringList files = makePngFolder(dir.path(), 10, 400, 280);

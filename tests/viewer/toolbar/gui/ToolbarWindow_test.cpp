@@ -192,4 +192,64 @@ TEST(ToolbarWindow, TheHeartTipShowsInTheFirstRunOnlyAndHoldsTheToolbar)
     }
 }
 
+// A menu shortcut pressed in the main window, as the keyboard sends it.
+void pressShortcut(MainInterface &ui, Qt::Key key)
+{
+    ui.window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(ui.window()));
+    ui.mainWndController()->validateAllMenuItems();
+    QTest::keyClick(ui.window()->windowHandle(), key, Qt::ControlModifier);
+}
+
+TEST(ToolbarWindow, CtrlBBringsTheFadedToolbarUpAndFavoritesKeepTheSlideshowButtonAndTheBox)
+{
+    QTemporaryDir dir;
+    const QStringList files = photoFolder(dir);
+    Window w;
+    Window::config()->setPhotoBinVisible(true);
+    w.ui.launch({dir.path()});
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.ui.window()));
+    NavigateController *nav = w.ui.navigateController();
+    NavToolbarController *tb = w.toolbar();
+    const QPointF away(600, 200);
+    tb->setPointerLocationSource([&] { return away; });
+    ASSERT_TRUE(NavHarness::waitFor([&] { return nav->filePaths().size() == files.size() && nav->curFileState() == 1; }));
+    QWidget *strip = tb->viewNavToolbarContainer();
+    QWidget *bin = w.ui.viewerToolbar()->photoBinContainer();
+    tb->updateToolbarShowStatusByLocationInWindow(away);
+    ASSERT_TRUE(NavHarness::waitFor([&] { return strip->isHidden(); }, 5));
+
+    // Ctrl+B with the toolbar faded: the toolbar comes up and the bin leaves it.
+    pressShortcut(w.ui, Qt::Key_B);
+    EXPECT_TRUE(NavHarness::waitFor([&] { return strip->isVisible(); }, 2)) << "the toolbar shows the change";
+    EXPECT_FALSE(bin->isVisible());
+    EXPECT_FALSE(Window::config()->photoBinVisible());
+    // Faded again, Ctrl+B brings both back.
+    ASSERT_TRUE(NavHarness::waitFor([&] { return strip->isHidden(); }, 5));
+    pressShortcut(w.ui, Qt::Key_B);
+    EXPECT_TRUE(NavHarness::waitFor([&] { return strip->isVisible() && bin->isVisible(); }, 2));
+    EXPECT_TRUE(Window::config()->photoBinVisible());
+
+    // Over the favorites view the slideshow button and the favorites box stay, the box fully opaque.
+    ASSERT_TRUE(NavHarness::waitFor([&] { return nav->canDoAction(MainActionTypeILoveIt); }, 5));
+    nav->favorCurFile();
+    QTest::qWait(400);   // the fly animation ends
+    pressShortcut(w.ui, Qt::Key_F);
+    ASSERT_EQ(w.ui.mainWndController()->showMode(), ShowModeFavorites);
+    EXPECT_TRUE(NavHarness::waitFor([&] { return tb->btnPlay()->isVisible() && tb->btnFavoriteBin()->isVisible(); }, 2));
+    QTest::qWait(2500);   // longer than the toolbar's interval: nothing fades
+    EXPECT_TRUE(tb->btnPlay()->isVisible());
+    EXPECT_DOUBLE_EQ(tb->favoriteBinFadeShowProxy()->curAlphaValue(), 1.0);
+    // Both stay reachable over the favorites view and its bar.
+    for (QWidget *tip : w.ui.window()->findChildren<QWidget *>("FavoriteIntroTipsView"))
+        tip->hide();
+    for (QWidget *b : {static_cast<QWidget *>(tb->btnPlay()), static_cast<QWidget *>(tb->btnFavoriteBin())})
+        EXPECT_EQ(w.ui.window()->childAt(b->mapTo(w.ui.window(), b->rect().center())), b) << b->objectName().toStdString();
+    screenshot(w.ui.window(), "favorites-toolbar");
+    // The box leads back to the viewer.
+    tb->btnFavoriteBin()->click();
+    EXPECT_EQ(w.ui.mainWndController()->showMode(), ShowModeViewer);
+    w.settle();
+}
+
 }
