@@ -120,6 +120,11 @@ NavViewerToolbar::NavViewerToolbar(NavigateController *navigate, QWidget *conten
     };
     // One hover strip for the toolbar: the window's, when it has one.
     toolbar->setHitTestView(navigate->viewHitTestNavToolbar());
+    // The floating navigator keeps clear of the toolbar, whose right end
+    // holds the favorites box, the heart and the edit button.
+    if (NavigateView *navigator = navigate->navigateView())
+        navigator->setToolbarParts({toolbar->viewNavToolbarContainer(), toolbar->viewHitTestNavToolbar(),
+                                    toolbar->viewFavoriteBin()});
     // The loading bubble sits above the strip while the bin shows, else above the hover strip.
     navigate->setToolbarPlaces(contentView, toolbar->viewNavToolbarContainer(), toolbar->viewNavToolbarContainer(),
                                toolbar->viewFavoriteBin(), toolbar->viewHitTestNavToolbar());
