@@ -111,7 +111,13 @@ void MainWndController::restoreWindowFrame()
 {
     MainConfig *config = mainConfig();
     const std::optional<QRectF> stored = config ? config->mainWindowFrame() : std::nullopt;
-    const QRectF frame = MainWindowFrame::restoredFrame(stored, visibleScreenFrame());
+    // The inner frame leaves room for the title bar and borders: those the
+    // window manager reports, or a safe margin before it reports any.
+    QWindow *handle = m_window ? m_window->windowHandle() : nullptr;
+    const QMarginsF decoration =
+        MainWindowFrame::decorationOrSafeMargins(handle ? QMarginsF(handle->frameMargins()) : QMarginsF());
+    const QRectF frame =
+        MainWindowFrame::restoredFrame(stored, MainWindowFrame::innerVisibleFrame(visibleScreenFrame(), decoration));
     if (m_window)
         m_window->setGeometry(frame.toRect());
 }
