@@ -93,6 +93,7 @@ void ZBMultiFileTypeSavePanelController::beginSheetModalForWindow(QWidget *windo
             type = row.first;
     }
     m_imageSaveParamController.setSaveType(type);
+    panel.setDefaultSuffix(ZBImageSaveParamController::extensionForType(type));
     if (auto *format = panel.findChild<QComboBox *>(QStringLiteral("formatMenu")))
         format->setCurrentIndex(std::max(0, format->findData(type)));
 
@@ -132,6 +133,9 @@ void ZBMultiFileTypeSavePanelController::saveTypeChangedOfImageSaveParamControll
     m_allowedFileTypes = types;
     applyAllowedFileTypes();
     updateNameFieldString();
+    // A name typed without an extension gets the chosen format's.
+    if (m_savePanel)
+        m_savePanel->setDefaultSuffix(e);
 }
 
 void ZBMultiFileTypeSavePanelController::applyAllowedFileTypes()

@@ -621,4 +621,37 @@ TEST_F(SaveWindow, QuittingOrClosingSavesAPendingTurnFirst)
     }
 }
 
+// A name typed without an extension is written with the chosen format's
+// extension, whichever format the popup shows.
+TEST_F(SaveWindow, SaveAsAddsTheChosenFormatsExtensionToATypedName)
+{
+    QTemporaryDir out;
+    const QString photo = fileIn("photo.jpg");
+    ASSERT_TRUE(openAndWait(ui, photo));
+    struct Case { const char *type; const char *typed; const char *written; };
+    const Case cases[] = {
+        {"image/jpeg", "typed", "typed.jpg"},
+        {"image/png", "as png", "as png.png"},
+        {"image/tiff", "tiff then", "tiff then.tiff"},
+    };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(openAndWait(ui, photo));
+        turnRight(ui);
+        ZBSavePanelWrapper::setModalRunnerForTesting([&](QFileDialog &d) {
+            auto *format = d.findChild<QComboBox *>("formatMenu");
+            format->setCurrentIndex(format->findData(QString(c.type)));
+            emit format->activated(format->currentIndex());
+            d.selectFile(QDir(out.path()).filePath(c.typed));
+            return int(QDialog::Accepted);
+        });
+        ui.mainWndController()->performMenuAction("saveAsMenuItemClicked:");
+        ASSERT_TRUE(waitForSaves(ui));
+        EXPECT_EQ(waitForAlert("IDS_FailedSaveFile", 0.5), nullptr) << c.typed;
+        const QString written = QDir(out.path()).filePath(c.written);
+        EXPECT_FALSE(writetest::readBack(written, c.type).isNull()) << c.written;
+        EXPECT_EQ(ui.navigateController()->curFilePath(), ZBPathString(written));
+        ui.openGLView()->resetRotateAngle();
+    }
+}
+
 } // namespace
