@@ -67,6 +67,8 @@ void ZBMultiFileTypeSavePanelController::beginSheetModalForWindow(QWidget *windo
     panel.setOption(QFileDialog::DontUseNativeDialog, true);
     panel.setAcceptMode(QFileDialog::AcceptSave);
     panel.setFileMode(QFileDialog::AnyFile);
+    // Wide enough for the name, size, type and date columns and the options below.
+    panel.resize(960, 600);
     m_savePanel = &panel;
     m_allowedFileTypes = AppDelegate::allowedWriteFileTypes();
 

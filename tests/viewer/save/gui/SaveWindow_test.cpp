@@ -642,6 +642,9 @@ TEST_F(SaveWindow, SaveAsAddsTheChosenFormatsExtensionToATypedName)
             format->setCurrentIndex(format->findData(QString(c.type)));
             emit format->activated(format->currentIndex());
             d.selectFile(QDir(out.path()).filePath(c.typed));
+            // A first size in which the file list's columns can be read.
+            EXPECT_GE(d.width(), 900);
+            EXPECT_GE(d.height(), 560);
             return int(QDialog::Accepted);
         });
         ui.mainWndController()->performMenuAction("saveAsMenuItemClicked:");
