@@ -203,6 +203,10 @@ TEST(ShellWindow, DisabledMenuItemsAreDrawnFlat)
     file->popup(ui.window()->mapToGlobal(QPoint(20, 20)));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(file));
     const QImage shot = file->grab().toImage();
+    if (const QString out = qEnvironmentVariable("VITRINE_SCREENSHOT_DIR"); !out.isEmpty()) {
+        QDir().mkpath(out);
+        shot.save(out + "/menu-disabled-items.png");
+    }
     const QRect row = file->actionGeometry(disabled);
     const qreal dpr = shot.devicePixelRatio();
     int lit = 0, text = 0;
