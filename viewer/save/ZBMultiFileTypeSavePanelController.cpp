@@ -11,6 +11,8 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -69,6 +71,20 @@ void ZBMultiFileTypeSavePanelController::beginSheetModalForWindow(QWidget *windo
     panel.setFileMode(QFileDialog::AnyFile);
     // Wide enough for the name, size, type and date columns and the options below.
     panel.resize(960, 600);
+    // The list's columns fit what they show (sizes, type names, dates); the name takes the rest.
+    if (auto *list = panel.findChild<QTreeView *>(QStringLiteral("treeView"))) {
+        QHeaderView *header = list->header();
+        header->setStretchLastSection(false);
+        const QFontMetrics metrics(list->font());
+        const int widths[] = {0, metrics.horizontalAdvance(QStringLiteral("0000.0 KiB")),
+                              metrics.horizontalAdvance(QStringLiteral("Windows BMP image")),
+                              metrics.horizontalAdvance(QStringLiteral("00 Dec 0000 00:00:00"))};
+        for (int column = 1; column < header->count() && column < 4; ++column) {
+            header->setSectionResizeMode(column, QHeaderView::Interactive);
+            header->resizeSection(column, widths[column] + 24);
+        }
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+    }
     m_savePanel = &panel;
     m_allowedFileTypes = AppDelegate::allowedWriteFileTypes();
 

@@ -32,6 +32,8 @@
 #include <QMessageBox>
 #include <QSlider>
 #include <QTemporaryDir>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QTest>
 #include <atomic>
 #include <cstring>
@@ -645,6 +647,11 @@ TEST_F(SaveWindow, SaveAsAddsTheChosenFormatsExtensionToATypedName)
             // A first size in which the file list's columns can be read.
             EXPECT_GE(d.width(), 900);
             EXPECT_GE(d.height(), 560);
+            if (auto *list = d.findChild<QTreeView *>("treeView")) {
+                const QFontMetrics metrics(list->font());
+                EXPECT_GE(list->header()->sectionSize(2), metrics.horizontalAdvance("JPEG image")) << "type names uncut";
+                EXPECT_GE(list->header()->sectionSize(1), metrics.horizontalAdvance("476.5 KiB"));
+            }
             return int(QDialog::Accepted);
         });
         ui.mainWndController()->performMenuAction("saveAsMenuItemClicked:");
