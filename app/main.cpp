@@ -112,11 +112,21 @@ int main(int argc, char **argv)
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [delegate] { delegate->applicationWillTerminate(); });
     // Ended by the session or a terminal: quit as the Quit command does, so
     // that nothing the user set or saved is lost.
-    const TerminationSignals terminationSignals([&interface] {
-        if (QWidget *window = interface.window())
-            window->close();
-        QApplication::quit();
+    // A pending turn is saved first; when the user keeps the program open
+    // at the Save As offer, the next signal asks again.
+    TerminationSignals *signalsPtr = nullptr;
+    TerminationSignals terminationSignals([&interface, &signalsPtr] {
+        MainWndController *main = interface.mainWndController();
+        if (!main) {
+            QApplication::quit();
+            return;
+        }
+        main->quitApplication([&signalsPtr] {
+            if (signalsPtr)
+                signalsPtr->rearm();
+        });
     });
+    signalsPtr = &terminationSignals;
     interface.launch(files);
     StartupTrace::mark("launched");
     if (noneOpened) {

@@ -16,9 +16,10 @@ void ZBAutoTipsLabel::setStringValue(const QString &text)
 
 void ZBAutoTipsLabel::updateTextTips()
 {
-    const qreal textWidth = QFontMetricsF(font()).horizontalAdvance(text());
+    const QString whole = tipText();
+    const qreal textWidth = QFontMetricsF(font()).horizontalAdvance(whole);
     // A tooltip is plain text too: metadata never becomes markup.
-    setToolTip(textNeedsTips(textWidth, width()) ? QStringLiteral("<qt>") + text().toHtmlEscaped() : QString());
+    setToolTip(textNeedsTips(textWidth, width()) ? QStringLiteral("<qt>") + whole.toHtmlEscaped() : QString());
 }
 
 void ZBAutoTipsLabel::resizeEvent(QResizeEvent *event)

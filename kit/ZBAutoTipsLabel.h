@@ -15,4 +15,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    // The text the tooltip shows and the fit is measured on: the label's own
+    // text (a label that shows its text cut gives the whole text here).
+    virtual QString tipText() const { return text(); }
 };

@@ -3,7 +3,7 @@
 #include "foundation/ZBBlockRepeatTimer.h"
 
 #include <QPainter>
-#include <QtMath>
+#include <cmath>
 
 ZBSpinningIndicator::ZBSpinningIndicator(QWidget *parent) : QWidget(parent)
 {
@@ -18,9 +18,10 @@ void ZBSpinningIndicator::startAnimation()
         return;
     if (!m_timer)
         m_timer = std::make_unique<ZBBlockRepeatTimer>();
-    m_timer->start(1.0 / 12.0, nullptr,
+    m_cell.setSpinning(true);
+    m_timer->start(m_cell.animationDelay(), nullptr,
                    [this](bool *) {
-                       m_phase = (m_phase + 1) % 12;
+                       m_cell.setDoubleValue(std::fmod(m_cell.doubleValue() + 1.0 / 12.0, 1.0));
                        update();
                    },
                    nullptr);
@@ -30,6 +31,7 @@ void ZBSpinningIndicator::stopAnimation()
 {
     if (m_timer)
         m_timer->stop();
+    m_cell.setSpinning(false);
     update();
 }
 
@@ -38,27 +40,10 @@ bool ZBSpinningIndicator::isAnimating() const
     return m_timer && m_timer->isTimerRunning();
 }
 
+int ZBSpinningIndicator::phase() const { return int(std::lround(m_cell.doubleValue() * 12)) % 12; }
+
 void ZBSpinningIndicator::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing, true);
-    const qreal side = qMin(width(), height());
-    p.translate(width() / 2.0, height() / 2.0);
-    const qreal outer = side / 2.0;
-    const qreal inner = outer * 0.45;
-    QPen pen(Qt::white);
-    pen.setWidthF(qMax(1.5, side / 10.0));
-    pen.setCapStyle(Qt::RoundCap);
-    for (int i = 0; i < 12; ++i) {
-        // The newest spoke is brightest; the others fade behind it.
-        const int age = (m_phase - i + 12) % 12;
-        QColor c = Qt::white;
-        c.setAlphaF(isAnimating() ? qMax(0.15, 1.0 - age / 12.0) : 0.35);
-        pen.setColor(c);
-        p.setPen(pen);
-        p.save();
-        p.rotate(i * 30.0);
-        p.drawLine(QPointF(0, -inner), QPointF(0, -outer + pen.widthF() / 2));
-        p.restore();
-    }
+    m_cell.drawWithFrame(&p, QRectF(rect()));
 }

@@ -1,6 +1,9 @@
 #pragma once
-// The spinning wait indicator: twelve spokes turning while animated, still
+// The spinning wait indicator: the control that hosts a spinner cell and
+// steps its phase by one spoke every 1/12 s while animated; at rest
 // otherwise. Ticks run on Clock::current().
+#include "kit/RQIndeterminateProgressIndicatorCell.h"
+
 #include <QWidget>
 #include <memory>
 
@@ -15,7 +18,9 @@ public:
     void startAnimation();
     void stopAnimation();
     bool isAnimating() const;
-    int phase() const { return m_phase; }
+    // The spoke the phase stands at (0 to 11).
+    int phase() const;
+    const RQIndeterminateProgressIndicatorCell &cell() const { return m_cell; }
 
     QSize sizeHint() const override { return QSize(16, 16); }
 
@@ -24,5 +29,5 @@ protected:
 
 private:
     std::unique_ptr<ZBBlockRepeatTimer> m_timer;
-    int m_phase = 0;
+    RQIndeterminateProgressIndicatorCell m_cell;
 };

@@ -35,6 +35,14 @@ TerminationSignals::TerminationSignals(std::function<void()> onTerminate, QObjec
         if (m_onTerminate)
             m_onTerminate();
     });
+    rearm();
+}
+
+void TerminationSignals::rearm()
+{
+    if (!m_notifier)
+        return;
+    m_notifier->setEnabled(true);
     struct sigaction action = {};
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);

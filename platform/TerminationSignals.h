@@ -3,7 +3,8 @@
 // SIGINT, SIGHUP) become one call on the main thread, so that the program
 // quits the way its Quit command does: the window stores its frame, the
 // settings are written and running saves finish. A second signal while that
-// quit is under way ends the process at once, as the system would.
+// quit is under way ends the process at once, as the system would, unless
+// the quit was called off (rearm).
 #include <QObject>
 #include <functional>
 
@@ -14,6 +15,8 @@ public:
     // Installs the handlers; onTerminate runs once, from the event loop.
     explicit TerminationSignals(std::function<void()> onTerminate, QObject *parent = nullptr);
     ~TerminationSignals() override;
+    // After a quit the user called off: the next signal asks again.
+    void rearm();
 
 private:
     std::function<void()> m_onTerminate;

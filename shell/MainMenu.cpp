@@ -128,12 +128,7 @@ QMenuBar *buildMenuBar(MainWndController *c, QWidget *parent)
     QAction *quit = file->addAction(text("IDS_MENU_QuitFmt").arg(appName));
     quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     quit->setMenuRole(QAction::QuitRole);
-    QObject::connect(quit, &QAction::triggered, c, [c] {
-        // The main window closes first so that its frame is stored, then the application quits.
-        if (QWidget *window = c->getCurWindow())
-            window->close();
-        QApplication::quit();
-    });
+    QObject::connect(quit, &QAction::triggered, c, [c] { c->quitApplication(); });
 
     QMenu *edit = menuTitled(bar, c, "IDS_MENU_Edit");
     command(c, edit, "copy:", {QKeySequence::Copy});

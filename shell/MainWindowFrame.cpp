@@ -41,6 +41,19 @@ QRectF restoredFrame(const std::optional<QRectF> &stored, const QRectF &visible)
     return QRectF(x, y, w, h);
 }
 
+QMarginsF decorationOrSafeMargins(const QMarginsF &reported)
+{
+    if (!reported.isNull())
+        return reported;
+    return QMarginsF(8, 40, 8, 8);
+}
+
+QRectF innerVisibleFrame(const QRectF &visibleFrame, const QMarginsF &decoration)
+{
+    const QRectF inner = visibleFrame.marginsRemoved(decoration);
+    return inner.width() > 0 && inner.height() > 0 ? inner : visibleFrame;
+}
+
 QRectF innerFrameFittingScreen(const QRectF &inner, const QMarginsF &decoration, const QRectF &visible)
 {
     const QRectF outer = inner.marginsAdded(decoration);

@@ -2,6 +2,7 @@
 // Where the main window goes at start, from the stored frame and the visible
 // frame of its screen, and which folder Save As proposes after files were
 // opened. Plain arithmetic over rectangles and paths.
+#include <QMarginsF>
 #include <QRectF>
 #include <QStringList>
 #include <optional>
@@ -11,6 +12,14 @@ namespace MainWindowFrame {
 // size in the visible frame (at least 800 x 600), centred; with one, each axis
 // kept inside the visible frame.
 QRectF restoredFrame(const std::optional<QRectF> &stored, const QRectF &visibleFrame);
+
+// What the window manager's decoration takes around the window: the margins
+// it reports, or, before it reports any, a margin that covers a usual title
+// bar and borders.
+QMarginsF decorationOrSafeMargins(const QMarginsF &reported);
+// The part of the visible frame the window's inner rectangle may take: the
+// visible frame less the decoration (the restored frame is placed in it).
+QRectF innerVisibleFrame(const QRectF &visibleFrame, const QMarginsF &decoration);
 
 // The window's inner rectangle moved and shrunk so that the window with its
 // decoration (title bar and borders of the window manager) lies inside the

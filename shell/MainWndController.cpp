@@ -35,6 +35,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <climits>
+#include <utility>
 #include <cstdlib>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -110,7 +111,13 @@ void MainWndController::restoreWindowFrame()
 {
     MainConfig *config = mainConfig();
     const std::optional<QRectF> stored = config ? config->mainWindowFrame() : std::nullopt;
-    const QRectF frame = MainWindowFrame::restoredFrame(stored, visibleScreenFrame());
+    // The inner frame leaves room for the title bar and borders: those the
+    // window manager reports, or a safe margin before it reports any.
+    QWindow *handle = m_window ? m_window->windowHandle() : nullptr;
+    const QMarginsF decoration =
+        MainWindowFrame::decorationOrSafeMargins(handle ? QMarginsF(handle->frameMargins()) : QMarginsF());
+    const QRectF frame =
+        MainWindowFrame::restoredFrame(stored, MainWindowFrame::innerVisibleFrame(visibleScreenFrame(), decoration));
     if (m_window)
         m_window->setGeometry(frame.toRect());
 }
@@ -295,6 +302,53 @@ bool MainWndController::doOpenFile(const QUrl &directory, bool fromSandboxAccess
         paths.append(ZBPathString::pathWithFileURL(url));
     openFiles(paths, offerChoice && panel->includeSubDir());
     return true;
+}
+
+bool MainWndController::windowShouldClose()
+{
+    MainWindowCloseGate::AskGate ask;
+    if (NavigateController *nav = m_navigateController) {
+        ask = [nav](std::function<void(int)> block) { nav->checkAndSaveCurFile(false, true, std::move(block)); };
+    }
+    QPointer<MainWndController> self(this);
+    const bool mayClose = m_closeGate.windowShouldClose(ask, [self](bool allowed) {
+        if (!self)
+            return;
+        if (!allowed) {
+            self->m_quitRequested = false;
+            if (auto cancelled = std::exchange(self->m_quitCancelled, nullptr))
+                cancelled();
+            return;
+        }
+        if (self->m_window)
+            self->m_window->close();
+        if (self && self->m_quitRequested)
+            self->quitApplication();
+    });
+    if (!mayClose && !m_closeGate.isAsking()) {
+        // Refused at once (a Save As offer was cancelled before it showed).
+        m_quitRequested = false;
+        if (auto cancelled = std::exchange(m_quitCancelled, nullptr))
+            cancelled();
+    }
+    return mayClose;
+}
+
+void MainWndController::quitApplication(std::function<void()> whenCancelled)
+{
+    if (whenCancelled)
+        m_quitCancelled = std::move(whenCancelled);
+    m_quitRequested = true;
+    // The window closes first so that its frame is stored and a pending turn
+    // is saved; a close still waiting on the gate quits when it ends.
+    if (m_window && m_window->isVisible() && !m_window->close())
+        return;
+    m_quitRequested = false;
+    m_quitCancelled = nullptr;
+    if (m_quitForTesting)
+        m_quitForTesting();
+    else
+        QApplication::quit();
 }
 
 void MainWndController::windowWillClose()

@@ -6,6 +6,7 @@
 // validation and dispatch of the menu commands.
 #include "shell/MainActionType.h"
 #include "shell/MainActionValidator.h"
+#include "shell/MainWindowCloseGate.h"
 #include "shell/ZBEquivalentResponder.h"
 
 #include <QHash>
@@ -119,7 +120,15 @@ public:
     MainDocumentController *documentController() const { return m_documentController.get(); }
     // Runs the Open panel and opens what was chosen; true when the user confirmed.
     bool doOpenFile(const QUrl &directory, bool fromSandboxAccessTips);
-    bool windowShouldClose() const { return true; }
+    // Closing passes the viewer's unsaved-turn gate (see MainWindowCloseGate):
+    // false while the gate runs; the window is closed again once it allows.
+    bool windowShouldClose();
+    // Quit, closing the window, and the termination signals: the window
+    // closes through the gate, then the application quits. whenCancelled
+    // runs when the gate keeps the program open.
+    void quitApplication(std::function<void()> whenCancelled = {});
+    // What quits the application (QApplication::quit unless a test replaces it).
+    void setQuitForTesting(std::function<void()> quit) { m_quitForTesting = std::move(quit); }
     // The closing steps: back to the viewer from favorites, crop and thumbnails,
     // the windowed frame stored, the settings written.
     void windowWillClose();
@@ -236,6 +245,10 @@ private:
     int m_guideAttempts = 0;
     bool m_appLaunched = false;
     std::optional<QRectF> m_testVisibleFrame;
+    MainWindowCloseGate m_closeGate;
+    bool m_quitRequested = false;
+    std::function<void()> m_quitCancelled;
+    std::function<void()> m_quitForTesting;
 
     QRect m_windowFrameBeforeEnterFullScreen;
     int m_windowLevelBeforeEnterFullScreen = 0;

@@ -17,6 +17,7 @@
 #include <QScrollArea>
 #include <QStyle>
 #include <QToolButton>
+#include <QPainter>
 #include <QVBoxLayout>
 
 namespace {
@@ -25,13 +26,41 @@ QString text(const char *key) { return Resources::string(QString::fromLatin1(key
 
 constexpr int kRowHeight = 24;
 
+constexpr int kTabIconSize = 28;
+
+// The icons come from the theme or the style with margins of their own; each
+// is cut to its drawn part and centred at one size, so the row lines up.
+QIcon uniformIcon(const QIcon &icon)
+{
+    const qreal dpr = qApp->devicePixelRatio();
+    const int side = int(kTabIconSize * dpr);
+    const QImage source = icon.pixmap(QSize(kTabIconSize, kTabIconSize), dpr).toImage().convertToFormat(QImage::Format_ARGB32);
+    QRect drawn;
+    for (int y = 0; y < source.height(); ++y)
+        for (int x = 0; x < source.width(); ++x)
+            if (qAlpha(source.pixel(x, y)) > 16)
+                drawn |= QRect(x, y, 1, 1);
+    if (drawn.isEmpty())
+        return icon;
+    const int inner = int((kTabIconSize - 4) * dpr);
+    const QImage part = source.copy(drawn).scaled(inner, inner, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QImage canvas(side, side, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::transparent);
+    QPainter painter(&canvas);
+    painter.drawImage((side - part.width()) / 2, (side - part.height()) / 2, part);
+    painter.end();
+    QPixmap pixmap = QPixmap::fromImage(canvas);
+    pixmap.setDevicePixelRatio(dpr);
+    return QIcon(pixmap);
+}
+
 QIcon tabIcon(OptionTabType tab)
 {
     QStyle *style = QApplication::style();
     switch (tab) {
-    case 1: return QIcon::fromTheme(QStringLiteral("preferences-system"), style->standardIcon(QStyle::SP_ComputerIcon));
-    case 2: return QIcon::fromTheme(QStringLiteral("dialog-information"), style->standardIcon(QStyle::SP_MessageBoxInformation));
-    default: return QIcon::fromTheme(QStringLiteral("emblem-symbolic-link"), style->standardIcon(QStyle::SP_FileLinkIcon));
+    case 1: return uniformIcon(QIcon::fromTheme(QStringLiteral("preferences-system"), style->standardIcon(QStyle::SP_ComputerIcon)));
+    case 2: return uniformIcon(QIcon::fromTheme(QStringLiteral("dialog-information"), style->standardIcon(QStyle::SP_MessageBoxInformation)));
+    default: return uniformIcon(QIcon::fromTheme(QStringLiteral("emblem-symbolic-link"), style->standardIcon(QStyle::SP_FileLinkIcon)));
     }
 }
 
@@ -205,7 +234,7 @@ void OptionWindowController::windowDidLoad()
         auto *item = new QToolButton(toolbar);
         item->setText(text(tabLabelKey(tab)));
         item->setIcon(tabIcon(tab));
-        item->setIconSize(QSize(28, 28));
+        item->setIconSize(QSize(kTabIconSize, kTabIconSize));
         item->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         item->setCheckable(true);
         item->setAutoRaise(true);

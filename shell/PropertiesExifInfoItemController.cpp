@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-PropertiesValueLabel::PropertiesValueLabel(QWidget *parent) : QLabel(parent)
+PropertiesValueLabel::PropertiesValueLabel(QWidget *parent) : ZBAutoTipsLabel(parent)
 {
     setTextFormat(Qt::PlainText);
     setTextInteractionFlags(Qt::NoTextInteraction);
@@ -30,7 +30,7 @@ int PropertiesValueLabel::fullTextWidth() const
 
 void PropertiesValueLabel::resizeEvent(QResizeEvent *event)
 {
-    QLabel::resizeEvent(event);
+    ZBAutoTipsLabel::resizeEvent(event);
     updateShownText();
 }
 
@@ -39,8 +39,7 @@ void PropertiesValueLabel::updateShownText()
     const QFontMetrics metrics(font());
     const QString shown = metrics.elidedText(m_fullText, m_elideMode, width());
     setText(shown);
-    // The tooltip is plain text too: metadata and file names never become markup.
-    setToolTip(shown == m_fullText ? QString() : QStringLiteral("<qt>") + m_fullText.toHtmlEscaped());
+    updateTextTips();
 }
 
 PropertiesExifInfoItemController::PropertiesExifInfoItemController(QWidget *parent) : QWidget(parent)

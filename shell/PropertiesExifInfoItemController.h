@@ -3,12 +3,14 @@
 // text only. The row measures the width it needs and places its two labels;
 // a value that does not fit is cut (at its tail when asked) and shows its
 // whole text as tooltip.
+#include "kit/ZBAutoTipsLabel.h"
+
 #include <QLabel>
 #include <QWidget>
 
-// A plain-text label that elides its text to its width and then shows the
-// whole text as tooltip (the kit's auto-tips label shows the text uncut).
-class PropertiesValueLabel : public QLabel {
+// The kit's auto-tips label that also elides its text to its width; the
+// tooltip shows the whole text.
+class PropertiesValueLabel : public ZBAutoTipsLabel {
     Q_OBJECT
 public:
     explicit PropertiesValueLabel(QWidget *parent = nullptr);
@@ -20,6 +22,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    QString tipText() const override { return m_fullText; }
 
 private:
     void updateShownText();

@@ -27,6 +27,10 @@ void ZBMainWindow::awakeFromNib()
     dark.setColor(QPalette::Link, QColor(120, 170, 240));
     for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
         dark.setColor(QPalette::Disabled, role, QColor(120, 120, 120));
+    // Disabled text is drawn flat: the style's etched copy in the light
+    // colour would double every disabled menu item on the dark background.
+    dark.setColor(QPalette::Disabled, QPalette::Light, QColor(0, 0, 0, 0));
+    dark.setColor(QPalette::Disabled, QPalette::Shadow, QColor(0, 0, 0, 0));
     setPalette(dark);
 }
 

@@ -40,6 +40,8 @@
 namespace {
 
 constexpr int kSliderScale = 1000;
+// Room at each end of the bar for the viewer's floating buttons (12 px margins, 52 px box).
+constexpr int kToolbarEndMargin = 80;
 const QPointF kOutsetLeftTop(7, 6);
 const QPointF kOutsetRightBottom(12, 12);
 
@@ -219,7 +221,9 @@ void FavoriteViewController::loadView()
     m_viewFavToolbar->setObjectName(QStringLiteral("viewFavToolbar"));
     m_viewFavToolbar->setFixedHeight(52);
     auto *bar = new QHBoxLayout(m_viewFavToolbar);
-    bar->setContentsMargins(14, 2, 14, 2);
+    // The viewer's slideshow button and favorites box (the way back) float
+    // over the bar's two ends while the favorites show.
+    bar->setContentsMargins(kToolbarEndMargin, 2, kToolbarEndMargin, 2);
     m_btnBatch = makeButton(m_viewFavToolbar, QStringLiteral("e_batch"), QStringLiteral("IDS_Batch"), "btnBatch");
     m_btnBatch->setCareState(true);
     m_btnShareMore = makeButton(m_viewFavToolbar, QStringLiteral("E_MORE_SHARE"), QString(), "btnShareMore");

@@ -1,9 +1,7 @@
 // The simulated buttons: the click state machine (one action exactly when the
 // left button is released inside), the custom button's background fall-backs
-// and title colours, the check button's images and width, the link button's
-// colours and cursor.
+// and title colours, the check button's images and width.
 #include "kit/KitLabels.h"
-#include "kit/ZBLinkButton.h"
 #include "kit/ZBNormalCheckButton.h"
 #include "kit/ZBNormalCustomButton.h"
 #include "support/KitTestResources.h"
@@ -307,32 +305,6 @@ TEST(NormalCheckButton, DisabledTitleAndClickLeavesTheStateToTheHandler)
     EXPECT_EQ(KitLabels::color(button->textButtonTitle()), KitLabels::disabledControlTextColor());
     button->setEnabled(true);
     EXPECT_EQ(KitLabels::color(button->textButtonTitle()), normal);
-}
-
-TEST(LinkButton, RollColourAndCursor)
-{
-    QWidget host;
-    auto *link = new ZBLinkButton(&host);
-    link->resize(100, 20);
-    link->setTitle("Learn more");
-    const QColor normal = KitLabels::color(link->textButtonTitle());
-    host.show();
-    link->mouseEntered();
-    EXPECT_EQ(KitLabels::color(link->textButtonTitle()), normal) << "no roll colour: never changes";
-    link->mouseExited();
-    const QColor roll(255, 200, 0);
-    link->setRollTextColor(roll);
-    link->mouseEntered();
-    EXPECT_EQ(KitLabels::color(link->textButtonTitle()), roll);
-    sendMouse(link, QEvent::MouseButtonPress, QPointF(5, 5), Qt::LeftButton);
-    EXPECT_EQ(KitLabels::color(link->textButtonTitle()), roll) << "pressed";
-    sendMouse(link, QEvent::MouseButtonRelease, QPointF(500, 5), Qt::NoButton);
-    EXPECT_EQ(KitLabels::color(link->textButtonTitle()), normal) << "released outside";
-    EXPECT_EQ(link->cursor().shape(), Qt::PointingHandCursor);
-    link->setEnabled(false);
-    EXPECT_EQ(link->cursor().shape(), Qt::ArrowCursor);
-    link->setEnabled(true);
-    EXPECT_EQ(link->cursor().shape(), Qt::PointingHandCursor);
 }
 
 }  // namespace

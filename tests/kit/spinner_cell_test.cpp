@@ -1,6 +1,8 @@
 // The spinner cell: spoke geometry by frame size, the head's direction by
 // phase, the rest picture, and the value rules.
 #include "kit/RQIndeterminateProgressIndicatorCell.h"
+#include "kit/ZBSpinningIndicator.h"
+#include "support/FakeClock.h"
 
 #include <QImage>
 #include <QPainter>
@@ -121,3 +123,30 @@ TEST(SpinnerCell, ValuesAndDrawing)
 }
 
 }  // namespace
+
+// The wait indicator (the browser's and the bubbles') is the cell's control:
+// it draws the cell and steps its phase one spoke every 1/12 s.
+TEST(SpinnerCellHost, TheWaitIndicatorDrawsItsCellAndStepsItsPhase)
+{
+    FakeClock clock;
+    ZBSpinningIndicator indicator;
+    indicator.resize(32, 32);
+    indicator.startAnimation();
+    EXPECT_TRUE(indicator.cell().isSpinning());
+    clock.advance(1.0 / 12 * 3 + 0.001);
+    EXPECT_EQ(indicator.phase(), 3);
+    EXPECT_NEAR(indicator.cell().doubleValue(), 3.0 / 12, 1e-9);
+
+    QImage drawn(32, 32, QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    indicator.render(&drawn, QPoint(), QRegion(), QWidget::RenderFlags());
+    QImage expected(32, 32, QImage::Format_ARGB32_Premultiplied);
+    expected.fill(Qt::transparent);
+    {
+        QPainter p(&expected);
+        indicator.cell().drawWithFrame(&p, QRectF(0, 0, 32, 32));
+    }
+    EXPECT_EQ(drawn, expected);
+    indicator.stopAnimation();
+    EXPECT_FALSE(indicator.cell().isSpinning());
+}

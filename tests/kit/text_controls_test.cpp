@@ -1,13 +1,9 @@
 // Text controls: the edit rules as a table over the length, numeric and
-// path-name fields, the same rules through real key presses and pastes, the
-// text view's switch and delegate, the placeholder view's default text, and
+// path-name fields, the same rules through real key presses and pastes, and
 // the auto-tips label.
 #include "kit/TextEditRules.h"
 #include "kit/ZBAutoTipsLabel.h"
 #include "kit/ZBLengthLimitTextField.h"
-#include "kit/ZBLengthLimitTextView.h"
-#include "kit/ZBPlaceholderTextView.h"
-#include "kit/ZBTextFieldCells.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -105,86 +101,6 @@ TEST(TextFields, KeyPressesAndPastesAreRefusedAsAWhole)
     EXPECT_EQ(number.text(), "1234");
 }
 
-struct ChangeCounter : ZBLengthLimitTextViewDelegate {
-    int changes = 0;
-    void didChangeTextForLengthLimitTextView(ZBLengthLimitTextView *) override { ++changes; }
-};
-
-TEST(TextView, LengthLimitSwitchAndChangeReports)
-{
-    ZBLengthLimitTextView view;
-    ChangeCounter counter;
-    view.setLengthLimitTextViewDelegate(&counter);
-    view.setAllowedMaxLength(5, false);
-    view.show();
-    QTest::keyClicks(&view, "abcdefg");
-    EXPECT_EQ(view.string(), "abcde");
-    EXPECT_EQ(counter.changes, 5);
-    EXPECT_EQ(view.textCursor().position(), 5) << "the caret stays where it was";
-    QApplication::clipboard()->setText("xy");
-    view.paste();
-    EXPECT_EQ(view.string(), "abcde");
-    QTest::keyClick(&view, Qt::Key_Backspace);
-    EXPECT_EQ(view.string(), "abcd");
-    EXPECT_EQ(counter.changes, 6);
-
-    view.setEnabled(false);
-    EXPECT_TRUE(view.isEnabled()) << "the switch does not change the look";
-    QTest::keyClicks(&view, "z");
-    QTest::keyClick(&view, Qt::Key_Backspace);
-    EXPECT_EQ(view.string(), "abcd") << "typing and deleting alike are refused";
-    EXPECT_EQ(counter.changes, 6);
-    view.setEnabled(true);
-    view.setString("set by the program");
-    EXPECT_EQ(view.string(), "set by the program");
-}
-
-TEST(PlaceholderTextView, DefaultTextComesBackWhenLeftEmpty)
-{
-    QWidget window;
-    auto *view = new ZBPlaceholderTextView(&window);
-    auto *other = new ZBLengthLimitTextField(&window);
-    other->move(0, 120);
-    view->setPlaceholderString("Describe the photo");
-    view->setDefaultString("Untitled");
-    EXPECT_EQ(view->string(), "Untitled") << "an empty view takes the default at once";
-    window.show();
-    struct Case {
-        const char *name;
-        QString typed;
-        QString afterLeaving;
-    } cases[] = {
-        {"cleared", "", "Untitled"},
-        {"only spaces and tabs", " \t ", "Untitled"},
-        {"a line break", "\n", "\n"},
-        {"text", "Beach", "Beach"},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        view->setFocus();
-        view->selectAll();
-        QTest::keyClick(view, Qt::Key_Backspace);
-        EXPECT_TRUE(view->string().isEmpty());
-        EXPECT_TRUE(view->showsPlaceholder()) << "shown as soon as the last character goes";
-        if (c.typed.trimmed().isEmpty()) {
-            for (QChar ch : c.typed)
-                QTest::keyClick(view, ch == '\n' ? Qt::Key_Return : ch == '\t' ? Qt::Key_Tab : Qt::Key_Space);
-        } else {
-            QTest::keyClicks(view, c.typed);
-        }
-        EXPECT_EQ(view->showsPlaceholder(), c.typed.isEmpty()) << "gone with the first typed character";
-        // Another control takes the keyboard.
-        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
-        QApplication::sendEvent(view, &out);
-        EXPECT_EQ(view->string(), c.afterLeaving);
-    }
-    EXPECT_EQ(view->placeholderRect(), QRectF(view->viewport()->rect()).adjusted(5, 0, -5, 0));
-    // string() is a snapshot.
-    const QString before = view->string();
-    QTest::keyClicks(view, "!");
-    EXPECT_EQ(before, "Beach");
-}
-
 TEST(AutoTipsLabel, TooltipOnlyWhenTheTextDoesNotFit)
 {
     EXPECT_TRUE(ZBAutoTipsLabel::textNeedsTips(97.5, 100));
@@ -200,23 +116,6 @@ TEST(AutoTipsLabel, TooltipOnlyWhenTheTextDoesNotFit)
     label.setStringValue("ISO");
     label.resize(20, 20);
     EXPECT_EQ(label.toolTip().isEmpty(), !ZBAutoTipsLabel::textNeedsTips(QFontMetricsF(label.font()).horizontalAdvance("ISO"), 20));
-}
-
-TEST(TextFieldCells, ShadowAndUnderlineAttributes)
-{
-    ZBShadowTextFieldCell shadow;
-    shadow.setAlignment(Qt::AlignRight);
-    ZBTextCellAttributes a = shadow.linkAttributes();
-    EXPECT_TRUE(a.shadow);
-    EXPECT_EQ(a.shadowOffset, QPointF(1, 1));
-    EXPECT_EQ(a.shadowColor, QColor(Qt::black));
-    EXPECT_EQ(a.alignment & Qt::AlignHorizontal_Mask, Qt::AlignRight);
-    ZBUnderLineTextFieldCell link;
-    a = link.linkAttributes();
-    EXPECT_TRUE(a.underline);
-    EXPECT_FALSE(a.shadow);
-    EXPECT_EQ(link.cursor().shape(), Qt::PointingHandCursor);
-    EXPECT_EQ(link.textFormat(), Qt::PlainText);
 }
 
 }  // namespace

@@ -117,3 +117,20 @@ TEST(MainMenu, ADisabledCommandDoesNotRunWhenTriggered)
 }
 
 }
+
+namespace {
+
+// The shortcuts the help page names are the menu's.
+TEST(MainMenu, TheShortcutsTheHelpPageNamesAreInTheMenus)
+{
+    NavHarness h;
+    QWidget window;
+    std::unique_ptr<QMenuBar> bar(MainMenu::buildMenuBar(h.main.get(), &window));
+    QList<QKeySequence> shortcuts;
+    for (QAction *a : bar->findChildren<QAction *>())
+        shortcuts << a->shortcut();
+    for (const char *named : {"Ctrl+O", "Ctrl+=", "Ctrl+-", "Ctrl+0", "Ctrl+9", "F11", "Ctrl+Shift+F"})
+        EXPECT_TRUE(shortcuts.contains(QKeySequence(QString::fromLatin1(named)))) << named;
+}
+
+} // namespace

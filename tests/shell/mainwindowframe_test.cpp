@@ -50,6 +50,26 @@ TEST(MainWindowFrame, TheDecoratedWindowFitsTheVisibleFrame)
     }
 }
 
+TEST(MainWindowFrame, TheFirstFrameLeavesRoomForTheDecoration)
+{
+    const QRectF screen(0, 0, 1920, 1000);
+    struct Case { QMarginsF reported; QRect expected; };
+    const Case cases[] = {
+        // Nothing reported yet: the safe margin (title bar 40, borders 8).
+        {QMarginsF(), QRect(325, 40, 1270, 952)},
+        // What the window manager reports.
+        {QMarginsF(1, 23, 1, 1), QRect(309, 23, 1302, 976)},
+    };
+    for (const Case &c : cases) {
+        const QMarginsF decoration = MainWindowFrame::decorationOrSafeMargins(c.reported);
+        const QRectF inner = MainWindowFrame::restoredFrame(std::nullopt, MainWindowFrame::innerVisibleFrame(screen, decoration));
+        EXPECT_EQ(inner.toRect(), c.expected) << c.reported.top();
+        EXPECT_TRUE(screen.contains(inner.marginsAdded(decoration))) << "the title bar is on the screen";
+    }
+    // A screen too small for any margin keeps its whole frame.
+    EXPECT_EQ(MainWindowFrame::innerVisibleFrame(QRectF(0, 0, 10, 30), QMarginsF(8, 40, 8, 8)), QRectF(0, 0, 10, 30));
+}
+
 TEST(MainWindowFrame, ChoosesTheSaveAsFolderFromTheOpenedPaths)
 {
     QTemporaryDir dir;

@@ -30,6 +30,9 @@ TEST(PropertiesRow, WidthPlacementAndACutValue)
     row.setInfoValueLineBreakMode(Qt::ElideRight);
     row.setExifInfoName(false, hostile);
     PropertiesValueLabel *value = row.txtExifInfoValue();
+    // Both fields are the kit's auto-tips labels.
+    EXPECT_NE(qobject_cast<ZBAutoTipsLabel *>(value), nullptr);
+    EXPECT_NE(qobject_cast<ZBAutoTipsLabel *>(row.txtExifInfoName()), nullptr);
     EXPECT_EQ(value->textFormat(), Qt::PlainText);
     EXPECT_NE(value->text(), hostile);
     EXPECT_TRUE(value->text().endsWith(QChar(0x2026)));   // cut at its tail

@@ -40,12 +40,12 @@ void NavEditHandoff::editCurFile(NavEditTarget *target)
         file, turn, std::nullopt, std::nullopt, true,
         [this, alive] {
             if (!alive.expired())
-                m_navigate->updateStatusInfo(Resources::string(QStringLiteral("IDS_PreparingData")), true, false);
+                m_navigate->showJobStatus(Resources::string(QStringLiteral("IDS_PreparingData")), true);
         },
         [this, alive, target](int result, const QImage &image, const QString &) {
             if (alive.expired())
                 return;
-            m_navigate->updateStatusInfo(QString(), false, false);
+            m_navigate->hideJobStatus();
             if (result != 0 || image.isNull())
                 return;
             // On the next turn of the main loop, as the bubble goes.

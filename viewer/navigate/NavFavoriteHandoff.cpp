@@ -96,8 +96,10 @@ bool NavigateController::hasFavoriteFiles() const
 void NavigateController::switchToMyFavorites()
 {
     MainWndController *main = mainWndController();
-    if (main && canDoAction(13))
-        main->setShowMode(ShowModeFavorites);
+    if (!main || !canDoAction(13))
+        return;
+    abortScrollSession();
+    main->setShowMode(ShowModeFavorites);
 }
 
 FavFileSnapshotView *NavigateController::favorFileAnimationView() const { return m_favorFileAnimationView; }
@@ -395,10 +397,13 @@ bool NavigateController::beginDraggingSessionInView(QWidget *view, QMouseEvent *
 
 void NavigateController::switchPhotoBin()
 {
+    if (m_toolbarHooks.switchPhotoBin) {
+        m_toolbarHooks.switchPhotoBin();
+        return;
+    }
     AppDelegate *app = AppDelegate::sharedDelegate();
     MainConfig *config = app ? app->mainConfig() : nullptr;
     const bool show = config ? !config->photoBinVisible() : true;
     if (config)
         config->setPhotoBinVisible(show);
-    m_toolbarHooks.showPhotoBin(show);
 }

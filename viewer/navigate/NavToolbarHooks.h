@@ -23,8 +23,9 @@ struct NavToolbarHooks {
     // bin: 40 and none.
     std::function<qsizetype()> photoBinMaxVisibleItemCount = [] { return qsizetype(40); };
     std::function<qsizetype()> photoBinWholeVisibleItemCountOfCurPage = [] { return qsizetype(0); };
-    // Shows or hides the photo bin (set by its host).
-    std::function<void(bool show)> showPhotoBin = [](bool) {};
+    // Shows or hides the photo bin through its host, which also brings the
+    // toolbar up; empty without one (the setting alone flips).
+    std::function<void()> switchPhotoBin;
     // The toolbar's favorites box, and the start and end of the favorite fly
     // animation (true when adding); set by the toolbar (NavViewerToolbar).
     std::function<void()> updateFavPhotoBoxUI = [] {};

@@ -63,14 +63,35 @@ void NavigateView::placeInParent()
 {
     if (!parentWidget())
         return;
-    const QSize p = parentWidget()->size();
-    move(std::max(0, p.width() - kPanelWidth - 20), std::max(0, p.height() - kPanelHeight - 20));
+    QWidget *parent = parentWidget();
+    int reservedTop = parent->height();
+    for (const QPointer<QWidget> &part : m_toolbarParts) {
+        if (part && (part->parentWidget() == parent || parent->isAncestorOf(part)))
+            reservedTop = std::min(reservedTop, part->mapTo(parent, QPoint(0, 0)).y());
+    }
+    move(NavigatorGeometry::panelTopLeft(parent->size(), size(), reservedTop));
     raise();
+}
+
+void NavigateView::setToolbarParts(const QList<QWidget *> &parts)
+{
+    for (const QPointer<QWidget> &part : m_toolbarParts)
+        if (part)
+            part->removeEventFilter(this);
+    m_toolbarParts.clear();
+    for (QWidget *part : parts) {
+        if (!part)
+            continue;
+        m_toolbarParts << part;
+        part->installEventFilter(this);
+    }
+    placeInParent();
 }
 
 bool NavigateView::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == parentWidget() && event->type() == QEvent::Resize)
+    const bool geometry = event->type() == QEvent::Resize || event->type() == QEvent::Move;
+    if (geometry && (watched == parentWidget() || m_toolbarParts.contains(qobject_cast<QWidget *>(watched))))
         placeInParent();
     return QWidget::eventFilter(watched, event);
 }

@@ -54,6 +54,9 @@ public:
     bool isImageRotating() const { return m_isImageRotating; }
     // Places the panel in its parent's bottom-right corner.
     void placeInParent();
+    // The toolbar's parts the panel keeps clear of: it sits above the highest
+    // of them and follows their moves and resizes.
+    void setToolbarParts(const QList<QWidget *> &parts);
 
     // The tracker's delegate.
     bool areaTrackViewCanDrag(ZBAreaTrackView *, qint64 position) override;
@@ -95,4 +98,5 @@ private:
     std::optional<QCursor> m_cursorMove;
     bool m_registered = false;
     bool m_inViewer = true;
+    QList<QPointer<QWidget>> m_toolbarParts;
 };

@@ -3,6 +3,8 @@
 #include "foundation/ZBImageTools.h"
 #include "kit/FlippedGeometry.h"
 
+#include <algorithm>
+
 namespace NavigatorGeometry {
 
 namespace {
@@ -60,6 +62,13 @@ QPointF imageViewPointForTrackPoint(const QPointF &p, const Map &map)
     if (!map.valid)
         return p;
     return ZBMatrixApplyToPoint(p.x(), p.y(), ZBMatrixInvert(map.matrix));
+}
+
+QPoint panelTopLeft(const QSize &parent, const QSize &panel, int reservedTop)
+{
+    const int bottom = std::min(parent.height(), reservedTop);
+    return QPoint(std::max(0, parent.width() - panel.width() - kCornerMargin),
+                  std::max(0, bottom - panel.height() - kCornerMargin));
 }
 
 }  // namespace NavigatorGeometry

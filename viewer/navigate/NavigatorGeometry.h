@@ -6,7 +6,9 @@
 // so no conversion is needed between them.
 #include "foundation/ZBMatrix.h"
 
+#include <QPoint>
 #include <QPointF>
+#include <QSize>
 #include <QRectF>
 #include <QSizeF>
 
@@ -32,5 +34,13 @@ constexpr double kEdgeNudge = 2;
 QPointF moveDeltaForTrackRect(const QRectF &r, const QRectF &T, const QRectF &I, const Map &map);
 // A point of the tracker in the image view's coordinates (the wheel's zoom centre).
 QPointF imageViewPointForTrackPoint(const QPointF &p, const Map &map);
+
+// Where the panel (y-down, in its parent): kCornerMargin from the parent's
+// right edge and kCornerMargin above the highest top of the toolbar's parts
+// (its hover strip, the strip with the photo bin, the floating buttons), so
+// that none of them is covered; never above or left of the parent's origin.
+// reservedTop is that highest top (the parent's height when there is none).
+constexpr int kCornerMargin = 20;
+QPoint panelTopLeft(const QSize &parent, const QSize &panel, int reservedTop);
 
 }  // namespace NavigatorGeometry

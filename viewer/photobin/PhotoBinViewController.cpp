@@ -1,5 +1,8 @@
 #include "viewer/photobin/PhotoBinViewController.h"
 
+#include "viewer/navigate/NavPreloadPolicy.h"
+#include <QSet>
+
 #include "foundation/ImageScaleType.h"
 #include "foundation/ZBRenameMap.h"
 #include "foundation/ZBOrientationTransform.h"
@@ -166,8 +169,10 @@ PhotoBinItemDataPtr PhotoBinViewController::itemAtIndex(PhotoBinView *, quint64 
             const ZBOrientationTransform orientation = ZBOrientationTransform::ofHeader(thumb->originalImgBaseInfo());
             data = makeItem(orientation.mirroredForTurn(thumb->convertToImage()), qint64(orientation.angle()));
         }
-        if (data)
+        if (data) {
             m_photoBinItemDatas.insert(path, data);
+            keepOnlyKeepWindow();
+        }
     }
     return itemDataForDisplay(data);
 }
@@ -212,6 +217,7 @@ void PhotoBinViewController::updateItemImage(const ZBImagePtr &image, const ZBPa
         data = makeItem(QImage(), 0);
     }
     m_photoBinItemDatas.insert(path, data);
+    keepOnlyKeepWindow();
     if (m_photoBinView)
         m_photoBinView->updateItemAtIndex(quint64(i));
 }
@@ -250,8 +256,35 @@ void PhotoBinViewController::didFileModified(const Notification &n)
 
 void PhotoBinViewController::didChangeFileList(const Notification &) { resetAllFiles(); }
 
+void PhotoBinViewController::keepOnlyKeepWindow()
+{
+    NavigateController *nav = navigateController();
+    const NavSortFileInfoList *list = nav ? nav->navSortFileInfoList() : nullptr;
+    if (!list || list->count() == 0) {
+        m_photoBinItemDatas.clear();
+        return;
+    }
+    const qsizetype count = list->count();
+    const qsizetype current = std::min<qsizetype>(qsizetype(nav->curFileIndex()), count - 1);
+    const NavPreloadPolicy::Sides sides =
+        NavPreloadPolicy::keepWindowSides(nav->toolbarHooks().photoBinMaxVisibleItemCount(), count);
+    if (m_photoBinItemDatas.size() <= sides.back + sides.fwd + 1)
+        return;
+    QSet<ZBPathString> keep;
+    keep.insert(list->sortedFilePaths().at(current));
+    for (qsizetype i : NavPreloadPolicy::alternatingIndices(current, count, sides))
+        keep.insert(list->sortedFilePaths().at(i));
+    for (auto it = m_photoBinItemDatas.begin(); it != m_photoBinItemDatas.end();) {
+        if (keep.contains(it.key()))
+            ++it;
+        else
+            it = m_photoBinItemDatas.erase(it);
+    }
+}
+
 void PhotoBinViewController::didChangeCurFile(const Notification &)
 {
+    keepOnlyKeepWindow();
     if (m_photoBinView)
         m_photoBinView->curItemChanged();
 }

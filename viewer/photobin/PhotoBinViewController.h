@@ -64,6 +64,10 @@ public:
     void updateByFavoriteFilesChanged(const QList<ZBPathString> &paths);
     void didFilesBatchRenamed(const Notification &notification);
 
+    // Drops the thumbnails of files outside the viewer's keep window around
+    // the current file, so that the cache stays bounded in any folder.
+    void keepOnlyKeepWindow();
+
 private:
     NavigateController *navigateController() const;
     qsizetype indexOfPath(const ZBPathString &path) const;

@@ -216,6 +216,7 @@ NavigateSaveFileSession::Outcome NavigateSaveFileSession::renderAndWrite(const J
         stepHook("afterWrite");
         out.result = SaveResultDone;
     } else {
+        stepHook("rendered");
         out.result = isCancelled() ? SaveResultCancelled : SaveResultDone;
     }
     if (out.result == SaveResultDone && job.convert)

@@ -79,7 +79,7 @@ public:
     static bool isLargeImage(const ZBFileImgBaseInfoPtr &header);
 
     // Test seam, process-wide: called on the job's thread with "beforeWrite"
-    // and "afterWrite".
+    // and "afterWrite", and with "rendered" in a job that writes nothing.
     static void setStepHookForTesting(std::function<void(const char *step)> hook);
 
 private:

@@ -12,6 +12,8 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -68,6 +70,22 @@ void ZBMultiFileTypeSavePanelController::beginSheetModalForWindow(QWidget *windo
     panel.setOption(QFileDialog::DontUseNativeDialog, true);
     panel.setAcceptMode(QFileDialog::AcceptSave);
     panel.setFileMode(QFileDialog::AnyFile);
+    // Wide enough for the name, size, type and date columns and the options below.
+    panel.resize(960, 600);
+    // The list's columns fit what they show (sizes, type names, dates); the name takes the rest.
+    if (auto *list = panel.findChild<QTreeView *>(QStringLiteral("treeView"))) {
+        QHeaderView *header = list->header();
+        header->setStretchLastSection(false);
+        const QFontMetrics metrics(list->font());
+        const int widths[] = {0, metrics.horizontalAdvance(QStringLiteral("0000.0 KiB")),
+                              metrics.horizontalAdvance(QStringLiteral("Windows BMP image")),
+                              metrics.horizontalAdvance(QStringLiteral("00 Dec 0000 00:00:00"))};
+        for (int column = 1; column < header->count() && column < 4; ++column) {
+            header->setSectionResizeMode(column, QHeaderView::Interactive);
+            header->resizeSection(column, widths[column] + 24);
+        }
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+    }
     m_savePanel = &panel;
     m_allowedFileTypes = AppDelegate::allowedWriteFileTypes();
 
@@ -94,6 +112,7 @@ void ZBMultiFileTypeSavePanelController::beginSheetModalForWindow(QWidget *windo
             type = row.first;
     }
     m_imageSaveParamController.setSaveType(type);
+    panel.setDefaultSuffix(ZBImageSaveParamController::extensionForType(type));
     if (auto *format = panel.findChild<QComboBox *>(QStringLiteral("formatMenu")))
         format->setCurrentIndex(std::max(0, format->findData(type)));
 
@@ -133,6 +152,9 @@ void ZBMultiFileTypeSavePanelController::saveTypeChangedOfImageSaveParamControll
     m_allowedFileTypes = types;
     applyAllowedFileTypes();
     updateNameFieldString();
+    // A name typed without an extension gets the chosen format's.
+    if (m_savePanel)
+        m_savePanel->setDefaultSuffix(e);
 }
 
 void ZBMultiFileTypeSavePanelController::applyAllowedFileTypes()

@@ -1,9 +1,12 @@
 #include "viewer/toolbar/NavFileInfoView.h"
 
+#include "kit/ZBMultiSliceImageView.h"
+#include "platform/Resources.h"
 #include "viewer/toolbar/NavFileInfoFormat.h"
 
 #include <QFontMetricsF>
 #include <QLabel>
+#include <QPainter>
 #include <cmath>
 
 namespace {
@@ -20,6 +23,8 @@ QLabel *makeField(QWidget *parent, const char *name)
     label->setPalette(p);
     return label;
 }
+
+constexpr int kBackingPadding = 8;
 
 QRect outward(const QRectF &r)
 {
@@ -76,10 +81,37 @@ void NavFileInfoView::updateFrame()
     const Qt::Alignment nameAlign = nameText + 5 <= nameFrame.width() ? Qt::AlignRight : Qt::AlignLeft;
     if (m_txtFileName->alignment() != (nameAlign | Qt::AlignVCenter))
         m_txtFileName->setAlignment(nameAlign | Qt::AlignVCenter);
+
+    // The backing spans the text as drawn, from the name's first letter to
+    // the end of the other fields.
+    double left = nameText > 0 ? (nameAlign == Qt::AlignRight ? nameFrame.right() + 1 - nameText : nameFrame.left())
+                               : restFrame.left();
+    double right = restText > 0 ? restFrame.left() + std::min(restText, double(restFrame.width()))
+                                : nameFrame.left() + std::min(nameText, double(nameFrame.width()));
+    left = std::max(0.0, left);
+    const QRect backing = nameText > 0 || restText > 0
+        ? outward(QRectF(left - kBackingPadding, 0, right - left + 2 * kBackingPadding, h)).intersected(rect())
+        : QRect();
+    if (backing != m_backing) {
+        m_backing = backing;
+        update();
+    }
 }
 
 void NavFileInfoView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     updateFrame();
+}
+
+void NavFileInfoView::paintEvent(QPaintEvent *)
+{
+    if (m_backing.isEmpty())
+        return;
+    const QImage veil = Resources::image(QStringLiteral("bg_info"), devicePixelRatioF());
+    QPainter painter(this);
+    // One layer of the 40 % veil leaves pale text on a pale grey over white;
+    // two make the backing dark enough on any photo.
+    for (int layer = 0; layer < 2; ++layer)
+        ZBMultiSliceImageView::drawMultiSliceImageImage(&painter, veil, QRectF(m_backing), {3, 7}, {3, 7});
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The viewer's one-line summary of the current file: the name in one field,
 // the chosen fields in the other, centred together. Everything shown comes
-// from the file, so both fields draw plain text only.
+// from the file, so both fields draw plain text only. The text lies on a dark
+// backing ("bg_info") so that it stays legible over bright photos.
 #include "foundation/ZBFileImgBaseInfo.h"
 
 #include <QWidget>
@@ -23,12 +24,17 @@ public:
     double marginLeft() const { return m_marginLeft; }
     double marginRight() const { return m_marginRight; }
 
+    // Where the backing is drawn: around the text, the line's full height.
+    QRect backingRect() const { return m_backing; }
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     QLabel *m_txtFileName = nullptr;
     QLabel *m_txtExifInfo = nullptr;
     double m_marginLeft = 0;
     double m_marginRight = 0;
+    QRect m_backing;
 };

@@ -814,11 +814,15 @@ void NavToolbarController::didChangeMainShowMode(qint64 oldMode, qint64 newMode)
         if (m_fileInfoShowProxy)
             m_fileInfoShowProxy->hideWithAnimation(false, false);
         if (newMode == ShowModeFavorites) {
+            // Over the favorites view the slideshow button and the favorites
+            // box (the way back) stay, the box at full opacity.
             m_btnFavorite->setVisible(false);
             m_navToolbarFadeShowProxy->hideWithAnimation(true, false);
-            // The favorites view has a slideshow button and a way back of its own in its bar.
-            m_playFadeShowProxy->hideWithAnimation(false, false);
-            m_favoriteBinFadeShowProxy->hideWithAnimation(false, false);
+            m_playFadeShowProxy->showWithAnimation(true, false);
+            m_favoriteBinFadeShowProxy->setAlpha(1.0, true, false, 0.5);
+            // Above the favorites view, whose bar leaves their corners free.
+            m_viewPlay->raise();
+            m_viewFavoriteBin->raise();
         } else {
             m_playFadeShowProxy->hideWithAnimation(false, false);
             m_favoriteBinFadeShowProxy->hideWithAnimation(false, false);

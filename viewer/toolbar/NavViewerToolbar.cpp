@@ -105,7 +105,7 @@ NavViewerToolbar::NavViewerToolbar(NavigateController *navigate, QWidget *conten
     parts.hideSandboxAccessTips = [toolbar](bool showToolbar) { toolbar->hideSandboxAccessTips(showToolbar); };
     parts.photoBinMaxVisibleItemCount = [toolbar] { return toolbar->photoBinMaxVisibleItemCount(); };
     parts.photoBinWholeVisibleItemCountOfCurPage = [toolbar] { return toolbar->photoBinWholeVisibleItemCountOfCurPage(); };
-    parts.showPhotoBin = [toolbar](bool) { toolbar->updatePhotoBinUIState(); };
+    parts.switchPhotoBin = [toolbar] { toolbar->switchPhotoBin(); };
     parts.updateFavPhotoBoxUI = [toolbar] { toolbar->updateFavPhotoBoxUI(); };
     parts.beginAniFavorFile = [toolbar](bool adding) { toolbar->beginAniFavorFile(adding); };
     parts.endAniFavorFile = [toolbar](bool adding) { toolbar->endAniFavorFile(adding); };
@@ -120,6 +120,11 @@ NavViewerToolbar::NavViewerToolbar(NavigateController *navigate, QWidget *conten
     };
     // One hover strip for the toolbar: the window's, when it has one.
     toolbar->setHitTestView(navigate->viewHitTestNavToolbar());
+    // The floating navigator keeps clear of the toolbar, whose right end
+    // holds the favorites box, the heart and the edit button.
+    if (NavigateView *navigator = navigate->navigateView())
+        navigator->setToolbarParts({toolbar->viewNavToolbarContainer(), toolbar->viewHitTestNavToolbar(),
+                                    toolbar->viewFavoriteBin()});
     // The loading bubble sits above the strip while the bin shows, else above the hover strip.
     navigate->setToolbarPlaces(contentView, toolbar->viewNavToolbarContainer(), toolbar->viewNavToolbarContainer(),
                                toolbar->viewFavoriteBin(), toolbar->viewHitTestNavToolbar());
@@ -145,7 +150,7 @@ NavViewerToolbar::~NavViewerToolbar()
         parts.hideSandboxAccessTips = defaults.hideSandboxAccessTips;
         parts.photoBinMaxVisibleItemCount = defaults.photoBinMaxVisibleItemCount;
         parts.photoBinWholeVisibleItemCountOfCurPage = defaults.photoBinWholeVisibleItemCountOfCurPage;
-        parts.showPhotoBin = defaults.showPhotoBin;
+        parts.switchPhotoBin = defaults.switchPhotoBin;
         parts.updateFavPhotoBoxUI = defaults.updateFavPhotoBoxUI;
         parts.beginAniFavorFile = defaults.beginAniFavorFile;
         parts.endAniFavorFile = defaults.endAniFavorFile;

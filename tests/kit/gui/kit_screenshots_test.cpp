@@ -6,13 +6,10 @@
 #include "kit/ZBAlertSheet.h"
 #include "kit/ZBAutoTipsLabel.h"
 #include "kit/ZBLengthLimitTextField.h"
-#include "kit/ZBLinkButton.h"
 #include "kit/ZBNormalCheckButton.h"
 #include "kit/ZBNormalCustomButton.h"
-#include "kit/ZBPlaceholderTextView.h"
 #include "kit/ZBPopMenuItemView.h"
 #include "kit/ZBPopMenuViewController.h"
-#include "kit/ZBTextFieldCells.h"
 #include "kit/ZBAlphaAnimator.h"
 #include "kit/ZBBkgrdImageTextView.h"
 #include "kit/ZBButton.h"
@@ -340,14 +337,6 @@ TEST(KitScreenshots, SimulatedButtons)
         }
         ++col;
     }
-    int row = 0;
-    for (const SimState &s : {kSimStates[0], kSimStates[1], kSimStates[2], kSimStates[3]}) {
-        auto *link = new ZBLinkButton;
-        link->setTitle("Open the online guide");
-        link->setRollTextColor(QColor(255, 255, 255));
-        prepare(link, s);
-        g.add(row++, col, QString("link %1").arg(s.caption), link, QSize(170, 20));
-    }
     g.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&g));
     for (ZBSimButtonBase *b : pushed)
@@ -383,28 +372,12 @@ TEST(KitScreenshots, TextControlsAndSpinnerCell)
     auto *name = new ZBPathNameTextField;
     name->setText("photo_###.jpg");
     g.add(2, 0, "path name", name, QSize(200, 24));
-    auto *view = new ZBLengthLimitTextView;
-    view->setString("A text view\nwith two lines");
-    g.add(3, 0, "text view", view, QSize(200, 60));
-    auto *placeholder = new ZBPlaceholderTextView;
-    placeholder->setPlaceholderString("Type a caption for the photo, it wraps at words when long");
-    g.add(4, 0, "placeholder (empty)", placeholder, QSize(200, 60));
-    auto *withDefault = new ZBPlaceholderTextView;
-    withDefault->setPlaceholderString("Caption");
-    withDefault->setDefaultString("Untitled");
-    g.add(5, 0, "placeholder with default", withDefault, QSize(200, 60));
 
     auto *tips = new ZBAutoTipsLabel;
     tips->setStringValue("Canon EOS 5D Mark IV with EF 24-105mm f/4L IS II USM");
     g.add(0, 1, "auto tips (cut)", tips, QSize(200, 20));
-    auto *shadow = new ZBShadowTextFieldCell;
-    shadow->setText("Shadowed <b>title</b> of 100% plain text");
-    g.add(1, 1, "shadow cell", shadow, QSize(240, 20));
-    auto *underline = new ZBUnderLineTextFieldCell;
-    underline->setText("An underlined link that is too long for its cell");
-    g.add(2, 1, "underline cell", underline, QSize(200, 20));
     int col = 1;
-    int row = 3;
+    int row = 1;
     for (double phase : {0.0, 0.25, 0.5}) {
         auto *spinner = new SpinnerHost;
         spinner->cell.setSpinning(true);
@@ -420,7 +393,6 @@ TEST(KitScreenshots, TextControlsAndSpinnerCell)
     g.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&g));
     EXPECT_FALSE(tips->toolTip().isEmpty());
-    EXPECT_EQ(withDefault->string(), "Untitled");
     EXPECT_GT(drawnShare(&g, Gallery::kBackground), 0.05);
     save(&g, "text-controls-spinner");
 }

@@ -179,3 +179,46 @@ TEST(ShellWindow, F11TogglesFullScreenAndOpenRecentListsWhatWasOpened)
 }
 
 }
+
+namespace {
+
+// A disabled menu item of the program's own menu bar is drawn flat in the
+// dark palette: one grey, no light etched copy beside it.
+TEST(ShellWindow, DisabledMenuItemsAreDrawnFlat)
+{
+    MainInterface ui;
+    ui.launch({});
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(ui.window()));
+    QMenu *file = nullptr;
+    for (QAction *top : ui.window()->menuBar()->actions())
+        if (top->menu() && !file)
+            file = top->menu();
+    ASSERT_NE(file, nullptr);
+    ui.mainWndController()->validateMenu(file);
+    QAction *disabled = nullptr;
+    for (QAction *a : file->actions())
+        if (!a->isSeparator() && !a->menu() && !a->isEnabled() && !disabled)
+            disabled = a;
+    ASSERT_NE(disabled, nullptr) << "without a file some File commands are disabled";
+    file->popup(ui.window()->mapToGlobal(QPoint(20, 20)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(file));
+    const QImage shot = file->grab().toImage();
+    if (const QString out = qEnvironmentVariable("VITRINE_SCREENSHOT_DIR"); !out.isEmpty()) {
+        QDir().mkpath(out);
+        shot.save(out + "/menu-disabled-items.png");
+    }
+    const QRect row = file->actionGeometry(disabled);
+    const qreal dpr = shot.devicePixelRatio();
+    int lit = 0, text = 0;
+    for (int y = row.top(); y <= row.bottom(); ++y)
+        for (int x = row.left(); x <= row.right(); ++x) {
+            const int g = qGray(shot.pixel(int(x * dpr), int(y * dpr)));
+            lit += g > 170;
+            text += g > 80;
+        }
+    file->hide();
+    EXPECT_GT(text, 10) << "the item's text is drawn";
+    EXPECT_EQ(lit, 0) << "no light copy of the text: " << disabled->text().toStdString();
+}
+
+} // namespace

@@ -202,3 +202,18 @@ TEST(NavScrollWheelInput, ATouchpadBurstWithoutPhasesBecomesOneGestureEndedAfter
 }
 
 }  // namespace
+
+TEST(NavigatorGeometry, ThePanelSitsInTheRightCornerAboveTheToolbar)
+{
+    const QSize panel(196, 166);
+    struct Case { QSize parent; int reservedTop; QPoint expected; } cases[] = {
+        {{960, 700}, 700, {744, 514}},    // no toolbar: 20 px from the corner
+        {{960, 700}, 610, {744, 424}},    // above the hover strip
+        {{960, 700}, 520, {744, 334}},    // above the photo bin
+        {{960, 700}, 900, {744, 514}},    // a part below the parent does not push it down
+        {{150, 150}, 100, {0, 0}},        // never out of the parent
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(NavigatorGeometry::panelTopLeft(c.parent, panel, c.reservedTop), c.expected)
+            << c.parent.width() << "x" << c.parent.height() << " top " << c.reservedTop;
+}

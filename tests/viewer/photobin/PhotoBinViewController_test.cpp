@@ -187,3 +187,45 @@ TEST_F(PhotoBinControllerTest, ClicksNavigateTheViewerAndADoubleClickFitsTheImag
     EXPECT_TRUE(h.view.calls.contains("switchToScaleMode 1"));
     EXPECT_EQ(h.controller->curFileIndex(), 3u);
 }
+
+// Over a long session in a folder of 10,000 files the bin keeps the
+// thumbnails of the viewer's keep window only (40 files without a toolbar).
+TEST(PhotoBinControllerBound, TheCacheStaysWithinTheKeepWindowOverTenThousandFiles)
+{
+    QTemporaryDir dir;
+    QStringList files;
+    QList<ZBPathString> paths;
+    for (int i = 0; i < 10000; ++i) {
+        const QString f = dir.filePath(QStringLiteral("img_%1.jpg").arg(i, 5, 10, QLatin1Char('0')));
+        QFile(f).open(QIODevice::WriteOnly);
+        files << f;
+        paths << ZBPathString(f);
+    }
+    NavHarness h;
+    h.controller->openFilePaths(paths, {files[0]}, false);
+    ASSERT_EQ(h.controller->filePaths().size(), 10000);
+    PhotoBinViewController bin(h.controller.get());
+    QImage q(8, 6, QImage::Format_RGBA8888_Premultiplied);
+    q.fill(Qt::red);
+    const auto thumb = std::make_shared<ZBImage>(q, nullptr);
+    const qsizetype window = h.controller->toolbarHooks().photoBinMaxVisibleItemCount();
+    qsizetype most = 0;
+    for (int step = 0; step < 100; ++step) {
+        const int current = (step * 137) % 10000;
+        h.controller->doNavCurFileToIndex(quint64(current), false, nullptr);
+        ASSERT_EQ(h.controller->curFileIndex(), quint64(current));
+        // The thumbnails arrive for the files around the current one and some far away.
+        for (int d = -30; d <= 30; ++d) {
+            const int i = ((current + d) % 10000 + 10000) % 10000;
+            NotificationCenter::defaultCenter().postNotification(
+                "didLoadImage", h.controller.get(),
+                {{"filePath", QVariant::fromValue(paths[i])}, {"ImageScaleType", int(ImageScaleTypeSmallThumb)},
+                 {"result", 0}, {"image", QVariant::fromValue(ZBImagePtr(thumb))}});
+        }
+        most = std::max(most, bin.photoBinItemDatas().size());
+        EXPECT_TRUE(bin.photoBinItemDatas().contains(paths[current])) << "the current file keeps its thumbnail";
+    }
+    EXPECT_LE(most, window);
+    EXPECT_GT(most, window / 2) << "the window itself is kept";
+    h.drain();
+}

@@ -132,7 +132,7 @@ TEST_F(ToolbarFixture, WithTheBinHiddenOnlyTheBarAndTheBandAboveCount)
     EXPECT_TRUE(toolbar->hitTestOnToolbar(overBar(), &needAutoHide));
 }
 
-TEST_F(ToolbarFixture, TheFavoritesViewKeepsOnlyTheBoxAndTheLineWaitsForTheViewer)
+TEST_F(ToolbarFixture, TheFavoritesViewKeepsTheSlideshowButtonAndTheBoxAndTheLineWaitsForTheViewer)
 {
     enter(ShowModeStartBrowser);
     clock.advance(0.5);
@@ -142,9 +142,12 @@ TEST_F(ToolbarFixture, TheFavoritesViewKeepsOnlyTheBoxAndTheLineWaitsForTheViewe
     EXPECT_TRUE(info->isHidden());
     EXPECT_TRUE(toolbar->viewNavToolbar()->isHidden());
     EXPECT_TRUE(toolbar->btnFavorite()->isHidden());
-    // The favorites view has its own slideshow button and way back.
-    EXPECT_TRUE(toolbar->btnPlay()->parentWidget()->isHidden());
-    EXPECT_TRUE(toolbar->viewFavoriteBin()->isHidden());
+    // The slideshow button and the favorites box (the way back) stay, the box at full opacity.
+    EXPECT_FALSE(toolbar->btnPlay()->parentWidget()->isHidden());
+    EXPECT_FALSE(toolbar->viewFavoriteBin()->isHidden());
+    EXPECT_DOUBLE_EQ(toolbar->favoriteBinFadeShowProxy()->curAlphaValue(), 1.0);
+    clock.advance(5);
+    EXPECT_DOUBLE_EQ(toolbar->favoriteBinFadeShowProxy()->curAlphaValue(), 1.0) << "no fade while favorites show";
 
     // Back with the pointer away: the strip is hidden at once, the bar and heart come back, the play button fades out.
     enter(ShowModeFavorites);

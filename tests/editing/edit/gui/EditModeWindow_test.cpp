@@ -19,7 +19,11 @@
 #include "shell/ZBMainWindow.h"
 #include "support/NavTestSupport.h"
 #include "support/SaveTestSupport.h"
+#include "viewer/save/NavigateSaveFileSession.h"
 #include "viewer/save/ZBSavePanelWrapper.h"
+#include "viewer/navigate/NavViewerOverlays.h"
+#include "platform/Resources.h"
+#include "kit/ZBFadeShowProxy.h"
 #include "viewer/navigate/NavigateController.h"
 #include "viewer/render/ZBOpenGLView.h"
 
@@ -36,6 +40,10 @@
 #include <QTest>
 #include <QTransform>
 #include <QWheelEvent>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <thread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -354,3 +362,31 @@ TEST(EditModeWindow, TheToolbarButtonTakesOrientationAndTurnAndTheSaveAsPanelWri
 }
 
 } // namespace
+
+TEST(EditModeWindow, HandingTheImageOverShowsThePreparingBubbleUntilEditModeOpens)
+{
+    EditWindow w;
+    std::atomic<bool> reached{false}, released{false};
+    NavigateSaveFileSession::setStepHookForTesting([&](const char *step) {
+        if (std::strcmp(step, "rendered") != 0)
+            return;
+        reached = true;
+        while (!released)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    });
+    ASSERT_TRUE(w.main->canDoAction(MainActionTypeEditCurFile));
+    w.main->performMenuAction(QStringLiteral("editMoreButtonClicked:"));
+    ASSERT_TRUE(NavHarness::waitFor([&] { return bool(reached); }, 10));
+    QWidget *bubble = w.ui.overlays()->statusContainer();
+    // While the image is prepared the bubble says so.
+    ZBFadeShowProxy *fade = w.nav->getPreviewStatusShowProxy();
+    ASSERT_NE(fade, nullptr);
+    EXPECT_TRUE(NavHarness::waitFor([&] { return bubble->isVisible() && fade->curAlphaValue() == 1.0; }, 2))
+        << "shown, not only given its text";
+    EXPECT_EQ(w.nav->statusText(), Resources::string(QStringLiteral("IDS_PreparingData")));
+    released = true;
+    EXPECT_TRUE(NavHarness::waitFor([&] { return w.main->showMode() == ShowModeEdit; }));
+    NavigateSaveFileSession::setStepHookForTesting(nullptr);
+    EXPECT_TRUE(NavHarness::waitFor([&] { return !bubble->isVisible(); }, 2));
+    EXPECT_TRUE(w.nav->statusText().isEmpty());
+}

@@ -122,6 +122,21 @@ TEST_F(OptionsWindowOnTheDesktop, PreferencesFromTheMenuEditsAndSaves)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(options->optionWindow()));
     EXPECT_FALSE(options->btnApply()->isEnabled());
 
+    // The page icons line up: each drawn part centred at one size.
+    for (OptionTabType tab : {1, 2, 3}) {
+        QToolButton *item = options->toolbarButton(tab);
+        const QImage icon = item->icon().pixmap(item->iconSize()).toImage();
+        QRect drawn;
+        for (int y = 0; y < icon.height(); ++y)
+            for (int x = 0; x < icon.width(); ++x)
+                if (qAlpha(icon.pixel(x, y)) > 16)
+                    drawn |= QRect(x, y, 1, 1);
+        ASSERT_FALSE(drawn.isEmpty()) << tab;
+        const QPointF centre = QRectF(drawn).center() / icon.devicePixelRatio();
+        EXPECT_NEAR(centre.x(), item->iconSize().width() / 2.0, 1.5) << tab;
+        EXPECT_NEAR(centre.y(), item->iconSize().height() / 2.0, 1.5) << tab;
+        EXPECT_GE(std::max(drawn.width(), drawn.height()) / icon.devicePixelRatio(), item->iconSize().width() - 6) << tab;
+    }
     // Pages from the toolbar.
     for (OptionTabType tab : {1, 2, 3}) {
         options->toolbarButton(tab)->click();

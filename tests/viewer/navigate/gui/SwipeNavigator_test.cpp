@@ -14,6 +14,10 @@
 #include "viewer/navigate/NavGestureScrollFileSession.h"
 #include "viewer/navigate/NavigateController.h"
 #include "viewer/navigate/NavigateView.h"
+#include "viewer/toolbar/NavToolbarController.h"
+#include "viewer/toolbar/NavViewerToolbar.h"
+#include "kit/ZBButton.h"
+#include "browser/favorites/FavBinButton.h"
 #include "viewer/render/ZBOpenGLView.h"
 
 #include <QDir>
@@ -261,6 +265,26 @@ TEST_F(SwipeWindow, NavigatingByOtherMeansEndsASwipeWithoutItsNavigation)
     EXPECT_EQ(nav->curFileIndex(), 3u);
 }
 
+TEST_F(SwipeWindow, ShowFavoritesDuringASwipeEndsTheSwipeWithoutItsNavigation)
+{
+    const QStringList files = makePngFolder(dir.path(), 6, 400, 280);
+    open(files, 2);
+    ASSERT_TRUE(waitFor([&] { return nav->canDoAction(MainActionTypeILoveIt); }));
+    nav->favorCurFile();
+    clock.advance(0.5);   // the fly animation
+    scroll(-10, 0, Qt::ScrollBegin);
+    scroll(-std::round(ui->openGLView()->width() / 4.0) - 50, 0, Qt::ScrollUpdate);
+    NavGestureScrollFileSession *session = nav->gestureScrollFileSession();
+    ASSERT_TRUE(session->scrollSessionRunning());
+    ui->mainWndController()->performMenuAction("myFavoritesMenuItemClicked:");   // Ctrl+F
+    EXPECT_EQ(ui->mainWndController()->showMode(), ShowModeFavorites);
+    EXPECT_FALSE(session->scrollSessionRunning());
+    EXPECT_FALSE(session->imageViewMove()->isVisible());
+    scroll(0, 0, Qt::ScrollEnd);
+    settle();
+    EXPECT_EQ(nav->curFileIndex(), 2u) << "the swipe did not navigate";
+}
+
 TEST_F(SwipeWindow, ABurstOfFortyUnphasedPixelEventsChangesTheFileOnceAndThreeNotchesThreeTimes)
 {
     const QStringList files = makePngFolder(dir.path(), 10, 400, 280);
@@ -387,6 +411,39 @@ TEST_F(NavigatorWindow, ZoomingInShowsItAndDraggingTheRectangleToTheEdgesPansToT
     QCoreApplication::processEvents();
     EXPECT_FALSE(navigator->isVisible());
     EXPECT_FALSE(navigator->showStatus());
+}
+
+TEST_F(NavigatorWindow, AtNineHundredSixtyPixelsThePanelLeavesTheToolbarClickable)
+{
+    const QStringList files = makePngFolder(dir.path(), 2, 2400, 1800);
+    open(files, 0);
+    ui->window()->resize(960, 700);
+    ASSERT_TRUE(waitFor([&] { return ui->openGLView()->width() == 960; }));
+    zoomToActualSize();
+    NavigateView *panel = ui->navigateView();
+    ASSERT_TRUE(waitFor([&] { return panel->isVisible(); }));
+    NavToolbarController *toolbar = ui->viewerToolbar()->toolbar();
+    for (bool binShown : {true, false}) {
+        ui->delegate()->mainConfig()->setPhotoBinVisible(binShown);
+        toolbar->updatePhotoBinUIState();
+        toolbar->updateToolbarShowStatus(true, false);
+        clock.advance(0.5);
+        QCoreApplication::processEvents();
+        QWidget *window = ui->window();
+        for (QWidget *control : {static_cast<QWidget *>(toolbar->btnFavoriteBin()),
+                                 static_cast<QWidget *>(toolbar->btnFavorite()), static_cast<QWidget *>(toolbar->btnEditMore()),
+                                 toolbar->viewHitTestNavToolbar(), toolbar->viewNavToolbarContainer()}) {
+            const QRect inWindow(control->mapTo(window, QPoint(0, 0)), control->size());
+            const QRect panelRect(panel->mapTo(window, QPoint(0, 0)), panel->size());
+            EXPECT_FALSE(inWindow.intersects(panelRect)) << control->objectName().toStdString() << " bin " << binShown;
+        }
+        QWidget *top = window->childAt(toolbar->btnFavoriteBin()->mapTo(window, QPoint(20, 20)));
+        EXPECT_NE(top, nullptr);
+        EXPECT_NE(top, static_cast<QWidget *>(panel)) << top->objectName().toStdString();
+        EXPECT_FALSE(panel->isAncestorOf(top)) << top->objectName().toStdString();
+        EXPECT_GE(panel->x() + panel->width(), window->width() - 20 - 1) << "still in the right corner";
+        screenshot(window, binShown ? "navigator-960-photobin" : "navigator-960");
+    }
 }
 
 TEST_F(NavigatorWindow, AFlipTurnsTheThumbnailAndKeepsTheAreaAQuarterTurnRecomputesIt)

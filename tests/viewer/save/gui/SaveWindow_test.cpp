@@ -34,6 +34,8 @@
 #include <QMessageBox>
 #include <QSlider>
 #include <QTemporaryDir>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QTest>
 #include <QTransform>
 #include <atomic>
@@ -641,6 +643,122 @@ TEST_F(SaveWindow, ACameraJpegTurnedRightFourTimesComesBackBitForBitWithItsEntri
     EXPECT_EQ(cameraEntries(photo), entries);
     EXPECT_LT(meanDifference(exifThumbnailOf(photo), originalThumb), 8.0);
     EXPECT_LT(QFileInfo(photo).size(), size * 11 / 10);
+}
+
+} // namespace
+
+namespace {
+
+// Quitting goes through the unsaved-turn gate: Ctrl+L then Ctrl+Q saves a
+// writable file before the program quits; a file that cannot be overwritten
+// gets the Save As offer, whose Cancel keeps the program open; closing the
+// window passes the same gate.
+TEST_F(SaveWindow, QuittingOrClosingSavesAPendingTurnFirst)
+{
+    int quits = 0;
+    ui.mainWndController()->setQuitForTesting([&] { ++quits; });
+    QWindow *window = ui.window()->windowHandle();
+    auto press = [&](Qt::Key key) {
+        // A menu shortcut needs its window active (an alert just closed over it).
+        ui.window()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(ui.window()));
+        ui.mainWndController()->validateAllMenuItems();
+        QTest::keyClick(window, key, Qt::ControlModifier);
+    };
+
+    // The Save As offer: Cancel keeps the program open, then Save As quits.
+    const QString jp2 = fileIn("shot.jp2");
+    ASSERT_TRUE(openAndWait(ui, jp2));
+    const QByteArray jp2Before = writetest::fileBytes(jp2);
+    press(Qt::Key_L);
+    ui.openGLView()->endRotate();
+    ASSERT_TRUE(ui.openGLView()->angleRotate().isRotatedOrFlipped());
+    press(Qt::Key_Q);
+    QMessageBox *offer = waitForAlert("IDS_SAVE_PHOTOTIP");
+    ASSERT_NE(offer, nullptr);
+    EXPECT_EQ(offer->buttons().size(), 2);
+    EXPECT_TRUE(clickRole(offer, QMessageBox::RejectRole));   // Cancel
+    QTest::qWait(100);
+    EXPECT_EQ(quits, 0);
+    EXPECT_TRUE(ui.window()->isVisible()) << "Cancel keeps the program open";
+    EXPECT_TRUE(ui.openGLView()->angleRotate().isRotatedOrFlipped()) << "the turn is still pending";
+
+    const QString savedAs = QFileInfo(jp2).absolutePath() + "/shot turned.jpg";
+    ZBSavePanelWrapper::setModalRunnerForTesting([&](QFileDialog &d) {
+        d.selectFile(savedAs);
+        return int(QDialog::Accepted);
+    });
+    press(Qt::Key_Q);
+    EXPECT_TRUE(clickRole(waitForAlert("IDS_SAVE_PHOTOTIP"), QMessageBox::AcceptRole));
+    EXPECT_TRUE(NavHarness::waitFor([&] { return quits == 1; }, 20));
+    EXPECT_EQ(colorName(quadrantColor(writetest::readBack(savedAs, "image/jpeg"), 0)), "red") << "written turned";
+    EXPECT_EQ(writetest::fileBytes(jp2), jp2Before);
+    EXPECT_FALSE(ui.window()->isVisible());
+
+    // A writable file is saved without asking, by Quit and by closing the window.
+    for (const bool byQuit : {true, false}) {
+        ui.window()->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(ui.window()));
+        window = ui.window()->windowHandle();
+        const QString jpeg = fileIn(byQuit ? "quit.jpg" : "close.jpg");
+        ASSERT_TRUE(openAndWait(ui, jpeg));
+        const QByteArray before = writetest::fileBytes(jpeg);
+        press(Qt::Key_L);
+        ui.openGLView()->endRotate();
+        quits = 0;
+        if (byQuit)
+            press(Qt::Key_Q);
+        else
+            ui.window()->close();
+        EXPECT_TRUE(NavHarness::waitFor([&] { return !ui.window()->isVisible(); }, 20)) << byQuit;
+        EXPECT_EQ(quits, byQuit ? 1 : 0);
+        EXPECT_NE(writetest::fileBytes(jpeg), before) << byQuit;
+        // Orientation 6 turned left is the stored picture itself, now marked upright.
+        const auto meta = writetest::readMetadata(jpeg);
+        EXPECT_EQ(meta.count("Exif.Image.Orientation") ? meta.at("Exif.Image.Orientation") : "1", "1") << byQuit;
+        EXPECT_EQ(colorName(quadrantColor(writetest::readBack(jpeg, "image/jpeg"), 0)), "red") << byQuit;
+    }
+}
+
+// A name typed without an extension is written with the chosen format's
+// extension, whichever format the popup shows.
+TEST_F(SaveWindow, SaveAsAddsTheChosenFormatsExtensionToATypedName)
+{
+    QTemporaryDir out;
+    const QString photo = fileIn("photo.jpg");
+    ASSERT_TRUE(openAndWait(ui, photo));
+    struct Case { const char *type; const char *typed; const char *written; };
+    const Case cases[] = {
+        {"image/jpeg", "typed", "typed.jpg"},
+        {"image/png", "as png", "as png.png"},
+        {"image/tiff", "tiff then", "tiff then.tiff"},
+    };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(openAndWait(ui, photo));
+        turnRight(ui);
+        ZBSavePanelWrapper::setModalRunnerForTesting([&](QFileDialog &d) {
+            auto *format = d.findChild<QComboBox *>("formatMenu");
+            format->setCurrentIndex(format->findData(QString(c.type)));
+            emit format->activated(format->currentIndex());
+            d.selectFile(QDir(out.path()).filePath(c.typed));
+            // A first size in which the file list's columns can be read.
+            EXPECT_GE(d.width(), 900);
+            EXPECT_GE(d.height(), 560);
+            if (auto *list = d.findChild<QTreeView *>("treeView")) {
+                const QFontMetrics metrics(list->font());
+                EXPECT_GE(list->header()->sectionSize(2), metrics.horizontalAdvance("JPEG image")) << "type names uncut";
+                EXPECT_GE(list->header()->sectionSize(1), metrics.horizontalAdvance("476.5 KiB"));
+            }
+            return int(QDialog::Accepted);
+        });
+        ui.mainWndController()->performMenuAction("saveAsMenuItemClicked:");
+        ASSERT_TRUE(waitForSaves(ui));
+        EXPECT_EQ(waitForAlert("IDS_FailedSaveFile", 0.5), nullptr) << c.typed;
+        const QString written = QDir(out.path()).filePath(c.written);
+        EXPECT_FALSE(writetest::readBack(written, c.type).isNull()) << c.written;
+        EXPECT_EQ(ui.navigateController()->curFilePath(), ZBPathString(written));
+        ui.openGLView()->resetRotateAngle();
+    }
 }
 
 } // namespace

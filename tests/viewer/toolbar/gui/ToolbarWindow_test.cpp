@@ -28,6 +28,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
+#include <QHash>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -190,6 +192,121 @@ TEST(ToolbarWindow, TheHeartTipShowsInTheFirstRunOnlyAndHoldsTheToolbar)
         EXPECT_FALSE(w.toolbar()->curLoveIntroTipsShowStatus());
         w.settle();
     }
+}
+
+// A menu shortcut pressed in the main window, as the keyboard sends it.
+void pressShortcut(MainInterface &ui, Qt::Key key)
+{
+    ui.window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(ui.window()));
+    ui.mainWndController()->validateAllMenuItems();
+    QTest::keyClick(ui.window()->windowHandle(), key, Qt::ControlModifier);
+}
+
+TEST(ToolbarWindow, CtrlBBringsTheFadedToolbarUpAndFavoritesKeepTheSlideshowButtonAndTheBox)
+{
+    QTemporaryDir dir;
+    const QStringList files = photoFolder(dir);
+    Window w;
+    Window::config()->setPhotoBinVisible(true);
+    w.ui.launch({dir.path()});
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.ui.window()));
+    NavigateController *nav = w.ui.navigateController();
+    NavToolbarController *tb = w.toolbar();
+    const QPointF away(600, 200);
+    tb->setPointerLocationSource([&] { return away; });
+    ASSERT_TRUE(NavHarness::waitFor([&] { return nav->filePaths().size() == files.size() && nav->curFileState() == 1; }));
+    QWidget *strip = tb->viewNavToolbarContainer();
+    QWidget *bin = w.ui.viewerToolbar()->photoBinContainer();
+    tb->updateToolbarShowStatusByLocationInWindow(away);
+    ASSERT_TRUE(NavHarness::waitFor([&] { return strip->isHidden(); }, 5));
+
+    // Ctrl+B with the toolbar faded: the toolbar comes up and the bin leaves it.
+    pressShortcut(w.ui, Qt::Key_B);
+    EXPECT_TRUE(NavHarness::waitFor([&] { return strip->isVisible(); }, 2)) << "the toolbar shows the change";
+    EXPECT_FALSE(bin->isVisible());
+    EXPECT_FALSE(Window::config()->photoBinVisible());
+    // Faded again, Ctrl+B brings both back.
+    ASSERT_TRUE(NavHarness::waitFor([&] { return strip->isHidden(); }, 5));
+    pressShortcut(w.ui, Qt::Key_B);
+    EXPECT_TRUE(NavHarness::waitFor([&] { return strip->isVisible() && bin->isVisible(); }, 2));
+    EXPECT_TRUE(Window::config()->photoBinVisible());
+
+    // Over the favorites view the slideshow button and the favorites box stay, the box fully opaque.
+    ASSERT_TRUE(NavHarness::waitFor([&] { return nav->canDoAction(MainActionTypeILoveIt); }, 5));
+    nav->favorCurFile();
+    QTest::qWait(400);   // the fly animation ends
+    pressShortcut(w.ui, Qt::Key_F);
+    ASSERT_EQ(w.ui.mainWndController()->showMode(), ShowModeFavorites);
+    EXPECT_TRUE(NavHarness::waitFor([&] { return tb->btnPlay()->isVisible() && tb->btnFavoriteBin()->isVisible(); }, 2));
+    QTest::qWait(2500);   // longer than the toolbar's interval: nothing fades
+    EXPECT_TRUE(tb->btnPlay()->isVisible());
+    EXPECT_DOUBLE_EQ(tb->favoriteBinFadeShowProxy()->curAlphaValue(), 1.0);
+    // Both stay reachable over the favorites view and its bar.
+    for (QWidget *tip : w.ui.window()->findChildren<QWidget *>("FavoriteIntroTipsView"))
+        tip->hide();
+    for (QWidget *b : {static_cast<QWidget *>(tb->btnPlay()), static_cast<QWidget *>(tb->btnFavoriteBin())})
+        EXPECT_EQ(w.ui.window()->childAt(b->mapTo(w.ui.window(), b->rect().center())), b) << b->objectName().toStdString();
+    screenshot(w.ui.window(), "favorites-toolbar");
+    // The box leads back to the viewer.
+    tb->btnFavoriteBin()->click();
+    EXPECT_EQ(w.ui.mainWndController()->showMode(), ShowModeViewer);
+    w.settle();
+}
+
+// The relative luminance contrast of two colours (1 to 21).
+double contrast(QColor a, QColor b)
+{
+    auto luminance = [](QColor c) {
+        auto channel = [](double v) { v /= 255; return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+TEST(ToolbarWindow, TheInformationLineIsLegibleOverAWhitePhoto)
+{
+    QTemporaryDir dir;
+    QImage white(2400, 1600, QImage::Format_RGB32);
+    white.fill(Qt::white);
+    const QString photo = dir.filePath("white.png");
+    ASSERT_TRUE(white.save(photo));
+    Window w;
+    w.ui.launch({photo});
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.ui.window()));
+    NavigateController *nav = w.ui.navigateController();
+    NavToolbarController *tb = w.toolbar();
+    const QPointF away(600, 200);
+    tb->setPointerLocationSource([&] { return away; });
+    ASSERT_TRUE(NavHarness::waitFor([&] { return nav->curFileState() == 1; }));
+    tb->updateToolbarShowStatusByLocationInWindow(away);
+    NavFileInfoView *line = w.ui.viewerToolbar()->fileInfoView();
+    ASSERT_TRUE(NavHarness::waitFor([&] { return line->isVisible() && !tb->viewNavToolbarContainer()->isVisible(); }, 5));
+    QTest::qWait(500);   // the line's fade-in ends
+    const QImage shot = w.ui.window()->grab().toImage();
+    const qreal dpr = shot.devicePixelRatio();
+    for (QLabel *field : {line->txtFileName(), line->txtExifInfo()}) {
+        if (field->text().isEmpty())
+            continue;
+        const QRect r(field->mapTo(w.ui.window(), QPoint(0, 0)), field->size());
+        // The commonest colour is the background under the text; the text is the farthest from it.
+        QHash<QRgb, int> counts;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                ++counts[shot.pixel(int(x * dpr), int(y * dpr)) & 0xFFFFFF];
+        QRgb background = 0;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+            if (it.value() > counts.value(background))
+                background = it.key();
+        double best = 1;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+            best = std::max(best, contrast(QColor(it.key()), QColor(background)));
+        EXPECT_GE(best, 4.5) << field->objectName().toStdString() << ": text on " << QColor(background).name().toStdString();
+        EXPECT_LT(qGray(background), 128) << "a dark backing under the text";
+    }
+    screenshot(w.ui.window(), "viewer-infoline-white");
+    w.settle();
 }
 
 }
