@@ -1,4 +1,5 @@
 #include "platform/DesktopApps.h"
+#include "platform/imageio/RegularFile.h"
 
 #include <QDBusUnixFileDescriptor>
 #include <QFile>
@@ -136,7 +137,7 @@ bool chooseApplicationForFile(const QString &filePath, DBusCaller &bus)
 {
     if (filePath.isEmpty())
         return false;
-    const int fd = ::open(QFile::encodeName(QFileInfo(filePath).absoluteFilePath()).constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = imageio::openRegularFile(QFile::encodeName(QFileInfo(filePath).absoluteFilePath()));
     if (fd < 0)
         return false;
     const QDBusUnixFileDescriptor descriptor(fd);   // dups the descriptor

@@ -1,4 +1,5 @@
 #include "platform/DesktopPicture.h"
+#include "platform/imageio/RegularFile.h"
 
 #include <QDBusUnixFileDescriptor>
 #include <QFile>
@@ -151,7 +152,7 @@ bool DesktopPicture::setKde(const QString &path)
 
 bool DesktopPicture::setPortal(const QString &path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = imageio::openRegularFile(QFile::encodeName(path));
     if (fd < 0)
         return false;
     const QDBusUnixFileDescriptor descriptor(fd);   // dups the descriptor

@@ -1,6 +1,10 @@
 #include "shell/OutputJobs.h"
 
+#include "platform/imageio/FileSystemName.h"
+#include "platform/imageio/RegularFile.h"
+
 #include <QFile>
+#include <unistd.h>
 
 namespace OutputJobs {
 
@@ -14,9 +18,14 @@ void waitUntilAllOperationsAreFinished() { queue().waitUntilAllOperationsAreFini
 
 bool copyFileInto(const QString &source, const QString &target)
 {
-    QFile in(source);
+    // The source is the user's file: a FIFO in its place is refused, not waited on.
+    const int fd = imageio::openRegularFile(imageio::fileSystemName(source));
+    QFile in;
     QFile out(target);
-    bool ok = in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    bool ok = fd >= 0 && in.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)
+              && out.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    if (fd >= 0 && !in.isOpen())
+        ::close(fd);
     while (ok) {
         char buffer[1 << 16];
         const qint64 n = in.read(buffer, sizeof buffer);

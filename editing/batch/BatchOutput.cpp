@@ -1,6 +1,7 @@
 #include "editing/batch/BatchOutput.h"
 
 #include "foundation/ZBPathTools.h"
+#include "platform/imageio/RegularFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -43,11 +44,11 @@ QString temporaryPathFor(const QString &folder, const QString &outputName)
 
 int copyFile(const QString &from, const QString &to, const std::function<bool()> &cancelled)
 {
-    const int in = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC);
+    const int in = imageio::openRegularFile(QFile::encodeName(from));
     if (in < 0)
         return -1;
     struct stat st;
-    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(in, &st) != 0) {
         ::close(in);
         return -1;
     }
