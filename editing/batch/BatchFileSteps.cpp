@@ -53,48 +53,43 @@ QString folderOf(const QString &path)
     return ZBPathString::stringByDeletingLastPathComponent(path);
 }
 
-void removeIfThere(const QString &path)
-{
-    if (!path.isEmpty())
-        QFile::remove(path);
-}
+using Place = std::function<QString(BatchOutput::PendingOutput &)>;
 
-// Writes an output into a hidden temporary file of the folder with write(),
-// then moves it onto its name with place() (the final path, or empty).
-// Whatever fails or is cancelled, the temporary file goes.
+// Writes an output with write() into the folder, where it has no name until
+// place() gives it one (the final path, or empty). Whatever fails or is
+// cancelled, nothing is left.
 int writeThenPlace(const QString &folder, const QString &outputName,
-                   const std::function<int(const QString &temp)> &write,
-                   const std::function<QString(const QString &)> &place, const Operation *op)
+                   const std::function<int(BatchOutput::PendingOutput &)> &write, const Place &place,
+                   const Operation *op)
 {
-    const QString temp = BatchOutput::temporaryPathFor(folder, outputName);
-    if (temp.isEmpty())
-        return -1;
     if (cancelled(op))
         return -2;
-    int result = write(temp);
+    BatchOutput::PendingOutput output(folder, outputName);
+    if (!output.isOpen())
+        return -1;
+    int result = write(output);
     if (result == 0 && cancelled(op))
         result = -2;
-    if (result == 0 && place(temp).isEmpty())
+    if (result == 0 && place(output).isEmpty())
         result = -1;
-    if (result != 0)
-        removeIfThere(temp);
     return result;
 }
 
 int writeEncoded(const QImage &image, const QString &folder, const QString &outputName,
-                 const std::optional<QVariantMap> &properties, const std::function<QString(const QString &)> &place,
-                 const Operation *op)
+                 const std::optional<QVariantMap> &properties, const Place &place, const Operation *op)
 {
-    return writeThenPlace(folder, outputName, [&](const QString &temp) {
-        return ZBImageTools::saveImage(image, temp, properties) ? 0 : -1;
+    return writeThenPlace(folder, outputName, [&](BatchOutput::PendingOutput &output) {
+        QByteArray bytes;
+        QString reason;
+        return ZBImageTools::encodeImage(image, outputName, properties, &bytes, &reason) && output.write(bytes) ? 0 : -1;
     }, place, op);
 }
 
-int writeCopy(const QString &source, const QString &folder, const QString &outputName,
-              const std::function<QString(const QString &)> &place, const Operation *op)
+int writeCopy(const QString &source, const QString &folder, const QString &outputName, const Place &place,
+              const Operation *op)
 {
-    return writeThenPlace(folder, outputName, [&](const QString &temp) {
-        return BatchOutput::copyFile(source, temp, [op] { return cancelled(op); });
+    return writeThenPlace(folder, outputName, [&](BatchOutput::PendingOutput &output) {
+        return output.copyFrom(source, [op] { return cancelled(op); });
     }, place, op);
 }
 
@@ -176,11 +171,11 @@ int resizeOneFile(ZBFileInfo &file, const QVariantMap &settings, qint64 *number,
     const BatchResizeRules::Action action =
         BatchResizeRules::actionFor(gif, header->KJCMImageType(), raw, target, res, header->dpi(), keepAlpha);
 
-    auto place = [&](const QString &temp) {
+    auto place = [&](BatchOutput::PendingOutput &output) {
         if (base.isEmpty())
-            return BatchOutput::placeOnFreeName(temp, dst, BatchResizeRules::newFileName(oldName, base, keepAlpha, 1));
-        return BatchOutput::placeOnNumberedName(
-            temp, dst, [&](qint64 n) { return BatchResizeRules::newFileName(oldName, base, keepAlpha, n); }, number);
+            return output.placeOnFreeName(BatchResizeRules::newFileName(oldName, base, keepAlpha, 1));
+        return output.placeOnNumberedName(
+            [&](qint64 n) { return BatchResizeRules::newFileName(oldName, base, keepAlpha, n); }, number);
     };
     const QString outputName = BatchResizeRules::newFileName(oldName, base, keepAlpha, number ? *number : 1);
 
@@ -226,7 +221,7 @@ int convertOneFile(ZBFileInfo &file, const QString &dst, const QString &fileType
     if (dot > 0)
         stem = stem.left(dot);
     const QString outputName = stem + QLatin1Char('.') + ext;
-    auto place = [&](const QString &temp) { return BatchOutput::placeOnFreeName(temp, dst, outputName); };
+    auto place = [&](BatchOutput::PendingOutput &output) { return output.placeOnFreeName(outputName); };
 
     const bool copyable = sourceType == outType && (outType == u"image/png" || outType == u"image/bmp");
     if (copyable) {
