@@ -59,38 +59,41 @@ using Place = std::function<QString(BatchOutput::PendingOutput &)>;
 // place() gives it one (the final path, or empty). Whatever fails or is
 // cancelled, nothing is left.
 int writeThenPlace(const QString &folder, const QString &outputName,
-                   const std::function<int(BatchOutput::PendingOutput &)> &write, const Place &place,
-                   const Operation *op)
+                   const std::function<int(BatchOutput::PendingOutput &, QString *reason)> &write, const Place &place,
+                   const Operation *op, QString *reason)
 {
     if (cancelled(op))
         return -2;
     BatchOutput::PendingOutput output(folder, outputName);
-    if (!output.isOpen())
-        return -1;
-    int result = write(output);
+    QString why;
+    int result = output.isOpen() ? write(output, &why) : -1;
     if (result == 0 && cancelled(op))
         result = -2;
     if (result == 0 && place(output).isEmpty())
         result = -1;
+    if (result == -1 && reason)
+        *reason = why.isEmpty() ? output.errorText() : why;
     return result;
 }
 
 int writeEncoded(const QImage &image, const QString &folder, const QString &outputName,
-                 const std::optional<QVariantMap> &properties, const Place &place, const Operation *op)
+                 const std::optional<QVariantMap> &properties, const Place &place, const Operation *op,
+                 QString *reason)
 {
-    return writeThenPlace(folder, outputName, [&](BatchOutput::PendingOutput &output) {
+    return writeThenPlace(folder, outputName, [&](BatchOutput::PendingOutput &output, QString *why) {
         QByteArray bytes;
-        QString reason;
-        return ZBImageTools::encodeImage(image, outputName, properties, &bytes, &reason) && output.write(bytes) ? 0 : -1;
-    }, place, op);
+        if (!ZBImageTools::encodeImage(image, outputName, properties, &bytes, why))
+            return -1;
+        return output.write(bytes) ? 0 : -1;
+    }, place, op, reason);
 }
 
 int writeCopy(const QString &source, const QString &folder, const QString &outputName, const Place &place,
-              const Operation *op)
+              const Operation *op, QString *reason)
 {
-    return writeThenPlace(folder, outputName, [&](BatchOutput::PendingOutput &output) {
+    return writeThenPlace(folder, outputName, [&](BatchOutput::PendingOutput &output, QString *) {
         return output.copyFrom(source, [op] { return cancelled(op); });
-    }, place, op);
+    }, place, op, reason);
 }
 
 QImage toPremultipliedRgba(const QImage &image)
@@ -148,7 +151,8 @@ QString extensionForType(const QString &fileType)
     return QString();
 }
 
-int resizeOneFile(ZBFileInfo &file, const QVariantMap &settings, qint64 *number, const Operation *op)
+int resizeOneFile(ZBFileInfo &file, const QVariantMap &settings, qint64 *number, const Operation *op,
+                  QString *reason)
 {
     if (cancelled(op))
         return -2;
@@ -183,7 +187,7 @@ int resizeOneFile(ZBFileInfo &file, const QVariantMap &settings, qint64 *number,
         // Into its own folder under its own name there is nothing to write.
         if (base.isEmpty() && BatchOutput::canonicalFolder(folderOf(path)) == BatchOutput::canonicalFolder(dst))
             return finish(0, op);
-        return finish(writeCopy(path, dst, outputName, place, op), op);
+        return finish(writeCopy(path, dst, outputName, place, op, reason), op);
     }
 
     ZBPhotoLoader *loader = PublicObject::getPublicObject()->photoLoader();
@@ -202,11 +206,11 @@ int resizeOneFile(ZBFileInfo &file, const QVariantMap &settings, qint64 *number,
         return finish(-1, op);
     const std::optional<QVariantMap> properties =
         ZBImageTools::createPropertiesFrom(header->properties(), 1, double(res));
-    return finish(writeEncoded(image, dst, outputName, properties, place, op), op);
+    return finish(writeEncoded(image, dst, outputName, properties, place, op, reason), op);
 }
 
 int convertOneFile(ZBFileInfo &file, const QString &dst, const QString &fileType,
-                   const std::optional<QVariantMap> &saveParameters, const Operation *op)
+                   const std::optional<QVariantMap> &saveParameters, const Operation *op, QString *reason)
 {
     if (cancelled(op))
         return -2;
@@ -227,7 +231,7 @@ int convertOneFile(ZBFileInfo &file, const QString &dst, const QString &fileType
     if (copyable) {
         if (BatchOutput::canonicalFolder(folderOf(path)) == BatchOutput::canonicalFolder(dst))
             return finish(0, op);
-        return finish(writeCopy(path, dst, outputName, place, op), op);
+        return finish(writeCopy(path, dst, outputName, place, op, reason), op);
     }
 
     const ZBFileImgBaseInfoPtr header = freshHeader(file, op);
@@ -245,7 +249,7 @@ int convertOneFile(ZBFileInfo &file, const QString &dst, const QString &fileType
         return finish(-1, op);
     const std::optional<QVariantMap> upright = ZBImageTools::createPropertiesFrom(header->properties(), 1);
     const std::optional<QVariantMap> properties = ZBImageTools::createPropertiesFrom(upright, saveParameters);
-    return finish(writeEncoded(image, dst, outputName, properties, place, op), op);
+    return finish(writeEncoded(image, dst, outputName, properties, place, op, reason), op);
 }
 
 } // namespace BatchFileSteps

@@ -20,12 +20,15 @@ namespace BatchFileSteps {
 QImage resizedImage(const QImage &image, const QSize &size);
 
 // One file of batch resize; `number` is the run's name counter.
-int resizeOneFile(ZBFileInfo &file, const QVariantMap &settings, qint64 *number, const Operation *operation);
+// A failed write tells its reason in *reason when given ("No space left on device").
+int resizeOneFile(ZBFileInfo &file, const QVariantMap &settings, qint64 *number, const Operation *operation,
+                  QString *reason = nullptr);
 
 // One file of batch convert into `dstFolder` as `fileType` (a MIME name of a
 // writable type) with the save parameters.
 int convertOneFile(ZBFileInfo &file, const QString &dstFolder, const QString &fileType,
-                   const std::optional<QVariantMap> &saveParameters, const Operation *operation);
+                   const std::optional<QVariantMap> &saveParameters, const Operation *operation,
+                   QString *reason = nullptr);
 
 // The extension an output of the type gets: jpg, jp2, png, tiff, bmp (empty
 // for a type that cannot be written).

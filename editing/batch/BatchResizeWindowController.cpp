@@ -300,10 +300,13 @@ void BatchResizeWindowController::startButtonClicked()
 
     const QVariantMap settings = s;   // the run's own copy
     const QList<std::shared_ptr<ZBFileInfo>> files = m_srcFileInfos;
-    startRun([this, settings, files, base](const Operation *op, QList<QString> *failed) {
+    startRun([this, settings, files, base](const Operation *op, QList<QString> *failed, QStringList *reasons) {
         qint64 number = 1;
         QList<qsizetype> failedIndexes;
-        auto step = [&](qsizetype i) { return BatchFileSteps::resizeOneFile(*files.at(i), settings, &number, op); };
+        std::vector<QString> why(size_t(files.size()));
+        auto step = [&](qsizetype i) {
+            return BatchFileSteps::resizeOneFile(*files.at(i), settings, &number, op, &why[size_t(i)]);
+        };
         // With a name base the outputs are numbered in list order, one file
         // at a time; without one each file's name is its own.
         // Large targets decode near full size: fewer files at once then.
@@ -316,8 +319,11 @@ void BatchResizeWindowController::startButtonClicked()
         const int result = BatchRunLoop::runParallel(files.size(), width, step,
                                                      [this](qsizetype done) { updateProgressOnThread(done); }, op,
                                                      &failedIndexes);
-        for (qsizetype i : failedIndexes)
+        for (qsizetype i : failedIndexes) {
             failed->append(files.at(i)->filePath().path());
+            if (!why[size_t(i)].isEmpty())
+                reasons->append(why[size_t(i)]);
+        }
         return result;
     });
 }

@@ -62,6 +62,17 @@ bool NavigateSaveFileSession::isLargeImage(const ZBImagePtr &image)
     return size.width() * size.height() >= kLargeImagePixels;
 }
 
+// The alert's line for a failed write, with the system's reason: "The image
+// could not be written: No space left on device." (the step that failed, such
+// as "write: ", is left out).
+QString NavigateSaveFileSession::writeFailureText(const QString &reason)
+{
+    const QString why = reason.section(QStringLiteral(": "), -1).trimmed();
+    if (why.isEmpty())
+        return QStringLiteral("The image could not be written.");
+    return QStringLiteral("The image could not be written: %1.").arg(why);
+}
+
 NavigateSaveFileSession::Outcome NavigateSaveFileSession::renderAndWrite(const Job &job, const Operation *operation,
                                                                          const std::function<bool()> &cancelled,
                                                                          const std::function<void()> &slow)
@@ -118,8 +129,9 @@ NavigateSaveFileSession::Outcome NavigateSaveFileSession::renderAndWrite(const J
             return fail(QStringLiteral("The file is no longer there, or is no longer a file."));
         const auto upright = ZBImageTools::createPropertiesFrom(header->properties(), 1);
         const auto properties = ZBImageTools::createPropertiesFrom(upright, job.saveParameters);
-        if (!ZBImageTools::saveImage(rendered, *job.path, properties))
-            return fail(QStringLiteral("The image could not be written."));
+        QString reason;
+        if (!ZBImageTools::saveImage(rendered, *job.path, properties, &reason))
+            return fail(writeFailureText(reason));
         out.written = true;
         stepHook("afterWrite");
         out.result = SaveResultDone;

@@ -14,7 +14,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -187,6 +189,42 @@ TEST(BatchRunLoop, CancelStopsAtTheStepThatNoticesItAndLeavesNoPartialFile)
     EXPECT_TRUE(hiddenFiles(dst.path()).isEmpty());
     for (const QString &f : visibleFiles(dst.path()))
         EXPECT_EQ(readBack(dst.filePath(f), "image/jpeg").size(), QSize(150, 100));
+}
+
+} // namespace
+
+namespace {
+
+TEST(BatchConvertSteps, AWriteOnAFullDiskTellsTheSystemsReason)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs a small file system of its own (mounted as root)";
+    QTemporaryDir src, dst;
+    if (QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=256k", "tmpfs", dst.path()}) != 0)
+        GTEST_SKIP() << "mounting is not allowed here";
+    struct Unmount {
+        QString at;
+        ~Unmount() { QProcess::execute("umount", {"-l", at}); }
+    } unmount{dst.path()};
+    writeFixture(src.filePath("a.png"), "image/png", 300, 200);
+    writeFixture(src.filePath("b.tiff"), "image/tiff", 300, 200);
+    {
+        QFile filler(dst.filePath("filler"));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(4096, 'f');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+    }
+    // Both ways an output is made: a byte copy (PNG to PNG) and an encoded one.
+    for (const char *type : {"image/png", "image/bmp"}) {
+        SCOPED_TRACE(type);
+        ZBFileInfo info{ZBPathString(src.filePath(QString(type) == "image/png" ? "a.png" : "b.tiff"))};
+        QString reason;
+        EXPECT_EQ(BatchFileSteps::convertOneFile(info, dst.path(), type, {}, nullptr, &reason), -1);
+        EXPECT_EQ(reason, "No space left on device");
+    }
+    EXPECT_EQ(visibleFiles(dst.path()), QStringList{"filler"});
+    EXPECT_TRUE(hiddenFiles(dst.path()).isEmpty());
 }
 
 } // namespace
