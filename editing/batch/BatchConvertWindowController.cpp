@@ -107,12 +107,20 @@ int BatchConvertWindowController::convertFilesOnThread(const QList<std::shared_p
 {
     QList<qsizetype> failedIndexes;
     std::vector<QString> why(size_t(files.size()));
+    // Names are claimed in list order before the files run side by side, so
+    // two sources of one name get theirs in list order whatever finishes first.
+    const std::vector<BatchOutput::Claim> claims = BatchOutput::claimNames(
+        files.size(), dst, [&](qsizetype i) { return BatchFileSteps::convertOutputName(*files.at(i), type); }, op);
     const int result = BatchRunLoop::runParallel(
         files.size(), runWidth(true),
         [&](qsizetype i) {
-            return BatchFileSteps::convertOneFile(*files.at(i), dst, type, saveParameters, op, &why[size_t(i)]);
+            const BatchOutput::Claim *claim = claims[size_t(i)].path.isEmpty() ? nullptr : &claims[size_t(i)];
+            return BatchFileSteps::convertOneFile(*files.at(i), dst, type, saveParameters, op, &why[size_t(i)], claim);
         },
         progress, op, &failedIndexes);
+    // Names no output took (failed, cancelled or skipped files) go.
+    for (const BatchOutput::Claim &claim : claims)
+        BatchOutput::releaseClaim(claim);
     for (qsizetype i : failedIndexes) {
         if (failed)
             failed->append(files.at(i)->filePath().path());

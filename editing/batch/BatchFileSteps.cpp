@@ -151,8 +151,14 @@ QString extensionForType(const QString &fileType)
     return QString();
 }
 
+QString resizeOutputName(const ZBFileInfo &file, const QVariantMap &settings)
+{
+    return BatchResizeRules::newFileName(ZBPathString::lastPathComponent(file.filePath().path()),
+                                         settings.value(NewNameBase).toString(), settings.value(KeepAlpha).toBool(), 1);
+}
+
 int resizeOneFile(ZBFileInfo &file, const QVariantMap &settings, qint64 *number, const Operation *op,
-                  QString *reason)
+                  QString *reason, const BatchOutput::Claim *claim)
 {
     if (cancelled(op))
         return -2;
@@ -176,6 +182,8 @@ int resizeOneFile(ZBFileInfo &file, const QVariantMap &settings, qint64 *number,
         BatchResizeRules::actionFor(gif, header->KJCMImageType(), raw, target, res, header->dpi(), keepAlpha);
 
     auto place = [&](BatchOutput::PendingOutput &output) {
+        if (claim && base.isEmpty())
+            return output.placeOnClaim(*claim);
         if (base.isEmpty())
             return output.placeOnFreeName(BatchResizeRules::newFileName(oldName, base, keepAlpha, 1));
         return output.placeOnNumberedName(
@@ -209,8 +217,18 @@ int resizeOneFile(ZBFileInfo &file, const QVariantMap &settings, qint64 *number,
     return finish(writeEncoded(image, dst, outputName, properties, place, op, reason), op);
 }
 
+QString convertOutputName(const ZBFileInfo &file, const QString &fileType)
+{
+    QString stem = ZBPathString::lastPathComponent(file.filePath().path());
+    const qsizetype dot = stem.lastIndexOf(QLatin1Char('.'));
+    if (dot > 0)
+        stem = stem.left(dot);
+    return stem + QLatin1Char('.') + extensionForType(fileType);
+}
+
 int convertOneFile(ZBFileInfo &file, const QString &dst, const QString &fileType,
-                   const std::optional<QVariantMap> &saveParameters, const Operation *op, QString *reason)
+                   const std::optional<QVariantMap> &saveParameters, const Operation *op, QString *reason,
+                   const BatchOutput::Claim *claim)
 {
     if (cancelled(op))
         return -2;
@@ -220,12 +238,10 @@ int convertOneFile(ZBFileInfo &file, const QString &dst, const QString &fileType
     const QString path = file.filePath().path();
     const QString outType = UniformTypes::mimeForIdentifier(fileType);
     const QString sourceType = UniformTypes::mimeForIdentifier(PublicObject::getPublicObject()->fileUTIByPath(file.filePath()));
-    QString stem = ZBPathString::lastPathComponent(path);
-    const qsizetype dot = stem.lastIndexOf(QLatin1Char('.'));
-    if (dot > 0)
-        stem = stem.left(dot);
-    const QString outputName = stem + QLatin1Char('.') + ext;
-    auto place = [&](BatchOutput::PendingOutput &output) { return output.placeOnFreeName(outputName); };
+    const QString outputName = convertOutputName(file, fileType);
+    auto place = [&](BatchOutput::PendingOutput &output) {
+        return claim ? output.placeOnClaim(*claim) : output.placeOnFreeName(outputName);
+    };
 
     const bool copyable = sourceType == outType && (outType == u"image/png" || outType == u"image/bmp");
     if (copyable) {

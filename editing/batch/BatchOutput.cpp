@@ -1,6 +1,8 @@
 #include "editing/batch/BatchOutput.h"
 
+#include "foundation/ZBPathString.h"
 #include "foundation/ZBPathTools.h"
+#include "platform/OperationQueue.h"
 #include "platform/imageio/RegularFile.h"
 
 #include <QFile>
@@ -89,6 +91,86 @@ void removeStaleOutputs(const QString &folder)
 
 } // namespace
 
+namespace {
+
+bool isUntouchedClaim(const Claim &claim)
+{
+    struct stat st;
+    return !claim.path.isEmpty() && ::lstat(QFile::encodeName(claim.path).constData(), &st) == 0 &&
+           S_ISREG(st.st_mode) && st.st_size == 0 && quint64(st.st_dev) == claim.device &&
+           quint64(st.st_ino) == claim.inode;
+}
+
+QString hiddenName(const QString &folder, const QString &outputName)
+{
+    return join(folder, QStringLiteral(".vitrine-%1-%2")
+                            .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'))
+                            .arg(outputName));
+}
+
+} // namespace
+
+Claim claimName(const QString &folder, const QString &name)
+{
+    Claim claim;
+    claim.path = ZBPathTools::claimWritableFilePathInDirectory(QUrl::fromLocalFile(join(folder, QString())), name);
+    struct stat st;
+    if (claim.path.isEmpty() || ::lstat(QFile::encodeName(claim.path).constData(), &st) != 0)
+        return Claim();
+    claim.device = quint64(st.st_dev);
+    claim.inode = quint64(st.st_ino);
+    return claim;
+}
+
+std::vector<Claim> claimNames(qsizetype count, const QString &folder, const std::function<QString(qsizetype)> &nameAt,
+                              const Operation *operation)
+{
+    std::vector<Claim> claims(size_t(std::max<qsizetype>(0, count)));
+    for (qsizetype i = 0; i < count && !(operation && operation->isCancelled()); ++i)
+        claims[size_t(i)] = claimName(folder, nameAt(i));
+    return claims;
+}
+
+void releaseClaim(const Claim &claim)
+{
+    if (isUntouchedClaim(claim))
+        ::unlink(QFile::encodeName(claim.path).constData());
+}
+
+QString PendingOutput::placeOnClaim(const Claim &claim)
+{
+    if (!finishWriting())
+        return QString();
+    if (!isUntouchedClaim(claim)) {
+        m_error = QStringLiteral("the name claimed for the file was taken meanwhile");
+        return QString();
+    }
+    // The whole file gets a hidden name for the instant before it replaces
+    // the empty claim (a leftover of a kill just then goes with the next run).
+    QString named = m_named;
+    if (named.isEmpty()) {
+        for (int i = 0; i < 100 && named.isEmpty(); ++i) {
+            const QString candidate = hiddenName(m_folder, ZBPathString::lastPathComponent(claim.path));
+            if (ZBPathTools::linkDescriptorNoReplace(m_fd, candidate))
+                named = candidate;
+            else if (errno != EEXIST)
+                break;
+        }
+        if (named.isEmpty()) {
+            m_error = errnoText(errno);
+            return QString();
+        }
+    }
+    if (::rename(QFile::encodeName(named).constData(), QFile::encodeName(claim.path).constData()) != 0) {
+        m_error = errnoText(errno);
+        if (named != m_named)
+            ::unlink(QFile::encodeName(named).constData());
+        return QString();
+    }
+    m_placed = true;
+    return claim.path;
+}
+
 PendingOutput::PendingOutput(const QString &folder, const QString &outputName) : m_folder(folder)
 {
     removeStaleOutputs(folder);
@@ -99,9 +181,7 @@ PendingOutput::PendingOutput(const QString &folder, const QString &outputName) :
     // No unnamed files on this file system: a hidden name, locked while written.
     if (err == EOPNOTSUPP || err == EISDIR || err == EINVAL) {
         for (int i = 0; i < 100 && m_fd < 0; ++i) {
-            m_named = join(folder, QStringLiteral(".vitrine-%1-%2")
-                                       .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'))
-                                       .arg(outputName));
+            m_named = hiddenName(folder, outputName);
             m_fd = ::open(QFile::encodeName(m_named).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
                           0666);
             err = errno;

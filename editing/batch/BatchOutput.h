@@ -7,8 +7,28 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
+
+class Operation;
 
 namespace BatchOutput {
+
+// A name claimed for an output ahead of the work (an empty file of ours), so
+// that outputs get their names in list order whatever finishes first.
+struct Claim {
+    QString path;
+    quint64 device = 0;
+    quint64 inode = 0;
+};
+// Claims the free-name rule's first free name for `name` in the folder; an
+// empty path on failure.
+Claim claimName(const QString &folder, const QString &name);
+// Removes a claimed name that no output took (still our empty file).
+void releaseClaim(const Claim &claim);
+// The names of count outputs (nameAt(i)) claimed in that order; a failed
+// claim is an empty one (that output then finds its own free name).
+std::vector<Claim> claimNames(qsizetype count, const QString &folder, const std::function<QString(qsizetype)> &nameAt,
+                              const ::Operation *operation);
 
 // An output being written into its destination folder. The file has no name
 // there while it is written (O_TMPFILE) and gets its final name only once it
@@ -38,6 +58,9 @@ public:
     QString placeOnFreeName(const QString &name);
     // The same onto nameForNumber(*number), raising *number while the name is taken.
     QString placeOnNumberedName(const std::function<QString(qint64)> &nameForNumber, qint64 *number);
+    // Puts the output in the place of a name claimed for it (while that is
+    // still the empty file claimed). The final path, empty on failure.
+    QString placeOnClaim(const Claim &claim);
 
 private:
     bool finishWriting();

@@ -304,8 +304,18 @@ void BatchResizeWindowController::startButtonClicked()
         qint64 number = 1;
         QList<qsizetype> failedIndexes;
         std::vector<QString> why(size_t(files.size()));
+        // Without a name base the files run side by side: their names are
+        // claimed in list order first, so they follow the list.
+        const QString dst = settings.value(DestFolderPath).toString();
+        std::vector<BatchOutput::Claim> claims;
+        if (base.isEmpty())
+            claims = BatchOutput::claimNames(files.size(), dst,
+                                      [&](qsizetype i) { return BatchFileSteps::resizeOutputName(*files.at(i), settings); },
+                                      op);
         auto step = [&](qsizetype i) {
-            return BatchFileSteps::resizeOneFile(*files.at(i), settings, &number, op, &why[size_t(i)]);
+            const BatchOutput::Claim *claim =
+                size_t(i) < claims.size() && !claims[size_t(i)].path.isEmpty() ? &claims[size_t(i)] : nullptr;
+            return BatchFileSteps::resizeOneFile(*files.at(i), settings, &number, op, &why[size_t(i)], claim);
         };
         // With a name base the outputs are numbered in list order, one file
         // at a time; without one each file's name is its own.
@@ -319,6 +329,8 @@ void BatchResizeWindowController::startButtonClicked()
         const int result = BatchRunLoop::runParallel(files.size(), width, step,
                                                      [this](qsizetype done) { updateProgressOnThread(done); }, op,
                                                      &failedIndexes);
+        for (const BatchOutput::Claim &claim : claims)
+            BatchOutput::releaseClaim(claim);
         for (qsizetype i : failedIndexes) {
             failed->append(files.at(i)->filePath().path());
             if (!why[size_t(i)].isEmpty())

@@ -1,6 +1,7 @@
 // Batch resize and convert steps on real folders: sizes, names, formats and
 // options visible in the outputs, upright output, nothing overwritten,
 // nothing left behind by a cancelled file.
+#include "editing/batch/BatchConvertWindowController.h"
 #include "editing/batch/BatchFileSteps.h"
 #include "editing/batch/BatchResizeRules.h"
 #include "editing/batch/BatchRunLoop.h"
@@ -224,6 +225,36 @@ TEST(BatchConvertSteps, AWriteOnAFullDiskTellsTheSystemsReason)
         EXPECT_EQ(reason, "No space left on device");
     }
     EXPECT_EQ(visibleFiles(dst.path()), QStringList{"filler"});
+    EXPECT_TRUE(hiddenFiles(dst.path()).isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+TEST(BatchConvertSteps, OutputsTakeTheirNamesInListOrderWhateverFinishesFirst)
+{
+    QTemporaryDir one, two, three, dst;
+    // The first of two sources named alike takes far longer than the second.
+    writeFixture(one.filePath("a.png"), "image/png", 2400, 1800);
+    writeFixture(two.filePath("a.png"), "image/png", 16, 12);
+    // A file that fails: the name claimed for it is given back.
+    {
+        QFile bad(three.filePath("c.png"));
+        ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+        bad.write("\x89PNG\r\n\x1a\n not a picture");
+    }
+    QList<std::shared_ptr<ZBFileInfo>> files;
+    for (const QString &p : {one.filePath("a.png"), two.filePath("a.png"), three.filePath("c.png")})
+        files.append(std::make_shared<ZBFileInfo>(ZBPathString(p)));
+    QList<QString> failed;
+    const int result = BatchConvertWindowController::convertFilesOnThread(files, dst.path(), "image/tiff", {}, &failed,
+                                                                          nullptr, {}, 0);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(failed, QList<QString>{three.filePath("c.png")});
+    EXPECT_EQ(visibleFiles(dst.path()), (QStringList{"a.tiff", "a_1.tiff"}));
+    EXPECT_EQ(readBack(dst.filePath("a.tiff"), "image/tiff").size(), QSize(2400, 1800));
+    EXPECT_EQ(readBack(dst.filePath("a_1.tiff"), "image/tiff").size(), QSize(16, 12));
     EXPECT_TRUE(hiddenFiles(dst.path()).isEmpty());
 }
 
