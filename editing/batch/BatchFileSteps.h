@@ -1,8 +1,9 @@
 #pragma once
 // The per-file steps of batch resize and batch convert, run on a batch queue.
 // Each returns 0 (done), -1 (failed) or -2 (the run was cancelled). Outputs
-// go through BatchOutput: written to a hidden temporary file, then moved onto
-// a free name; nothing is replaced and a cancelled file leaves nothing behind.
+// go through BatchOutput: written with no name in the destination folder, then
+// linked onto a free (or claimed) name; nothing is replaced and a cancelled
+// file leaves nothing behind.
 #include "editing/batch/BatchOutput.h"
 
 #include <QSize>

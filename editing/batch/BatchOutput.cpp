@@ -3,6 +3,7 @@
 #include "foundation/ZBPathString.h"
 #include "foundation/ZBPathTools.h"
 #include "platform/OperationQueue.h"
+#include "platform/imageio/AtomicFile.h"
 #include "platform/imageio/RegularFile.h"
 
 #include <QFile>
@@ -15,7 +16,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <dirent.h>
 #include <mutex>
 #include <sys/file.h>
 #include <fcntl.h>
@@ -70,23 +70,7 @@ void removeStaleOutputs(const QString &folder)
             return;
         done.insert(folder);
     }
-    DIR *dir = ::opendir(QFile::encodeName(folder).constData());
-    if (!dir)
-        return;
-    const int dirFd = ::dirfd(dir);
-    while (const dirent *entry = ::readdir(dir)) {
-        const QByteArray name(entry->d_name);
-        if (!isOurHiddenName(name))
-            continue;
-        const int fd = ::openat(dirFd, name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-        if (fd < 0)
-            continue;
-        struct stat st;
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            ::unlinkat(dirFd, name.constData(), 0);
-        ::close(fd);
-    }
-    ::closedir(dir);
+    imageio::removeUnheldFiles(QFile::encodeName(folder), isOurHiddenName);
 }
 
 } // namespace
