@@ -1,6 +1,7 @@
 // Hostile files through the loader: every corrupt file of the image corpus
 // and small generated "bombs" (a few hundred bytes declaring a huge image, for
-// each format), each opened in its own child process at every scale type.
+// each format), each opened in its own child process at every scale type;
+// then the JPEG bombs in the real program (under a display), whole process.
 // Prints each file's peak resident memory above the child's start and its
 // time, flags those above 300 MB or 1 s, and checks that a valid
 // 16000 x 16000 image still opens. Usage: bomb_bench [CORPUS_DIR]
@@ -18,8 +19,13 @@
 #include <QBuffer>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageWriter>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <cstdio>
 #include <cstring>
 #include <gif_lib.h>
@@ -136,8 +142,11 @@ QByteArray png()
     return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", ihdr) + pngChunk("IDAT", z) + pngChunk("IEND", {});
 }
 
-// A real small JPEG whose frame header is changed to declare 16000 x 16000.
-QByteArray jpeg(bool progressive)
+// A real small JPEG whose frame header is changed to declare 16000 x 16000:
+// baseline, progressive with its own scans (written progressive, so its scans
+// fit the frame type), or baseline cut at its first scan (no scan data).
+enum class JpegBomb { Baseline, Progressive, NoScanData };
+QByteArray jpeg(JpegBomb kind)
 {
     QImage small(16, 16, QImage::Format_RGB32);
     small.fill(Qt::gray);
@@ -145,13 +154,20 @@ QByteArray jpeg(bool progressive)
     {
         QBuffer buffer(&out);
         buffer.open(QIODevice::WriteOnly);
-        small.save(&buffer, "JPEG", 80);
+        QImageWriter writer(&buffer, "jpeg");
+        writer.setQuality(80);
+        writer.setProgressiveScanWrite(kind == JpegBomb::Progressive);
+        writer.write(small);
     }
-    const QByteArray marker = progressive ? QByteArray("\xff\xc2", 2) : QByteArray("\xff\xc0", 2);
-    int at = out.indexOf(QByteArray("\xff\xc0", 2));
+    const QByteArray marker = kind == JpegBomb::Progressive ? QByteArray("\xff\xc2", 2) : QByteArray("\xff\xc0", 2);
+    int at = out.indexOf(marker);
     if (at < 0)
         return {};
-    out[at + 1] = marker[1];
+    if (kind == JpegBomb::NoScanData) {
+        const int sos = out.indexOf(QByteArray("\xff\xda", 2));
+        const int length = (uchar(out[sos + 2]) << 8) | uchar(out[sos + 3]);
+        out = out.left(sos + 2 + length) + QByteArray("\xff\xd9", 2);
+    }
     out[at + 5] = char(16000 >> 8);
     out[at + 6] = char(16000 & 0xff);
     out[at + 7] = char(16000 >> 8);
@@ -213,8 +229,9 @@ std::vector<Bomb> bombs()
         {"tiff-strip-outside.tif", tiff(1, 4096, 256000000, {})},
         {"tiff-deflate-tiny.tif", tiff(8, 122, 10, QByteArray("\x78\x9c\x63\x60\x18\x05\x00\x00\x00\x00", 10))},
         {"png-16000-few-rows.png", png()},
-        {"jpeg-baseline-16000.jpg", jpeg(false)},
-        {"jpeg-progressive-16000.jpg", jpeg(true)},
+        {"jpeg-baseline-16000.jpg", jpeg(JpegBomb::Baseline)},
+        {"jpeg-progressive-16000.jpg", jpeg(JpegBomb::Progressive)},
+        {"jpeg-no-scan-data-16000.jpg", jpeg(JpegBomb::NoScanData)},
         {"bmp-16000.bmp", bmp()},
         {"wbmp-16000.wbmp", wbmp()},
     };
@@ -294,6 +311,144 @@ Outcome run(ZBPhotoLoader *loader, const QString &file)
     return o;
 }
 
+// The real program on some files, in its own process on the display: its
+// peak resident memory (whole process) and the time until
+// its memory stopped growing (the loads and their neighbours' preloads done).
+struct ViewerOutcome {
+    double peakMb = -1;
+    double settledMs = 0;
+    bool ended = false;   // quit when asked
+};
+
+long processStatusKb(pid_t pid, const char *field)
+{
+    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(int(std::strlen(field))).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+ViewerOutcome runViewer(const QString &program, const QStringList &arguments)
+{
+    QTemporaryDir home;
+    const QByteArray root = QFile::encodeName(home.path());
+    QList<QByteArray> args{QFile::encodeName(program)};
+    for (const QString &a : arguments)
+        args.append(QFile::encodeName(a));
+    QElapsedTimer clock;
+    clock.start();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        for (const char *dir : {"runtime", "config", "cache", "data"})
+            mkdir((root + '/' + dir).constData(), 0700);
+        setenv("XDG_RUNTIME_DIR", (root + "/runtime").constData(), 1);
+        setenv("XDG_CONFIG_HOME", (root + "/config").constData(), 1);
+        setenv("XDG_CACHE_HOME", (root + "/cache").constData(), 1);
+        setenv("XDG_DATA_HOME", (root + "/data").constData(), 1);
+        unsetenv("QT_QPA_PLATFORM");
+        const int null = ::open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        std::vector<char *> argv;
+        for (QByteArray &a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    ViewerOutcome o;
+    long last = 0;
+    qint64 lastGrowth = 0;
+    // Settled: no growth of more than 1 MB for 1.5 s (at most 15 s in all).
+    while (clock.elapsed() < 15000) {
+        usleep(20000);
+        const long kb = processStatusKb(pid, "VmRSS:");
+        if (kb < 0)
+            break;
+        if (kb > last + 1024) {
+            last = kb;
+            lastGrowth = clock.elapsed();
+        }
+        if (clock.elapsed() - lastGrowth > 1500 && lastGrowth > 0)
+            break;
+    }
+    o.settledMs = double(lastGrowth);
+    // The high-water mark of the program itself: the kernel's rusage would
+    // also count the forked bench's pages before the exec.
+    o.peakMb = processStatusKb(pid, "VmHWM:") / 1024.0;
+    kill(pid, SIGTERM);
+    int status = 0;
+    rusage usage{};
+    for (int i = 0; i < 200; ++i) {
+        if (wait4(pid, &status, WNOHANG, &usage) == pid) {
+            o.ended = true;
+            break;
+        }
+        usleep(50000);
+    }
+    if (!o.ended) {
+        kill(pid, SIGKILL);
+        wait4(pid, &status, 0, &usage);
+    }
+    return o;
+}
+
+// The JPEG bombs in the viewer: each file opened alone, then the folder of
+// them all opened on its first (the viewer preloads the neighbours a step
+// shows). Peaks above the viewer's own on a small photo count against the goal.
+void benchViewer(const QString &dataDir, const QStringList &jpegBombs)
+{
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/../vitrine");
+    if (qEnvironmentVariable("DISPLAY").isEmpty() || !QFileInfo(program).isExecutable()) {
+        std::printf("\nviewer process: skipped (needs DISPLAY and the vitrine program beside bench/)\n");
+        return;
+    }
+    // Each run on a folder of its own: the viewer preloads a file's neighbours.
+    auto alone = [&](const QString &file) {
+        const QString folder = dataDir + QStringLiteral("/alone-") + QFileInfo(file).completeBaseName();
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        const QString copy = folder + QLatin1Char('/') + QFileInfo(file).fileName();
+        QFile::copy(file, copy);
+        return copy;
+    };
+    const QString small = dataDir + QStringLiteral("/alone-small/small.jpg");
+    {
+        QDir(QFileInfo(small).path()).removeRecursively();
+        QDir().mkpath(QFileInfo(small).path());
+        QImage photo(640, 480, QImage::Format_RGB32);
+        photo.fill(QColor(90, 120, 150));
+        photo.save(small, "JPEG", 90);
+    }
+    const ViewerOutcome base = runViewer(program, {small});
+    std::printf("\nviewer process (real program, peak RSS of the whole process)\n");
+    std::printf("%-44s %8s %8s %10s\n", "path", "peak MB", "above", "settled ms");
+    std::printf("%-44s %8.1f %8s %10.0f%s\n", "open a 640x480 photo (reference)", base.peakMb, "-", base.settledMs,
+                base.ended ? "" : "  did not quit");
+    const QString folder = dataDir + QStringLiteral("/jpeg-folder");
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    int over = 0;
+    auto row = [&](const QString &what, const ViewerOutcome &o) {
+        const double above = o.peakMb - base.peakMb;
+        const bool flagged = above > kMemoryGoalMb || !o.ended;
+        over += flagged ? 1 : 0;
+        std::printf("%-44s %8.1f %8.1f %10.0f%s%s\n", qPrintable(what.right(44)), o.peakMb, above, o.settledMs,
+                    flagged ? "  <-- over" : "", o.ended ? "" : " did not quit");
+    };
+    for (const QString &bomb : jpegBombs) {
+        row(QStringLiteral("open ") + QFileInfo(bomb).fileName(), runViewer(program, {alone(bomb)}));
+        QFile::copy(bomb, folder + QLatin1Char('/') + QFileInfo(bomb).fileName());
+    }
+    const QStringList inFolder = QDir(folder).entryList(QDir::Files, QDir::Name);
+    row(QStringLiteral("folder of %1, open the first").arg(inFolder.size()),
+        runViewer(program, {folder + QLatin1Char('/') + inFolder.value(0)}));
+    std::printf("%d viewer runs over %.0f MB above the reference\n", over, kMemoryGoalMb);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -316,6 +471,27 @@ int main(int argc, char **argv)
         if (f.open(QIODevice::WriteOnly))
             f.write(b.data);
         files.append(path);
+    }
+    // A valid 16000 x 16000 JPEG (kept for the next run) and its first 2,000 bytes.
+    const QString bigJpeg = dataDir + QStringLiteral("/valid-16000.jpg");
+    if (!QFile::exists(bigJpeg)) {
+        imageio::WriteRequest r;
+        r.pixels = imageio::PixelBuffer::allocate(16000, 16000);
+        for (int y = 0; y < 16000; ++y) {
+            uint8_t *p = r.pixels.row(y);
+            for (int x = 0; x < 16000; ++x, p += 4) {
+                p[0] = uint8_t(x * 255 / 16000), p[1] = uint8_t(y * 255 / 16000), p[2] = uint8_t((x ^ y) & 0xff);
+                p[3] = 255;
+            }
+        }
+        imageio::ImageDestination::writeImage(bigJpeg, QStringLiteral("image/jpeg"), r);
+    }
+    {
+        QFile whole(bigJpeg);
+        QFile cut(dataDir + QStringLiteral("/jpeg-first-2000-bytes-16000.jpg"));
+        if (whole.open(QIODevice::ReadOnly) && cut.open(QIODevice::WriteOnly))
+            cut.write(whole.read(2000));
+        files.append(cut.fileName());
     }
     const int generated = int(files.size());
     QDirIterator it(corpus + QStringLiteral("/corrupt"), QDir::Files, QDirIterator::Subdirectories);
@@ -368,5 +544,14 @@ int main(int argc, char **argv)
     const Outcome valid = run(loader, big);
     std::printf("valid 16000x16000 PNG: %d of 11 scale types shown, peak %.1f MB, %.1f ms%s\n", valid.shown,
                 valid.peakMb, valid.ms, valid.crashed ? " CRASH" : "");
+    const Outcome validJpeg = run(loader, bigJpeg);
+    std::printf("valid 16000x16000 JPEG: %d of 11 scale types shown, peak %.1f MB, %.1f ms%s\n", validJpeg.shown,
+                validJpeg.peakMb, validJpeg.ms, validJpeg.crashed ? " CRASH" : "");
+
+    QStringList jpegBombs;
+    for (const QString &f : files.mid(0, generated))
+        if (f.endsWith(QLatin1String(".jpg")))
+            jpegBombs.append(f);
+    benchViewer(dataDir, jpegBombs);
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "foundation/ZBImageTools.h"
 
 #include "foundation/ZBMatrix.h"
+#include "platform/imageio/AtomicFile.h"
 #include "platform/imageio/ImageDestination.h"
 
 #include <QFileInfo>
@@ -230,6 +231,21 @@ bool ZBImageTools::saveImage(const QImage &image, const QString &toFile, const s
 bool ZBImageTools::saveImage(const QImage &image, const QString &toFile, const std::optional<QVariantMap> &properties,
                              QString *error)
 {
+    QByteArray file;
+    if (!encodeImage(image, toFile, properties, &file, error))
+        return false;
+    QString reason;
+    if (imageio::AtomicFile::writeFile(toFile, file, &reason))
+        return true;
+    if (error)
+        *error = reason.isEmpty() ? QStringLiteral("the file could not be written") : reason;
+    return false;
+}
+
+bool ZBImageTools::encodeImage(const QImage &image, const QString &fileName, const std::optional<QVariantMap> &properties,
+                               QByteArray *file, QString *error)
+{
+    const QString &toFile = fileName;
     auto fail = [error](const QString &reason) {
         if (error)
             *error = reason;
@@ -261,9 +277,9 @@ bool ZBImageTools::saveImage(const QImage &image, const QString &toFile, const s
         if (properties)
             request.properties = *properties;
         QString reason;
-        if (imageio::ImageDestination::writeImage(toFile, type, request, &reason))
+        if (imageio::ImageDestination::encodeImage(type, request, file, &reason))
             return true;
-        return fail(reason.isEmpty() ? QStringLiteral("the file could not be written") : reason);
+        return fail(reason.isEmpty() ? QStringLiteral("the image could not be encoded") : reason);
     } catch (const std::exception &e) {
         return fail(QString::fromLocal8Bit(e.what()));
     }

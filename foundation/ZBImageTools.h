@@ -60,6 +60,10 @@ public:
     // system's "No space left on device" or "Permission denied".
     static bool saveImage(const QImage &image, const QString &toFile, const std::optional<QVariantMap> &properties,
                           QString *error);
+    // The bytes saveImage would write for a file of this name (its extension
+    // chooses the format), for a caller that writes them itself.
+    static bool encodeImage(const QImage &image, const QString &fileName, const std::optional<QVariantMap> &properties,
+                            QByteArray *file, QString *error);
 
     // ---- Property dictionaries (none for missing properties) ----
 

@@ -215,6 +215,26 @@ QString ZBPathTools::moveFileToWritableFilePathInDirectory(const QString &source
     });
 }
 
+bool ZBPathTools::linkDescriptorNoReplace(int fd, const QString &to)
+{
+    if (fd < 0 || to.isEmpty())
+        return false;
+    char self[64];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+    return ::linkat(AT_FDCWD, self, AT_FDCWD, native(to).constData(), AT_SYMLINK_FOLLOW) == 0;
+}
+
+QString ZBPathTools::linkDescriptorToWritableFilePathInDirectory(int fd, const QUrl &directory, const QString &fileName)
+{
+    if (fd < 0)
+        return QString();
+    return searchFreeName(directory, fileName, [fd](const QString &path) {
+        if (linkDescriptorNoReplace(fd, path))
+            return Attempt::Won;
+        return errno == EEXIST ? Attempt::Taken : Attempt::Failed;
+    });
+}
+
 bool ZBPathTools::renameNoReplace(const QString &from, const QString &to)
 {
     if (from.isEmpty() || to.isEmpty())

@@ -27,6 +27,14 @@ public:
     static QString moveFileToWritableFilePathInDirectory(const QString &sourcePath, const QUrl &directory,
                                                          const QString &fileName);
 
+    // Gives an open file that has no name yet (O_TMPFILE) a free name in the
+    // folder, over the same candidates; nothing is ever replaced. Returns the
+    // path, empty on failure.
+    static QString linkDescriptorToWritableFilePathInDirectory(int fd, const QUrl &directory, const QString &fileName);
+    // Gives such a file the name to, only when nothing exists there (errno
+    // EEXIST when it does).
+    static bool linkDescriptorNoReplace(int fd, const QString &to);
+
     // Renames from onto to only when nothing exists at to (RENAME_NOREPLACE,
     // or link + unlink where the file system lacks it). False when to exists
     // or the rename fails; nothing is replaced either way.

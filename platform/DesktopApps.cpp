@@ -1,5 +1,6 @@
 #include "platform/DesktopApps.h"
 #include "platform/imageio/FileSystemName.h"
+#include "platform/imageio/RegularFile.h"
 
 #include <QDBusUnixFileDescriptor>
 #include <QFile>
@@ -137,7 +138,7 @@ bool chooseApplicationForFile(const QString &filePath, DBusCaller &bus)
 {
     if (filePath.isEmpty())
         return false;
-    const int fd = ::open(imageio::fileSystemName(imageio::absolutePath(filePath)).constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = imageio::openRegularFile(imageio::fileSystemName(imageio::absolutePath(filePath)));
     if (fd < 0)
         return false;
     const QDBusUnixFileDescriptor descriptor(fd);   // dups the descriptor

@@ -1,5 +1,6 @@
 #include "platform/DesktopPicture.h"
 #include "platform/imageio/FileSystemName.h"
+#include "platform/imageio/RegularFile.h"
 
 #include <QDBusUnixFileDescriptor>
 #include <QFile>
@@ -154,7 +155,7 @@ bool DesktopPicture::setKde(const QString &path)
 
 bool DesktopPicture::setPortal(const QString &path)
 {
-    const int fd = ::open(imageio::fileSystemName(path).constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = imageio::openRegularFile(imageio::fileSystemName(path));
     if (fd < 0)
         return false;
     const QDBusUnixFileDescriptor descriptor(fd);   // dups the descriptor

@@ -318,6 +318,12 @@ void OperationQueue::waitUntilAllOperationsAreFinished()
     d->doneCv.wait(lk, [this] { return d->all.empty(); });
 }
 
+bool OperationQueue::waitUntilAllOperationsAreFinished(std::chrono::milliseconds limit)
+{
+    std::unique_lock lk(g_sched);
+    return d->doneCv.wait_for(lk, limit, [this] { return d->all.empty(); });
+}
+
 std::vector<std::shared_ptr<Operation>> OperationQueue::operations() const
 {
     std::lock_guard lk(g_sched);

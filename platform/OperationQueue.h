@@ -6,6 +6,7 @@
 // releases its dependents (they run once it is finished).
 #include <QString>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -94,6 +95,8 @@ public:
 
     void cancelAllOperations();
     void waitUntilAllOperationsAreFinished();
+    // Waits at most this long; false when operations are still there.
+    bool waitUntilAllOperationsAreFinished(std::chrono::milliseconds limit);
 
     // Operations added and not finished yet, in the order they were added.
     std::vector<std::shared_ptr<Operation>> operations() const;

@@ -1,4 +1,5 @@
 #include "platform/Sharing.h"
+#include "platform/imageio/RegularFile.h"
 
 #include <QDBusArgument>
 #include <QDBusMetaType>
@@ -61,7 +62,7 @@ bool EmailHandoff::composeWithAttachments(const QStringList &filePaths)
         qDBusRegisterMetaType<QList<QDBusUnixFileDescriptor>>();
         QList<QDBusUnixFileDescriptor> fds;
         for (const QString &path : absolute) {
-            const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+            const int fd = imageio::openRegularFile(QFile::encodeName(path));
             if (fd < 0)
                 continue;
             fds.append(QDBusUnixFileDescriptor(fd));   // dups the descriptor

@@ -1,5 +1,8 @@
 #include "UserDefaults.h"
 
+#include "platform/imageio/FileSystemName.h"
+#include "platform/imageio/RegularFile.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
@@ -13,7 +16,10 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <unistd.h>
 #include <limits>
 #include <memory>
 
@@ -185,10 +191,21 @@ void UserDefaults::load()
 {
     m_values.clear();
     m_dirty = false;
-    QFile f(m_path);
-    if (!f.exists())
+    const QFileInfo info(m_path);
+    if (!info.exists() && !info.isSymLink())
         return;
-    if (!f.open(QIODevice::ReadOnly)) {
+    // A FIFO or device in the file's place is never waited on: the program
+    // starts with the defaults (and its next write puts a file there).
+    const int fd = imageio::openRegularFile(imageio::fileSystemName(m_path));
+    if (fd < 0) {
+        const QString reason = errno == EINVAL ? QStringLiteral("not a regular file")
+                                               : QString::fromLocal8Bit(std::strerror(errno));
+        qWarning().noquote() << QStringLiteral("user defaults: cannot read %1: %2").arg(m_path, reason);
+        return;
+    }
+    QFile f;
+    if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         qWarning() << "user defaults: cannot read" << m_path << f.errorString();
         return;
     }

@@ -21,6 +21,9 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QThread>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 AppDelegate *g_delegate = nullptr;
@@ -224,11 +227,18 @@ void AppDelegate::applicationWillTerminate()
 {
     m_operationQueue->cancelAllOperations();
     ZBBookmarkCache::defaultCache().stopAccessingAllSecurityScopedResource();
-    m_operationQueue->waitUntilAllOperationsAreFinished();
+    // Loads and thumbnails stop at their next step; one held in the system
+    // (a folder on a server that stopped answering) does not hold the quit.
+    const bool settled = m_operationQueue->waitUntilAllOperationsAreFinished(std::chrono::seconds(5));
     m_mainConfig->save(false);
     // Copies for printing and sharing are written to the end before our folders are emptied.
     OutputJobs::waitUntilAllOperationsAreFinished();
     m_temporaryFolder.emptyOwnSubfolders();
+    if (!settled) {
+        std::fprintf(stderr, "vitrine: a background read did not finish; quitting without it\n");
+        std::fflush(nullptr);
+        std::_Exit(0);   // the queue's teardown would wait for that read again
+    }
 }
 
 void AppDelegate::applicationDidFinishLaunching()

@@ -2,6 +2,7 @@
 
 #include "foundation/ZBPathString.h"
 #include "foundation/ZBPathTools.h"
+#include "platform/imageio/RegularFile.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -20,7 +21,8 @@ void waitUntilAllOperationsAreFinished() { queue().waitUntilAllOperationsAreFini
 bool copyFileInto(const QString &source, const QString &target)
 {
     // By the paths' own bytes: a name that is not UTF-8 is the file it names.
-    const int in = ::open(ZBPathString::fileSystemRepresentation(source).constData(), O_RDONLY | O_CLOEXEC);
+    // The source is the user's file: a FIFO in its place is refused, not waited on.
+    const int in = imageio::openRegularFile(ZBPathString::fileSystemRepresentation(source));
     const int out = in < 0 ? -1
                            : ::open(ZBPathString::fileSystemRepresentation(target).constData(),
                                     O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);

@@ -112,21 +112,18 @@ int FavFileCopyProcessController::copyFile(const ZBPathString &file, const QStri
     const QString name = QFileInfo(file.path()).fileName();
     if (name.isEmpty() || !ZBPathTools::isRegularFile(file.path()))
         return -1;
-    const QString temp = BatchOutput::temporaryPathFor(directory, name);
-    if (temp.isEmpty())
+    // Written with no name in the folder; a cancel or failure leaves nothing.
+    BatchOutput::PendingOutput output(directory, name);
+    if (!output.isOpen())
         return -1;
-    const int copied = BatchOutput::copyFile(file.path(), temp, cancelled);
+    const int copied = output.copyFrom(file.path(), cancelled);
     if (copied != 0)
-        return copied;   // the partial temporary file is already gone
-    if (cancelled && cancelled()) {
-        ZBPathTools::removeFile(temp);
+        return copied;
+    if (cancelled && cancelled())
         return -2;
-    }
-    const QString placed = BatchOutput::placeOnFreeName(temp, directory, name);
-    if (placed.isEmpty()) {
-        ZBPathTools::removeFile(temp);
+    const QString placed = output.placeOnFreeName(name);
+    if (placed.isEmpty())
         return -1;
-    }
     if (destination)
         *destination = placed;
     return 0;

@@ -103,16 +103,30 @@ int BatchConvertWindowController::convertFilesOnThread(const QList<std::shared_p
                                                        const QString &dst, const QString &type,
                                                        const QVariantMap &saveParameters, QList<QString> *failed,
                                                        const Operation *op, const std::function<void(qsizetype)> &progress,
-                                                       double closeDelaySeconds)
+                                                       double closeDelaySeconds, QStringList *reasons)
 {
     QList<qsizetype> failedIndexes;
+    std::vector<QString> why(size_t(files.size()));
+    // Names are claimed in list order before the files run side by side, so
+    // two sources of one name get theirs in list order whatever finishes first.
+    const std::vector<BatchOutput::Claim> claims = BatchOutput::claimNames(
+        files.size(), dst, [&](qsizetype i) { return BatchFileSteps::convertOutputName(*files.at(i), type); }, op);
     const int result = BatchRunLoop::runParallel(
         files.size(), runWidth(true),
-        [&](qsizetype i) { return BatchFileSteps::convertOneFile(*files.at(i), dst, type, saveParameters, op); },
+        [&](qsizetype i) {
+            const BatchOutput::Claim *claim = claims[size_t(i)].path.isEmpty() ? nullptr : &claims[size_t(i)];
+            return BatchFileSteps::convertOneFile(*files.at(i), dst, type, saveParameters, op, &why[size_t(i)], claim);
+        },
         progress, op, &failedIndexes);
-    if (failed)
-        for (qsizetype i : failedIndexes)
+    // Names no output took (failed, cancelled or skipped files) go.
+    for (const BatchOutput::Claim &claim : claims)
+        BatchOutput::releaseClaim(claim);
+    for (qsizetype i : failedIndexes) {
+        if (failed)
             failed->append(files.at(i)->filePath().path());
+        if (reasons && !why[size_t(i)].isEmpty())
+            reasons->append(why[size_t(i)]);
+    }
     // Without failures the sheet closes a second after the last file.
     if (result == 0 && failedIndexes.isEmpty())
         for (double waited = 0; waited < closeDelaySeconds && !(op && op->isCancelled()); waited += 0.05)
@@ -140,8 +154,8 @@ void BatchConvertWindowController::startButtonClicked()
     const QString type = m_imageSaveParamController.saveType();
     const QVariantMap parameters = m_imageSaveParamController.saveParameters();
     const QList<std::shared_ptr<ZBFileInfo>> files = m_srcFileInfos;
-    startRun([this, files, folder, type, parameters](const Operation *op, QList<QString> *failed) {
+    startRun([this, files, folder, type, parameters](const Operation *op, QList<QString> *failed, QStringList *reasons) {
         return convertFilesOnThread(files, folder, type, parameters, failed, op,
-                                    [this](qsizetype done) { updateProgressOnThread(done); });
+                                    [this](qsizetype done) { updateProgressOnThread(done); }, 1.0, reasons);
     });
 }

@@ -42,7 +42,8 @@ public:
     static int convertFilesOnThread(const QList<std::shared_ptr<ZBFileInfo>> &files, const QString &dstFolderPath,
                                     const QString &fileTypeUti, const QVariantMap &saveParameters,
                                     QList<QString> *outFailedFilePaths, const Operation *operation,
-                                    const std::function<void(qsizetype)> &progress, double closeDelaySeconds = 1.0);
+                                    const std::function<void(qsizetype)> &progress, double closeDelaySeconds = 1.0,
+                                    QStringList *outFailureReasons = nullptr);
 
 protected:
     void updateUIByMaske(int mask) override;

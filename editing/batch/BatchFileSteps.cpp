@@ -54,49 +54,47 @@ QString folderOf(const QString &path)
     return ZBPathString::stringByDeletingLastPathComponent(path);
 }
 
-void removeIfThere(const QString &path)
-{
-    if (!path.isEmpty())
-        ZBPathTools::removeFile(path);
-}
+using Place = std::function<QString(BatchOutput::PendingOutput &)>;
 
-// Writes an output into a hidden temporary file of the folder with write(),
-// then moves it onto its name with place() (the final path, or empty).
-// Whatever fails or is cancelled, the temporary file goes.
+// Writes an output with write() into the folder, where it has no name until
+// place() gives it one (the final path, or empty). Whatever fails or is
+// cancelled, nothing is left.
 int writeThenPlace(const QString &folder, const QString &outputName,
-                   const std::function<int(const QString &temp)> &write,
-                   const std::function<QString(const QString &)> &place, const Operation *op)
+                   const std::function<int(BatchOutput::PendingOutput &, QString *reason)> &write, const Place &place,
+                   const Operation *op, QString *reason)
 {
-    const QString temp = BatchOutput::temporaryPathFor(folder, outputName);
-    if (temp.isEmpty())
-        return -1;
     if (cancelled(op))
         return -2;
-    int result = write(temp);
+    BatchOutput::PendingOutput output(folder, outputName);
+    QString why;
+    int result = output.isOpen() ? write(output, &why) : -1;
     if (result == 0 && cancelled(op))
         result = -2;
-    if (result == 0 && place(temp).isEmpty())
+    if (result == 0 && place(output).isEmpty())
         result = -1;
-    if (result != 0)
-        removeIfThere(temp);
+    if (result == -1 && reason)
+        *reason = why.isEmpty() ? output.errorText() : why;
     return result;
 }
 
 int writeEncoded(const QImage &image, const QString &folder, const QString &outputName,
-                 const std::optional<QVariantMap> &properties, const std::function<QString(const QString &)> &place,
-                 const Operation *op)
+                 const std::optional<QVariantMap> &properties, const Place &place, const Operation *op,
+                 QString *reason)
 {
-    return writeThenPlace(folder, outputName, [&](const QString &temp) {
-        return ZBImageTools::saveImage(image, temp, properties) ? 0 : -1;
-    }, place, op);
+    return writeThenPlace(folder, outputName, [&](BatchOutput::PendingOutput &output, QString *why) {
+        QByteArray bytes;
+        if (!ZBImageTools::encodeImage(image, outputName, properties, &bytes, why))
+            return -1;
+        return output.write(bytes) ? 0 : -1;
+    }, place, op, reason);
 }
 
-int writeCopy(const QString &source, const QString &folder, const QString &outputName,
-              const std::function<QString(const QString &)> &place, const Operation *op)
+int writeCopy(const QString &source, const QString &folder, const QString &outputName, const Place &place,
+              const Operation *op, QString *reason)
 {
-    return writeThenPlace(folder, outputName, [&](const QString &temp) {
-        return BatchOutput::copyFile(source, temp, [op] { return cancelled(op); });
-    }, place, op);
+    return writeThenPlace(folder, outputName, [&](BatchOutput::PendingOutput &output, QString *) {
+        return output.copyFrom(source, [op] { return cancelled(op); });
+    }, place, op, reason);
 }
 
 QImage toPremultipliedRgba(const QImage &image)
@@ -154,7 +152,14 @@ QString extensionForType(const QString &fileType)
     return QString();
 }
 
-int resizeOneFile(ZBFileInfo &file, const QVariantMap &settings, qint64 *number, const Operation *op)
+QString resizeOutputName(const ZBFileInfo &file, const QVariantMap &settings)
+{
+    return BatchResizeRules::newFileName(ZBPathString::lastPathComponent(file.filePath().path()),
+                                         settings.value(NewNameBase).toString(), settings.value(KeepAlpha).toBool(), 1);
+}
+
+int resizeOneFile(ZBFileInfo &file, const QVariantMap &settings, qint64 *number, const Operation *op,
+                  QString *reason, const BatchOutput::Claim *claim)
 {
     if (cancelled(op))
         return -2;
@@ -177,11 +182,13 @@ int resizeOneFile(ZBFileInfo &file, const QVariantMap &settings, qint64 *number,
     const BatchResizeRules::Action action =
         BatchResizeRules::actionFor(gif, header->KJCMImageType(), raw, target, res, header->dpi(), keepAlpha);
 
-    auto place = [&](const QString &temp) {
+    auto place = [&](BatchOutput::PendingOutput &output) {
+        if (claim && base.isEmpty())
+            return output.placeOnClaim(*claim);
         if (base.isEmpty())
-            return BatchOutput::placeOnFreeName(temp, dst, BatchResizeRules::newFileName(oldName, base, keepAlpha, 1));
-        return BatchOutput::placeOnNumberedName(
-            temp, dst, [&](qint64 n) { return BatchResizeRules::newFileName(oldName, base, keepAlpha, n); }, number);
+            return output.placeOnFreeName(BatchResizeRules::newFileName(oldName, base, keepAlpha, 1));
+        return output.placeOnNumberedName(
+            [&](qint64 n) { return BatchResizeRules::newFileName(oldName, base, keepAlpha, n); }, number);
     };
     const QString outputName = BatchResizeRules::newFileName(oldName, base, keepAlpha, number ? *number : 1);
 
@@ -189,7 +196,7 @@ int resizeOneFile(ZBFileInfo &file, const QVariantMap &settings, qint64 *number,
         // Into its own folder under its own name there is nothing to write.
         if (base.isEmpty() && BatchOutput::canonicalFolder(folderOf(path)) == BatchOutput::canonicalFolder(dst))
             return finish(0, op);
-        return finish(writeCopy(path, dst, outputName, place, op), op);
+        return finish(writeCopy(path, dst, outputName, place, op, reason), op);
     }
 
     ZBPhotoLoader *loader = PublicObject::getPublicObject()->photoLoader();
@@ -208,11 +215,21 @@ int resizeOneFile(ZBFileInfo &file, const QVariantMap &settings, qint64 *number,
         return finish(-1, op);
     const std::optional<QVariantMap> properties =
         ZBImageTools::createPropertiesFrom(header->properties(), 1, double(res));
-    return finish(writeEncoded(image, dst, outputName, properties, place, op), op);
+    return finish(writeEncoded(image, dst, outputName, properties, place, op, reason), op);
+}
+
+QString convertOutputName(const ZBFileInfo &file, const QString &fileType)
+{
+    QString stem = ZBPathString::lastPathComponent(file.filePath().path());
+    const qsizetype dot = stem.lastIndexOf(QLatin1Char('.'));
+    if (dot > 0)
+        stem = stem.left(dot);
+    return stem + QLatin1Char('.') + extensionForType(fileType);
 }
 
 int convertOneFile(ZBFileInfo &file, const QString &dst, const QString &fileType,
-                   const std::optional<QVariantMap> &saveParameters, const Operation *op)
+                   const std::optional<QVariantMap> &saveParameters, const Operation *op, QString *reason,
+                   const BatchOutput::Claim *claim)
 {
     if (cancelled(op))
         return -2;
@@ -222,18 +239,16 @@ int convertOneFile(ZBFileInfo &file, const QString &dst, const QString &fileType
     const QString path = file.filePath().path();
     const QString outType = UniformTypes::mimeForIdentifier(fileType);
     const QString sourceType = UniformTypes::mimeForIdentifier(PublicObject::getPublicObject()->fileUTIByPath(file.filePath()));
-    QString stem = ZBPathString::lastPathComponent(path);
-    const qsizetype dot = stem.lastIndexOf(QLatin1Char('.'));
-    if (dot > 0)
-        stem = stem.left(dot);
-    const QString outputName = stem + QLatin1Char('.') + ext;
-    auto place = [&](const QString &temp) { return BatchOutput::placeOnFreeName(temp, dst, outputName); };
+    const QString outputName = convertOutputName(file, fileType);
+    auto place = [&](BatchOutput::PendingOutput &output) {
+        return claim ? output.placeOnClaim(*claim) : output.placeOnFreeName(outputName);
+    };
 
     const bool copyable = sourceType == outType && (outType == u"image/png" || outType == u"image/bmp");
     if (copyable) {
         if (BatchOutput::canonicalFolder(folderOf(path)) == BatchOutput::canonicalFolder(dst))
             return finish(0, op);
-        return finish(writeCopy(path, dst, outputName, place, op), op);
+        return finish(writeCopy(path, dst, outputName, place, op, reason), op);
     }
 
     const ZBFileImgBaseInfoPtr header = freshHeader(file, op);
@@ -251,7 +266,7 @@ int convertOneFile(ZBFileInfo &file, const QString &dst, const QString &fileType
         return finish(-1, op);
     const std::optional<QVariantMap> upright = ZBImageTools::createPropertiesFrom(header->properties(), 1);
     const std::optional<QVariantMap> properties = ZBImageTools::createPropertiesFrom(upright, saveParameters);
-    return finish(writeEncoded(image, dst, outputName, properties, place, op), op);
+    return finish(writeEncoded(image, dst, outputName, properties, place, op, reason), op);
 }
 
 } // namespace BatchFileSteps

@@ -102,7 +102,7 @@ void BatchRenameWindowController::startButtonClicked()
         c->saveForKey();
     }
     const QList<ZBPathString> files = m_srcFilePaths;
-    startRun([this, files, base](const Operation *op, QList<QString> *failed) {
+    startRun([this, files, base](const Operation *op, QList<QString> *failed, QStringList *) {
         const BatchRenameOutcome out = BatchRenameWorker::renameFiles(
             files, base, [op] { return op && op->isCancelled(); },
             [this](qint64 done) { updateProgressOnThread(done); });

@@ -5,6 +5,7 @@
 
 #include <QFileInfo>
 #include <QHash>
+#include <QRandomGenerator>
 #include <QSet>
 
 #include <sys/stat.h>
@@ -25,6 +26,25 @@ QString folderOf(const QString &path)
 QString join(const QString &folder, const QString &name)
 {
     return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+}
+
+// Moves a file out of the way onto a hidden name outside the series
+// (".vitrine-aside-XXXXXXXX-NAME"): a free name of the series would be taken
+// by the file and then skipped by the next one. The new path, empty on failure.
+QString moveAside(const QString &path)
+{
+    const QString folder = folderOf(path);
+    const QString name = ZBPathString::lastPathComponent(path);
+    for (int i = 0; i < 100; ++i) {
+        const QString aside = join(folder, QStringLiteral(".vitrine-aside-%1-%2")
+                                               .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'))
+                                               .arg(name));
+        if (ZBPathTools::renameNoReplace(path, aside))
+            return aside;
+        if (!exists(aside))
+            return QString();   // failed for another reason than a taken name
+    }
+    return QString();
 }
 
 } // namespace
@@ -116,8 +136,7 @@ BatchRenameOutcome BatchRenameWorker::renameFiles(const QList<ZBPathString> &pat
             }
         } else if (pending.contains(target)) {
             // A later file of the list holds the name: move it aside first.
-            const QString temp = ZBPathTools::moveFileToWritableFilePathInDirectory(
-                target, ZBPathString(folder, true).filePathURL(), ZBPathString::lastPathComponent(target));
+            const QString temp = moveAside(target);
             if (!temp.isEmpty()) {
                 movedAside.insert(target, temp);
                 out.renamed.insert(ZBPathString(target), ZBPathString(temp));

@@ -300,10 +300,23 @@ void BatchResizeWindowController::startButtonClicked()
 
     const QVariantMap settings = s;   // the run's own copy
     const QList<std::shared_ptr<ZBFileInfo>> files = m_srcFileInfos;
-    startRun([this, settings, files, base](const Operation *op, QList<QString> *failed) {
+    startRun([this, settings, files, base](const Operation *op, QList<QString> *failed, QStringList *reasons) {
         qint64 number = 1;
         QList<qsizetype> failedIndexes;
-        auto step = [&](qsizetype i) { return BatchFileSteps::resizeOneFile(*files.at(i), settings, &number, op); };
+        std::vector<QString> why(size_t(files.size()));
+        // Without a name base the files run side by side: their names are
+        // claimed in list order first, so they follow the list.
+        const QString dst = settings.value(DestFolderPath).toString();
+        std::vector<BatchOutput::Claim> claims;
+        if (base.isEmpty())
+            claims = BatchOutput::claimNames(files.size(), dst,
+                                      [&](qsizetype i) { return BatchFileSteps::resizeOutputName(*files.at(i), settings); },
+                                      op);
+        auto step = [&](qsizetype i) {
+            const BatchOutput::Claim *claim =
+                size_t(i) < claims.size() && !claims[size_t(i)].path.isEmpty() ? &claims[size_t(i)] : nullptr;
+            return BatchFileSteps::resizeOneFile(*files.at(i), settings, &number, op, &why[size_t(i)], claim);
+        };
         // With a name base the outputs are numbered in list order, one file
         // at a time; without one each file's name is its own.
         // Large targets decode near full size: fewer files at once then.
@@ -316,8 +329,13 @@ void BatchResizeWindowController::startButtonClicked()
         const int result = BatchRunLoop::runParallel(files.size(), width, step,
                                                      [this](qsizetype done) { updateProgressOnThread(done); }, op,
                                                      &failedIndexes);
-        for (qsizetype i : failedIndexes)
+        for (const BatchOutput::Claim &claim : claims)
+            BatchOutput::releaseClaim(claim);
+        for (qsizetype i : failedIndexes) {
             failed->append(files.at(i)->filePath().path());
+            if (!why[size_t(i)].isEmpty())
+                reasons->append(why[size_t(i)]);
+        }
         return result;
     });
 }

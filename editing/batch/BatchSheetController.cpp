@@ -166,6 +166,7 @@ bool BatchSheetController::beginSheet(QWidget *parentWindow, qsizetype count, st
     m_count = count;
     m_complete = std::move(complete);
     m_failed.clear();
+    m_failureReasons.clear();
     m_indicatorProgress->setMinValue(0);
     m_indicatorProgress->setMaxValue(double(count));
     updateProgress(0);
@@ -206,15 +207,16 @@ void BatchSheetController::sheetDidEnd(int returnCode)
     }
     const QString title = Resources::string(failedFormatKey()).arg(QLocale().toString(qlonglong(m_failed.size())));
     QPointer<QWidget> parent = m_parentWindow;
+    const QString reasons = m_failureReasons.join(QLatin1Char('\n'));
     std::make_shared<ZBPerformSelectorWrapper>()->performOnMainThreadWithBlock(
-        [title, parent, complete] {
+        [title, parent, complete, reasons] {
             auto *alert = new ZBAlertSheet;
             alert->beginAlertSheet(title, Resources::string(QStringLiteral("IDS_OK")), QString(), QString(), parent,
                                    [complete](int) {
                                        if (complete)
                                            complete();
                                    },
-                                   QString());
+                                   reasons);
         },
         false);
 }
@@ -327,7 +329,7 @@ QString BatchSheetController::destinationFolderForStart(const QString &storedFol
     return QDir::cleanPath(typed);
 }
 
-void BatchSheetController::startRun(std::function<int(const Operation *op, QList<QString> *failed)> work)
+void BatchSheetController::startRun(std::function<int(const Operation *op, QList<QString> *failed, QStringList *reasons)> work)
 {
     m_running = true;
     updateUIByMaske(runningBit());
@@ -335,11 +337,14 @@ void BatchSheetController::startRun(std::function<int(const Operation *op, QList
     std::weak_ptr<bool> alive = m_alive;
     auto op = ZBBlockOperation::blockOperationWithBlock([this, alive, work](ZBBlockOperation *self) {
         QList<QString> failed;
-        const int result = work ? work(self, &failed) : -1;
-        QMetaObject::invokeMethod(qApp, [this, alive, failed, result] {
+        QStringList reasons;
+        const int result = work ? work(self, &failed, &reasons) : -1;
+        reasons.removeDuplicates();
+        QMetaObject::invokeMethod(qApp, [this, alive, failed, reasons, result] {
             if (alive.expired())
                 return;
             m_failed = failed;
+            m_failureReasons = reasons;
             m_running = false;
             if (m_window)
                 m_window->endSheetWithReturnCode(result == -2 ? 1 : 0);

@@ -93,7 +93,8 @@ protected:
     QString destinationFolderForStart(const QString &storedFolder);
     // Starts the run: work runs on the run's queue and returns the loop's
     // result with the failed paths; the sheet ends when it is back.
-    void startRun(std::function<int(const class Operation *op, QList<QString> *failed)> work);
+    // work lists the files that failed and, for failed writes, why (shown in the alert).
+    void startRun(std::function<int(const class Operation *op, QList<QString> *failed, QStringList *reasons)> work);
     // Every control's state; `mask` says which changed (0xffff: all).
     virtual void updateUIByMaske(int mask) = 0;
     virtual void startButtonClicked() = 0;
@@ -104,6 +105,7 @@ protected:
     virtual int destinationBit() const = 0;
 
     QList<QString> m_failed;
+    QStringList m_failureReasons;
     qsizetype m_count = 0;
 
 private:

@@ -19,6 +19,27 @@
 
 namespace imageio {
 
+void removeUnheldFiles(const QByteArray &folder, const std::function<bool(const QByteArray &name)> &isOurs)
+{
+    DIR *dir = ::opendir(folder.constData());
+    if (!dir)
+        return;
+    const int dirFd = ::dirfd(dir);
+    while (const dirent *entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (!isOurs(name))
+            continue;
+        const int fd = ::openat(dirFd, name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0)
+            continue;
+        struct stat st;
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlinkat(dirFd, name.constData(), 0);
+        ::close(fd);
+    }
+    ::closedir(dir);
+}
+
 namespace {
 
 std::atomic<bool> g_temporaryCreationFails{false};
@@ -83,32 +104,18 @@ QByteArray temporaryName(const QByteArray &stem)
 // killed before they finished.
 void removeStaleTemporaries(const QByteArray &folder, const QByteArray &stem)
 {
-    DIR *dir = ::opendir(folder.constData());
-    if (!dir)
-        return;
     const QByteArray prefix = '.' + stem + kTemporaryInfix;
-    const int dirFd = ::dirfd(dir);
-    while (const dirent *entry = ::readdir(dir)) {
-        const QByteArray name(entry->d_name);
+    removeUnheldFiles(folder, [&prefix](const QByteArray &name) {
         if (!name.startsWith(prefix))
-            continue;
+            return false;
         const QByteArray token = name.mid(prefix.size());
         if (token.isEmpty() || token.size() > 16)
-            continue;
+            return false;
         bool hex = true;
         for (char c : token)
             hex = hex && ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'));
-        if (!hex)
-            continue;
-        const int fd = ::openat(dirFd, name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-        if (fd < 0)
-            continue;
-        struct stat st;
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            ::unlinkat(dirFd, name.constData(), 0);
-        ::close(fd);
-    }
-    ::closedir(dir);
+        return hex;
+    });
 }
 
 void syncFolder(const QByteArray &folder)

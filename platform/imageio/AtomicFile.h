@@ -13,7 +13,13 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 namespace imageio {
+
+// Removes the regular files of the folder whose names isOurs accepts and that
+// no writer holds locked (leftovers of a writer that was killed).
+void removeUnheldFiles(const QByteArray &folder, const std::function<bool(const QByteArray &name)> &isOurs);
 
 class AtomicFile {
 public:

@@ -65,6 +65,13 @@ bool writer::encoderFailsAtRow(int row)
 bool ImageDestination::writeImage(const QString &path, const QString &type, const WriteRequest &request,
                                   QString *error)
 {
+    QByteArray file;
+    return encodeImage(type, request, &file, error) && AtomicFile::writeFile(path, file, error);
+}
+
+bool ImageDestination::encodeImage(const QString &type, const WriteRequest &request, QByteArray *out,
+                                   QString *error)
+{
     using namespace writer;
     if (!canWriteType(type)) {
         if (error)
@@ -99,7 +106,8 @@ bool ImageDestination::writeImage(const QString &path, const QString &type, cons
             if (!applyMetadata(&file, type, pixels, metadata, options, error))
                 return false;
         }
-        return AtomicFile::writeFile(path, file, error);
+        *out = std::move(file);
+        return true;
     } catch (const std::exception &e) {
         if (error)
             *error = QString::fromLocal8Bit(e.what());

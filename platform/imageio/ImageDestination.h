@@ -41,6 +41,9 @@ public:
     // Writes over path (atomically). False on any failure; the target is then unchanged.
     static bool writeImage(const QString &path, const QString &type, const WriteRequest &request,
                            QString *error = nullptr);
+    // The bytes writeImage would write, for a caller that places them itself.
+    static bool encodeImage(const QString &type, const WriteRequest &request, QByteArray *file,
+                            QString *error = nullptr);
 
     // Test-only seam, process-wide: every encoder fails on reaching this row
     // (-1: off). Reset it after use.

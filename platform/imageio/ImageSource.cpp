@@ -3,6 +3,7 @@
 #include "Codecs.h"
 
 #include "FileSystemName.h"
+#include "RegularFile.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -15,7 +16,9 @@ ImageSource::~ImageSource() = default;
 
 std::optional<QByteArray> readFileLimited(const QString &path, qint64 limit)
 {
-    const int fd = ::open(fileSystemName(path).constData(), O_RDONLY | O_CLOEXEC);
+    // Only regular files: a pipe or device has no size to read to, and
+    // opening one must not wait for a writer.
+    const int fd = openRegularFile(fileSystemName(path));
     if (fd < 0)
         return std::nullopt;
     struct Closer {
@@ -23,8 +26,7 @@ std::optional<QByteArray> readFileLimited(const QString &path, qint64 limit)
         ~Closer() { ::close(fd); }
     } closer{fd};
     struct stat st;
-    // Only regular files: a pipe or device has no size to read to.
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+    if (::fstat(fd, &st) != 0)
         return std::nullopt;
     const qint64 size = st.st_size;
     if (size < 0 || size > limit)

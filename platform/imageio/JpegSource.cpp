@@ -10,6 +10,7 @@
 
 #include <QVariantList>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +28,21 @@ thread_local QSize t_lastDecodedSize;
 // The memory libjpeg may take for its own buffers (the coefficient arrays of a
 // progressive file); a file that needs more is refused.
 constexpr long kMaxLibjpegMemory = 2047L * 1024 * 1024;
+// What libjpeg needs besides the coefficient arrays: row buffers, tables.
+constexpr long kLibjpegWorkingMemory = 48L * 1024 * 1024;
+
+// The most libjpeg needs for a file of this many bytes. A file whose image is
+// kept whole as coefficients (progressive, or several scans) codes every 8 x 8
+// block of every component at least once, and Huffman coding gives each
+// block's DC value at least one bit: at most 8 blocks of 128 bytes of
+// coefficients per byte of file. Arithmetic coding can go below one bit, so
+// it gets more room. A few bytes declaring a huge frame are refused before
+// libjpeg takes the frame's coefficient memory.
+long libjpegMemoryCap(unsigned long fileBytes, bool arithmetic)
+{
+    const double perByte = arithmetic ? 32.0 * 1024 : 1024.0;
+    return long(std::min<double>(double(kMaxLibjpegMemory), double(kLibjpegWorkingMemory) + perByte * double(fileBytes)));
+}
 // A full frame's bytes are at most this many times the file's bytes for the
 // frame's memory to be taken ahead of the decode (photographs compress to a
 // tenth or so; a frame of 1 GB needs a file of 4 MB).
@@ -151,6 +167,7 @@ struct DecodeParams {
     void *cancelContext;
     int *outWidth;
     int *outHeight;
+    int *outRows;               // rows the data covered
     void (*rowsBegin)(void *);   // may be null: called once the decoder is set up
     void *rowsBeginContext;
 };
@@ -173,6 +190,7 @@ int decodeScanlines(const DecodeParams *p)
         jpeg_destroy_decompress(&cinfo);
         return DecodeFailed;
     }
+    cinfo.mem->max_memory_to_use = libjpegMemoryCap(p->size, cinfo.arith_code);
     cinfo.scale_num = 1;
     cinfo.scale_denom = p->scaleDenom;
     cinfo.out_color_space = p->cmyk ? JCS_CMYK : JCS_EXT_RGBA;
@@ -188,12 +206,14 @@ int decodeScanlines(const DecodeParams *p)
     }
     // Data that ends while rows are given out (a sequential file cut short, or
     // a few bytes declaring a huge frame) ends the rows there: libjpeg would
-    // pad every further row with gray, at the cost of the whole frame.
-    const bool endedBeforeRows = err.dataEnded;
+    // pad every further row with gray, at the cost of the whole frame. A file
+    // of several scans was read whole into coefficients before the first row
+    // (their memory bounded by the file's size above): its rows all come.
+    const bool wholeBeforeRows = jpeg_has_multiple_scans(&cinfo);
     if (p->rowsBegin)
         p->rowsBegin(p->rowsBeginContext);
     while (cinfo.output_scanline < cinfo.output_height) {
-        if (err.dataEnded && !endedBeforeRows)
+        if (err.dataEnded && !wholeBeforeRows)
             break;
         const int y = int(cinfo.output_scanline);
         if (p->cancelled && (y & 15) == 0 && p->cancelled(p->cancelContext)) {
@@ -213,6 +233,7 @@ int decodeScanlines(const DecodeParams *p)
         if (!p->pixels)
             p->rowDone(p->rowContext, row);
     }
+    *p->outRows = int(cinfo.output_scanline);
     // A stream that ends early keeps the rows decoded so far (libjpeg fills the
     // rest); rows it never gave stay transparent, as in a fresh buffer.
     if (!p->pixels && cinfo.output_scanline < cinfo.output_height) {
@@ -408,6 +429,7 @@ private:
         const int height = m_sizes.height[level];
         PixelBuffer buffer;
         std::unique_ptr<uint8_t[]> row;
+        const bool plausible = int64_t(m_data.size()) * kFillRatio >= int64_t(width) * height * 4;
         if (reducer) {
             row.reset(new (std::nothrow) uint8_t[size_t(width) * 4]);
             if (!row)
@@ -416,7 +438,6 @@ private:
             // A file that holds plausibly enough data for its frame gets the
             // frame's memory brought in ahead of the rows; one that claims a
             // huge frame on a few bytes takes memory only as rows arrive.
-            const bool plausible = int64_t(m_data.size()) * kFillRatio >= int64_t(width) * height * 4;
             buffer = plausible ? PixelBuffer::allocateToFill(width, height) : PixelBuffer::allocate(width, height);
             if (buffer.isNull())
                 return std::nullopt;
@@ -459,8 +480,10 @@ private:
         p.cancelContext = const_cast<CancelCheck *>(&cancelled);
         int outWidth = 0;
         int outHeight = 0;
+        int rows = 0;
         p.outWidth = &outWidth;
         p.outHeight = &outHeight;
+        p.outRows = &rows;
         p.rowsBegin = [](void *frame) { static_cast<const PixelBuffer *>(frame)->beginFill(); };
         p.rowsBeginContext = &buffer;
         const int result = decodeScanlines(&p);
@@ -469,6 +492,12 @@ private:
             return std::nullopt;
         if (reducer)
             return PixelBuffer();
+        // A frame far larger than the file could fill, whose data ran out
+        // before its rows did, is not handed on: nearly all of it would be
+        // empty rows taking the frame's memory wherever it goes. Its reduced
+        // decodes still show what the data covers.
+        if (rows < height && !plausible)
+            return std::nullopt;
         if (!cmyk && !m_raw.icc.isEmpty())
             convertRgbaToSrgb(m_raw.icc, buffer.data.get(), width, height, buffer.bytesPerRow());
         return buffer;

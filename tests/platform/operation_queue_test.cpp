@@ -209,3 +209,17 @@ TEST(OperationQueue, WaitingOperationDoesNotHoldBackReadyOnes)
     queue.waitUntilAllOperationsAreFinished();
     EXPECT_EQ(order, (std::vector<QString>{"low", "external", "waiting"}));
 }
+
+TEST(OperationQueue, ABoundedWaitReturnsWhileAnOperationIsHeldAndTrueOnceItEnds)
+{
+    OperationQueue queue(2);
+    std::atomic<bool> release{false};
+    queue.addOperation([&](Operation &) {
+        while (!release.load())
+            QThread::msleep(1);
+    });
+    EXPECT_FALSE(queue.waitUntilAllOperationsAreFinished(std::chrono::milliseconds(50)));
+    release = true;
+    EXPECT_TRUE(queue.waitUntilAllOperationsAreFinished(std::chrono::seconds(5)));
+    EXPECT_EQ(queue.operationCount(), 0);
+}

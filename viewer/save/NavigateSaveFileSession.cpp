@@ -102,6 +102,17 @@ bool NavigateSaveFileSession::isLargeImage(const ZBFileImgBaseInfoPtr &header)
     return size.width() * size.height() >= kLargeImagePixels;
 }
 
+// The alert's line for a failed write, with the system's reason: "The image
+// could not be written: No space left on device." (the step that failed, such
+// as "write: ", is left out).
+QString NavigateSaveFileSession::writeFailureText(const QString &reason)
+{
+    const QString why = reason.section(QStringLiteral(": "), -1).trimmed();
+    if (why.isEmpty())
+        return QStringLiteral("The image could not be written.");
+    return QStringLiteral("The image could not be written: %1.").arg(why);
+}
+
 NavigateSaveFileSession::Outcome NavigateSaveFileSession::renderAndWrite(const Job &job, const Operation *operation,
                                                                          const std::function<bool()> &cancelled,
                                                                          const std::function<void()> &slow)
@@ -145,7 +156,7 @@ NavigateSaveFileSession::Outcome NavigateSaveFileSession::renderAndWrite(const J
             out.result = SaveResultDone;
             return out;
         case Lossless::Failed:
-            return fail(reason);
+            return fail(writeFailureText(reason));
         case Lossless::Encode:
             break;
         }
@@ -200,7 +211,7 @@ NavigateSaveFileSession::Outcome NavigateSaveFileSession::renderAndWrite(const J
                     out.image = rendered;
                 return out;
             case Lossless::Failed:
-                return fail(reason);
+                return fail(writeFailureText(reason));
             case Lossless::Encode:
                 break;
             }
@@ -211,7 +222,7 @@ NavigateSaveFileSession::Outcome NavigateSaveFileSession::renderAndWrite(const J
             properties->insert(QLatin1String(imageio::key::LossyCompressionQuality), *encodeQuality / 100.0);
         QString reason;
         if (!ZBImageTools::saveImage(rendered, *job.path, properties, &reason))
-            return fail(reason.isEmpty() ? QStringLiteral("The image could not be written.") : reason);
+            return fail(writeFailureText(reason));
         out.written = true;
         stepHook("afterWrite");
         out.result = SaveResultDone;

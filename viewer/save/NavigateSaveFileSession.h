@@ -68,6 +68,8 @@ public:
     // Jobs queued whose complete block has not run yet.
     int pendingJobCount() const { return m_pendingJobs; }
 
+    // The alert's line for a failed write, naming the system's reason.
+    static QString writeFailureText(const QString &reason);
     // The job's work, on any thread: render, turn and (with a path) write.
     // cancelled is polled between the steps up to the write; slow is called
     // once when the job will take noticeable time.

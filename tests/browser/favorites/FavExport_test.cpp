@@ -13,6 +13,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QFileInfo>
+#include <QSet>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 #include <atomic>
 #include <thread>
 #include <gtest/gtest.h>
@@ -160,4 +165,50 @@ TEST(FavExport, FailedFilesAreCountedAndReportedOnceAtTheEnd)
     plain.close();
     copy.beginCopyFiles(files, plain.fileName(), nullptr);
     EXPECT_FALSE(copy.isCopyingFiles());
+}
+
+TEST(FavExport, WhileACopyIsWrittenNoNamedFileIsInTheFolderAndOldLeftoversGo)
+{
+    QTemporaryDir src, dest;
+    const QString source = QDir(src.path()).filePath("big.jpg");
+    {
+        QFile f(source);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(5 << 20, 'x'));   // several copy chunks
+    }
+    // Left by a process killed in an earlier export: removed by the next one.
+    // A name of our kind that someone still holds, or any other hidden file, stays.
+    const QString stale = QDir(dest.path()).filePath(".vitrine-0123abcd-big.jpg");
+    const QString held = QDir(dest.path()).filePath(".vitrine-89abcdef-other.jpg");
+    const QString foreign = QDir(dest.path()).filePath(".vitrine-notours.jpg");
+    for (const QString &p : {stale, held, foreign}) {
+        QFile f(p);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("partial");
+    }
+    const int holder = ::open(QFile::encodeName(held).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+
+    QSet<QString> seenWhileWriting;
+    int checks = 0;
+    QString placed;
+    const int result = FavFileCopyProcessController::copyFile(ZBPathString(source), dest.path(), [&] {
+        ++checks;
+        for (const QString &n : QDir(dest.path()).entryList(QDir::Files | QDir::Hidden | QDir::System))
+            seenWhileWriting.insert(n);
+        return false;
+    }, &placed);
+    ::close(holder);
+    EXPECT_EQ(result, 0);
+    EXPECT_GE(checks, 5);
+    EXPECT_EQ(placed, QDir(dest.path()).filePath("big.jpg"));
+    EXPECT_EQ(digest(placed), digest(source));
+    // Only what was there before (less the leftover): the copy had no name until it was whole.
+    seenWhileWriting.remove(QFileInfo(held).fileName());
+    seenWhileWriting.remove(QFileInfo(foreign).fileName());
+    EXPECT_TRUE(seenWhileWriting.isEmpty()) << seenWhileWriting.values().join(", ").toStdString();
+    EXPECT_FALSE(QFile::exists(stale));
+    EXPECT_TRUE(QFile::exists(held));
+    EXPECT_TRUE(QFile::exists(foreign));
 }

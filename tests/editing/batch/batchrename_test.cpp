@@ -54,6 +54,9 @@ TEST(BatchRename, NamesFollowTheListNumbersAndWhatIsInTheWay)
         {"foreign file holds a number", {"a.jpg", "b.jpg", "c.jpg"}, {"Photo_2.jpg"},
          {"Photo_1.jpg", "Photo_3.jpg", "Photo_4.jpg"}},
         {"a later file holds the name", {"x.jpg", "Photo_1.jpg"}, {}, {"Photo_1.jpg", "Photo_2.jpg"}},
+        // The file moved out of the way takes no number of the series: no gaps.
+        {"a later file holds a later name", {"a.jpg", "b.jpg", "c.jpg", "Photo_2.jpg"}, {},
+         {"Photo_1.jpg", "Photo_2.jpg", "Photo_3.jpg", "Photo_4.jpg"}},
         {"swap", {"Photo_2.jpg", "Photo_1.jpg"}, {}, {"Photo_1.jpg", "Photo_2.jpg"}},
         {"chain", {"Photo_3.jpg", "Photo_1.jpg", "Photo_2.jpg"}, {}, {"Photo_1.jpg", "Photo_2.jpg", "Photo_3.jpg"}},
         {"no extension", {"README"}, {}, {"Photo_1."}},
@@ -124,6 +127,7 @@ TEST(BatchRename, RandomFoldersKeepEveryFile)
         for (const QString &n : foreign)
             EXPECT_EQ(after.value(n), "foreign") << "round " << round;
         QSet<QString> seen;
+        int previous = 0;
         for (int i = 0; i < listed; ++i) {
             const QString now = out.renamed.value(paths.at(i), paths.at(i)).path();
             const QString name = now.mid(dir.path().size() + 1);
@@ -131,6 +135,13 @@ TEST(BatchRename, RandomFoldersKeepEveryFile)
             EXPECT_TRUE(name.startsWith("P")) << name.toStdString();
             EXPECT_FALSE(seen.contains(name));
             seen.insert(name);
+            // Dense: a number is skipped only where a file outside the list holds it.
+            const int number = name.mid(1, name.indexOf('.') - 1).toInt();
+            const QString ext = name.mid(name.indexOf('.') + 1);
+            for (int m = previous + 1; m < number; ++m)
+                EXPECT_TRUE(foreign.contains(QStringLiteral("P%1.%2").arg(m).arg(ext)))
+                    << "round " << round << ": P" << m << " skipped before " << name.toStdString();
+            previous = number;
         }
     }
 }

@@ -1,6 +1,7 @@
 // Batch resize and convert steps on real folders: sizes, names, formats and
 // options visible in the outputs, upright output, nothing overwritten,
 // nothing left behind by a cancelled file.
+#include "editing/batch/BatchConvertWindowController.h"
 #include "editing/batch/BatchFileSteps.h"
 #include "editing/batch/BatchResizeRules.h"
 #include "editing/batch/BatchRunLoop.h"
@@ -14,7 +15,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -187,6 +190,72 @@ TEST(BatchRunLoop, CancelStopsAtTheStepThatNoticesItAndLeavesNoPartialFile)
     EXPECT_TRUE(hiddenFiles(dst.path()).isEmpty());
     for (const QString &f : visibleFiles(dst.path()))
         EXPECT_EQ(readBack(dst.filePath(f), "image/jpeg").size(), QSize(150, 100));
+}
+
+} // namespace
+
+namespace {
+
+TEST(BatchConvertSteps, AWriteOnAFullDiskTellsTheSystemsReason)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs a small file system of its own (mounted as root)";
+    QTemporaryDir src, dst;
+    if (QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=256k", "tmpfs", dst.path()}) != 0)
+        GTEST_SKIP() << "mounting is not allowed here";
+    struct Unmount {
+        QString at;
+        ~Unmount() { QProcess::execute("umount", {"-l", at}); }
+    } unmount{dst.path()};
+    writeFixture(src.filePath("a.png"), "image/png", 300, 200);
+    writeFixture(src.filePath("b.tiff"), "image/tiff", 300, 200);
+    {
+        QFile filler(dst.filePath("filler"));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(4096, 'f');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+    }
+    // Both ways an output is made: a byte copy (PNG to PNG) and an encoded one.
+    for (const char *type : {"image/png", "image/bmp"}) {
+        SCOPED_TRACE(type);
+        ZBFileInfo info{ZBPathString(src.filePath(QString(type) == "image/png" ? "a.png" : "b.tiff"))};
+        QString reason;
+        EXPECT_EQ(BatchFileSteps::convertOneFile(info, dst.path(), type, {}, nullptr, &reason), -1);
+        EXPECT_EQ(reason, "No space left on device");
+    }
+    EXPECT_EQ(visibleFiles(dst.path()), QStringList{"filler"});
+    EXPECT_TRUE(hiddenFiles(dst.path()).isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+TEST(BatchConvertSteps, OutputsTakeTheirNamesInListOrderWhateverFinishesFirst)
+{
+    QTemporaryDir one, two, three, dst;
+    // The first of two sources named alike takes far longer than the second.
+    writeFixture(one.filePath("a.png"), "image/png", 2400, 1800);
+    writeFixture(two.filePath("a.png"), "image/png", 16, 12);
+    // A file that fails: the name claimed for it is given back.
+    {
+        QFile bad(three.filePath("c.png"));
+        ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+        bad.write("\x89PNG\r\n\x1a\n not a picture");
+    }
+    QList<std::shared_ptr<ZBFileInfo>> files;
+    for (const QString &p : {one.filePath("a.png"), two.filePath("a.png"), three.filePath("c.png")})
+        files.append(std::make_shared<ZBFileInfo>(ZBPathString(p)));
+    QList<QString> failed;
+    const int result = BatchConvertWindowController::convertFilesOnThread(files, dst.path(), "image/tiff", {}, &failed,
+                                                                          nullptr, {}, 0);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(failed, QList<QString>{three.filePath("c.png")});
+    EXPECT_EQ(visibleFiles(dst.path()), (QStringList{"a.tiff", "a_1.tiff"}));
+    EXPECT_EQ(readBack(dst.filePath("a.tiff"), "image/tiff").size(), QSize(2400, 1800));
+    EXPECT_EQ(readBack(dst.filePath("a_1.tiff"), "image/tiff").size(), QSize(16, 12));
+    EXPECT_TRUE(hiddenFiles(dst.path()).isEmpty());
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
+#include <QImageWriter>
 #include <gtest/gtest.h>
 
 using namespace imageio;
@@ -77,21 +78,39 @@ QByteArray tiffBomb(bool deflate = false)
     return b;
 }
 
-// A real 16 x 16 JPEG whose frame header declares 16000 x 16000.
-QByteArray jpegBomb()
+QByteArray jpegOf(const QImage &image, bool progressive)
 {
-    QImage small(16, 16, QImage::Format_RGB32);
-    small.fill(Qt::gray);
     QByteArray out;
     QBuffer buffer(&out);
     buffer.open(QIODevice::WriteOnly);
-    small.save(&buffer, "JPEG", 80);
-    const int at = out.indexOf(QByteArray("\xff\xc0", 2));
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(80);
+    writer.setProgressiveScanWrite(progressive);
+    writer.write(image);
+    return out;
+}
+
+enum class Bomb { Baseline, Progressive, NoScanData };
+
+// A real 16 x 16 JPEG whose frame header declares 16000 x 16000: baseline,
+// progressive (its scans cover the 16 x 16 it was), or baseline cut after its
+// scan header (no entropy data at all).
+QByteArray jpegBomb(Bomb kind = Bomb::Baseline)
+{
+    QImage small(16, 16, QImage::Format_RGB32);
+    small.fill(Qt::gray);
+    QByteArray out = jpegOf(small, kind == Bomb::Progressive);
+    const int at = out.indexOf(kind == Bomb::Progressive ? QByteArray("\xff\xc2", 2) : QByteArray("\xff\xc0", 2));
     if (at < 0)
         return {};
     for (int k : {5, 7}) {
         out[at + k] = char(16000 >> 8);
         out[at + k + 1] = char(16000 & 0xff);
+    }
+    if (kind == Bomb::NoScanData) {
+        const int sos = out.indexOf(QByteArray("\xff\xda", 2));
+        const int length = (uchar(out[sos + 2]) << 8) | uchar(out[sos + 3]);
+        out = out.left(sos + 2 + length) + QByteArray("\xff\xd9", 2);
     }
     return out;
 }
@@ -129,14 +148,57 @@ TEST(HostileFiles, AJpegEndingEarlyCostsTheRowsItHolds)
         std::shared_ptr<ImageSource> source = ImageSource::createWithData(file);
         if (!source)
             return false;
-        // Shown at its declared size: the rows with data, the rest transparent.
-        const std::optional<PixelBuffer> full = source->createImageAtIndex(0);
-        if (!full || full->width != 16000 || full->height != 16000)
+        // The full frame, nearly all empty rows, is not handed on (the viewer
+        // would take its gigabyte); reduced, it shows the rows with data and
+        // the rest transparent.
+        if (source->createImageAtIndex(0))
             return false;
-        const uint8_t *top = full->row(0);
-        const uint8_t *bottom = full->row(15999);
-        return top[3] == 255 && bottom[3] == 0 && source->createThumbnailAtIndex(0, 1000).has_value();
+        const std::optional<PixelBuffer> reduced = source->createThumbnailAtIndex(0, 1000);
+        if (!reduced || reduced->width != 1000 || reduced->height != 1000)
+            return false;
+        return reduced->row(0)[3] > 0 && reduced->row(999)[3] == 0;
     }));
+}
+
+TEST(HostileFiles, JpegBombsOfEveryKindStayWithinTheirBytes)
+{
+    const struct {
+        const char *what;
+        QByteArray file;
+        bool reducedShown;
+    } cases[] = {
+        // Its coefficients alone would take 1.5 GB: refused before libjpeg takes them.
+        {"progressive with scans", jpegBomb(Bomb::Progressive), false},
+        {"baseline without scan data", jpegBomb(Bomb::NoScanData), true},
+    };
+    for (const auto &c : cases) {
+        ASSERT_LT(c.file.size(), 1000) << c.what;
+        EXPECT_TRUE(read1test::runWithMemoryCeiling(qint64(48) << 20, [&] {
+            std::shared_ptr<ImageSource> source = ImageSource::createWithData(c.file);
+            if (!source)
+                return false;
+            if (source->createImageAtIndex(0))
+                return false;
+            return source->createThumbnailAtIndex(0, 256).has_value() == c.reducedShown;
+        })) << c.what;
+    }
+}
+
+TEST(HostileFiles, TheSmallestProgressiveJpegOfItsSizeStillOpensWhole)
+{
+    // One flat colour: about the fewest bytes a progressive file of this frame
+    // can have, so the memory allowed for its coefficients is at its tightest.
+    QImage flat(4096, 4096, QImage::Format_RGB32);
+    flat.fill(QColor(120, 130, 140));
+    const QByteArray file = jpegOf(flat, true);
+    ASSERT_LT(file.size(), 4096 * 4096 / 100);
+    std::shared_ptr<ImageSource> source = ImageSource::createWithData(file);
+    ASSERT_TRUE(source);
+    const std::optional<PixelBuffer> full = source->createImageAtIndex(0);
+    ASSERT_TRUE(full);
+    EXPECT_EQ(full->width, 4096);
+    EXPECT_EQ(full->height, 4096);
+    EXPECT_EQ(full->row(4095)[3], 255);
 }
 
 } // namespace

@@ -32,6 +32,7 @@
 #include <QFileInfo>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QProcess>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QHeaderView>
@@ -45,6 +46,7 @@
 #include <thread>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace savetest;
 
@@ -762,3 +764,64 @@ TEST_F(SaveWindow, SaveAsAddsTheChosenFormatsExtensionToATypedName)
 }
 
 } // namespace
+
+namespace {
+
+// A folder on a small file system of its own, filled up (root can mount
+// one); empty when mounting is not allowed here.
+struct FullDisk {
+    QTemporaryDir dir;
+    bool mounted = false;
+    FullDisk()
+    {
+        mounted = ::geteuid() == 0
+                  && QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=512k", "tmpfs", dir.path()}) == 0;
+    }
+    void fill()
+    {
+        QFile filler(dir.filePath("filler"));
+        if (!filler.open(QIODevice::WriteOnly))
+            return;
+        const QByteArray block(4096, 'f');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+    }
+    ~FullDisk()
+    {
+        if (mounted)
+            QProcess::execute("umount", {"-l", dir.path()});
+    }
+};
+
+} // namespace
+
+TEST_F(SaveWindow, AFailedRotationSaveNamesTheSystemsReasonInItsAlert)
+{
+    FullDisk disk;
+    QString expected = "No space left on device";
+    QString photo;
+    if (disk.mounted) {
+        photo = disk.dir.filePath("turned.jpg");
+        writeOrientation6Jpeg(photo, 64, 32);
+        disk.fill();
+    } else {
+        // No mount here: the writer's own failure seam stands in for the disk.
+        photo = fileIn("turned.jpg");
+        expected = "Input/output error";
+    }
+    ASSERT_TRUE(openAndWait(ui, photo));
+    const QByteArray before = writetest::fileBytes(photo);
+    turnRight(ui);
+    if (!disk.mounted)
+        imageio::AtomicFile::setWriteFailsAfterBytesForTesting(0);
+    EXPECT_EQ(gate(ui), CheckAndSaveInPlaceFailed);
+    imageio::AtomicFile::setWriteFailsAfterBytesForTesting(-1);
+    EXPECT_EQ(writetest::fileBytes(photo), before);
+    QMessageBox *alert = waitForAlert("IDS_FailedSaveFile");
+    ASSERT_NE(alert, nullptr);
+    const QString shown = alert->text() + "\n" + alert->informativeText();
+    EXPECT_TRUE(shown.contains("turned.jpg")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(expected)) << shown.toStdString();
+    EXPECT_TRUE(clickRole(alert, QMessageBox::AcceptRole));
+    ui.openGLView()->resetRotateAngle();
+}
