@@ -133,6 +133,70 @@ TEST(ShellWindow, ASecondLaunchHandsItsFileToTheRunningProcessAndEnds)
     settle(ui);
 }
 
+TEST(ShellWindow, ASecondLaunchWithALongListReachesTheRunningWindow)
+{
+    const QString program = QCoreApplication::applicationDirPath() + "/../vitrine";
+    if (!QFileInfo(program).isExecutable())
+        GTEST_SKIP() << "the vitrine program is not built";
+    QTemporaryDir dir;
+    const QStringList files = navMakeJpegFolder(dir.path(), 2);
+    const QString socket = dir.filePath("runtime/vitrine.socket");
+    QDir().mkpath(dir.filePath("runtime"));
+
+    MainInterface ui;
+    ui.launch({});
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(ui.window()));
+    SingleInstance instance(socket);
+    ASSERT_TRUE(instance.listen());
+    qsizetype received = 0;
+    instance.onOpenFiles = [&](const QStringList &paths) {
+        received = paths.size();
+        ui.delegate()->applicationOpenFiles(paths);
+    };
+
+    // 12,000 paths, about 1.3 MB: the first a photo, the others names of the same folder.
+    QStringList arguments{files[1]};
+    for (int i = 1; i < 12000; ++i)
+        arguments.append(dir.filePath(QStringLiteral("a-long-name-for-one-of-many-photographs-of-a-long-list-%1.jpg").arg(i, 6, 10, QLatin1Char('0'))));
+    QProcess second;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_RUNTIME_DIR", dir.filePath("runtime"));
+    second.setProcessEnvironment(env);
+    second.start(program, arguments);
+    ASSERT_TRUE(second.waitForStarted(5000));
+    ASSERT_TRUE(NavHarness::waitFor([&] { return second.state() == QProcess::NotRunning; }, 60));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+    EXPECT_EQ(received, arguments.size());
+    EXPECT_EQ(ui.mainWndController()->showMode(), ShowModeViewer);
+    ASSERT_TRUE(ui.navigateController()->curFilePath());
+    EXPECT_EQ(ui.navigateController()->curFilePath()->path(), files[1]);
+    settle(ui);
+}
+
+TEST(ShellWindow, ASecondLaunchWhoseHandOverFailsSaysSoAndExitsNonZero)
+{
+    const QString program = QCoreApplication::applicationDirPath() + "/../vitrine";
+    if (!QFileInfo(program).isExecutable())
+        GTEST_SKIP() << "the vitrine program is not built";
+    QTemporaryDir dir;
+    const QString socket = dir.filePath("runtime/vitrine.socket");
+    QDir().mkpath(dir.filePath("runtime"));
+    SingleInstance instance(socket);
+    ASSERT_TRUE(instance.listen());   // serving, but without a window to hand the files to
+
+    QProcess second;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_RUNTIME_DIR", dir.filePath("runtime"));
+    second.setProcessEnvironment(env);
+    second.start(program, {dir.filePath("a.jpg")});
+    ASSERT_TRUE(second.waitForStarted(5000));
+    ASSERT_TRUE(NavHarness::waitFor([&] { return second.state() == QProcess::NotRunning; }, 20));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 1);
+    EXPECT_TRUE(second.readAllStandardError().contains("could not be handed to the running program"));
+}
+
 TEST(ShellWindow, F11TogglesFullScreenAndOpenRecentListsWhatWasOpened)
 {
     QTemporaryDir dir;
