@@ -124,14 +124,12 @@ void SharingService::shareFiles(const QList<ShareFileInfoPtr> &files, qint64 sha
             for (const ShareFileInfoPtr &file : files) {
                 if (!file)
                     continue;
-                if (!file->originalImage && loader) {
-                    ZBFileImgBaseInfoPtr header = file->imgBaseInfo();
-                    if (!header)
-                        header = loader->loadImgBaseInfo(file->filePath(), nullptr);
-                    if (header)
-                        file->originalImage = loader->loadImage(file->filePath(), ImageScaleType(1), header, nullptr, nullptr);
-                }
-                if (!file->originalImage)
+                // Only the file's bytes are handed on: its header says whether
+                // it is an image we read, and no decode is kept meanwhile.
+                const bool readable = file->originalImage || file->imgBaseInfo()
+                                      || (loader && loader->loadImgBaseInfo(file->filePath(), nullptr));
+                file->originalImage.reset();
+                if (!readable)
                     continue;   // left out without a message
                 const QString source = file->filePath().path();
                 const QString target = ZBPathTools::claimWritableFilePathInDirectory(

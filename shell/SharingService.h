@@ -3,10 +3,10 @@
 // ShareType numbers (1 Facebook, 2 Flickr, 3 Twitter, 33 e-mail, 34 iPhoto,
 // 35 Aperture, 36 Messages, 37 AirDrop) this desktop has e-mail only, and
 // only when a mail handoff exists: every menu row and command is offered only
-// for a target that exists. Sharing checks that each file loads, copies the
-// files that do into a private temporary folder and hands the copies to the
-// target; files that cannot be loaded are left out, and nothing is handed
-// over when none loads.
+// for a target that exists. Sharing checks by its header that each file is
+// an image it reads, copies the files that are into a private folder and
+// hands the copies to the target; other files are left out, and nothing is
+// handed over when none is left.
 #include "foundation/ZBFileInfo.h"
 #include "foundation/ZBImage.h"
 #include "platform/Sharing.h"
@@ -22,7 +22,8 @@ class ShareFileInfo : public ZBFileInfo {
 public:
     explicit ShareFileInfo(const ZBPathString &filePath) : ZBFileInfo(filePath) {}
     QImage rawThumb;
-    // The image to share; loaded at full size by the sharing service when missing.
+    // The image the viewer holds for the file, if any; the share itself
+    // copies the file's bytes and lets go of it at once.
     ZBImagePtr originalImage;
 };
 using ShareFileInfoPtr = std::shared_ptr<ShareFileInfo>;

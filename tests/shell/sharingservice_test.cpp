@@ -108,6 +108,34 @@ TEST(SharingService, LoadableFilesAreCopiedAndHandedOverAsOneArgumentEach)
     EXPECT_TRUE(launcher.calls.isEmpty());
 }
 
+TEST(SharingService, AShareKeepsNoDecodedImageOnItsRecords)
+{
+    QTemporaryDir dir;
+    QImage image(640, 480, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    const QString a = dir.filePath("a.jpg"), b = dir.filePath("b.jpg");
+    ASSERT_TRUE(image.save(a, "JPEG"));
+    ASSERT_TRUE(image.save(b, "JPEG"));
+    const QString copies = dir.filePath("copies");
+    QDir().mkpath(copies);
+    RecordingLauncher launcher;
+    launcher.installed.insert("xdg-email", "/usr/bin/xdg-email");
+    RecordingBus bus;
+    SharingService service(EmailHandoff(launcher, bus), copies);
+
+    // A record as the favorites make it (nothing decoded) and one as the viewer makes it.
+    const ShareFileInfoPtr favorite = record(a);
+    const ShareFileInfoPtr viewed = record(b);
+    viewed->originalImage = std::make_shared<ZBImage>(image, nullptr);
+    auto done = std::make_shared<std::optional<bool>>();
+    service.shareFiles({favorite, viewed}, SharingService::ShareEmail, [done](bool ok) { *done = ok; });
+    ASSERT_EQ(waitForDone(done), std::optional<bool>(true));
+    ASSERT_EQ(launcher.calls.size(), 1);
+    EXPECT_EQ(launcher.calls[0].arguments.size(), 4);
+    EXPECT_EQ(favorite->originalImage, nullptr);
+    EXPECT_EQ(viewed->originalImage, nullptr);
+}
+
 TEST(SharingService, TheQuitWaitsForCopiesBeingWrittenThenEmptiesOnlyOurFolders)
 {
     QTemporaryDir dir;
