@@ -29,7 +29,7 @@ namespace {
 class TakingLauncher : public ProcessLauncher {
 public:
     QString findExecutable(const QString &name) override { return name == QLatin1String("xdg-email") ? QStringLiteral("/bin/true") : QString(); }
-    ProcessResult run(const QString &, const QStringList &, int) override { return {true, 0, {}}; }
+    ProcessResult run(const QString &, const QStringList &, int) override { return {true, 0, {}, {}}; }
     bool startDetached(const QString &, const QStringList &) override { return true; }
 };
 

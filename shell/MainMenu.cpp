@@ -5,12 +5,14 @@
 #include "shell/MainDocumentController.h"
 #include "shell/MainWndController.h"
 #include "shell/OpenWithMenu.h"
+#include "shell/SharingService.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <algorithm>
 
 namespace {
@@ -133,11 +135,23 @@ QMenuBar *buildMenuBar(MainWndController *c, QWidget *parent)
                                "shareToFlickrMenuItemClicked:", "shareToEmailMenuItemClicked:",
                                "shareToMessageMenuItemClicked:", "shareToAirDropMenuItemClicked:",
                                "shareToIPhotoMenuItemClicked:", "shareToApertureMenuItemClicked:"})
-        command(c, share, action)->setVisible(MainWndController::canShowActionItem(
-            MainActionTable::itemForAction(QString::fromLatin1(action))->type));
-    // Without any share target on this desktop there is no Share menu to open.
-    share->menuAction()->setVisible(std::any_of(share->actions().cbegin(), share->actions().cend(),
-                                                [](QAction *a) { return a->isVisible(); }));
+        command(c, share, action);
+    // Without any share target on this desktop there is no Share menu to open;
+    // the menu follows the targets as they come and go.
+    const QPointer<QMenu> guardedShare(share);
+    auto followTargets = [guardedShare] {
+        if (!guardedShare)
+            return;
+        bool any = false;
+        for (QAction *a : guardedShare->actions()) {
+            const MainActionItem *row = MainActionTable::itemForAction(a->property("menuAction").toString());
+            a->setVisible(row && MainWndController::canShowActionItem(row->type));
+            any = any || a->isVisible();
+        }
+        guardedShare->menuAction()->setVisible(any);
+    };
+    followTargets();
+    SharingService::defaultSharingService().setAvailabilityChanged(followTargets);
 
     QMenu *view = menuTitled(bar, c, "IDS_MENU_View");
     command(c, view, "actualSizeMenuItemClicked:", QKeySequence(Qt::CTRL | Qt::Key_0));
