@@ -6,6 +6,7 @@
 #include "platform/UserDefaults.h"
 #include "shell/AppDelegate.h"
 #include "shell/OutputJobs.h"
+#include "platform/DesktopPicture.h"
 #include "shell/ShareCopySet.h"
 #include "shell/SharingService.h"
 #include "foundation/PublicObject.h"
@@ -22,6 +23,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 #include <atomic>
+#include <utility>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -300,6 +302,44 @@ TEST(SharingService, XdgEmailGetsTheNamedFileUnderANameItCannotMisquote)
     ASSERT_EQ(names.size(), 2);
     EXPECT_TRUE(names[0].endsWith(QString::fromUtf8("/caf\u00e9.jpg"))) << names[0].toStdString();
     EXPECT_TRUE(names[1].endsWith("/a__bcc=_spy@example.com__body=_.jpg")) << names[1].toStdString();
+}
+
+// A session bus whose portal takes calls and never answers them; a call that
+// would wait for it is counted.
+class HungPortalBus : public DBusCaller {
+public:
+    int waitingCalls = 0;
+    QList<std::pair<QDBusMessage, std::function<void(const QDBusMessage &)>>> pending;
+    bool hasService(const QString &) override { return ++waitingCalls, true; }
+    QDBusMessage call(const QDBusMessage &m) override { return ++waitingCalls, m.createErrorReply(QDBusError::Timeout, "hung"); }
+    void callAsync(const QDBusMessage &m, std::function<void(const QDBusMessage &)> done) override { pending.append({m, done}); }
+    void hasServiceAsync(const QString &, std::function<void(bool)> done) override { done(true); }
+    void answerAll(bool withReply)
+    {
+        const auto calls = std::exchange(pending, {});
+        for (const auto &[m, done] : calls)
+            done(withReply ? m.createReply(QVariant(1u)) : m.createErrorReply(QDBusError::Timeout, "hung"));
+    }
+};
+
+TEST(DesktopProbes, MenuValidationNeverWaitsForAPortalThatDoesNotAnswer)
+{
+    HungPortalBus bus;
+    RecordingLauncher launcher;
+    launcher.installed.insert("xdg-email", "/usr/bin/xdg-email");
+    SharingService sharing(EmailHandoff(launcher, bus), QString(), 2000);
+    DesktopPicture picture(launcher, bus, "X-Generic");
+    for (int i = 0; i < 20; ++i) {   // as many validations as key presses
+        EXPECT_FALSE(sharing.isSharingServiceEnable(SharingService::ShareEmail));
+        EXPECT_EQ(picture.backend(), DesktopPicture::None);
+    }
+    EXPECT_EQ(bus.waitingCalls, 0);
+    EXPECT_EQ(bus.pending.size(), 2);   // one question each, still open
+
+    // The portal's answers, when they come, are what validation uses next.
+    bus.answerAll(false);   // no e-mail portal: xdg-email
+    EXPECT_TRUE(sharing.isSharingServiceEnable(SharingService::ShareEmail));
+    EXPECT_EQ(bus.waitingCalls, 0);
 }
 
 TEST(SharingService, TheQuitWaitsForCopiesBeingWrittenThenEmptiesOnlyOurFolders)
