@@ -59,8 +59,13 @@ QString preferredOtherAppForType(const DesktopHandlerAccess &access, const QStri
 
 QVariantMap makeFileAssociateForFileTypes(const DesktopHandlerAccess &access, const QStringList &types,
                                           const QStringList &readableTypes,
-                                          const std::optional<QVariantMap> &prevAssociatedApps)
+                                          const std::optional<QVariantMap> &prevAssociatedApps,
+                                          QStringList *failedTypes)
 {
+    auto set = [&](const QString &type, const QString &app) {
+        if (access.setDefaultHandler && !access.setDefaultHandler(type, app) && failedTypes)
+            failedTypes->append(type);
+    };
     QVariantMap remembered = prevAssociatedApps.value_or(QVariantMap());
     for (const QString &type : readableTypes) {
         QString current;
@@ -69,27 +74,26 @@ QVariantMap makeFileAssociateForFileTypes(const DesktopHandlerAccess &access, co
             if (!ours)
                 continue;
             const QString other = preferredOtherAppForType(access, type, prevAssociatedApps, readableTypes);
-            if (!other.isEmpty() && access.setDefaultHandler)
-                access.setDefaultHandler(type, other);
+            if (!other.isEmpty())
+                set(type, other);
             continue;
         }
         if (prevAssociatedApps && ours)
             continue;
         if (!ours && !current.isEmpty())
             remembered.insert(type, current);
-        if (access.setDefaultHandler)
-            access.setDefaultHandler(type, access.ownApplicationId);
+        set(type, access.ownApplicationId);
     }
     return remembered;
 }
 
 void makeFileAssociateForFileTypes(const DesktopHandlerAccess &access, const QStringList &types,
-                                   const QStringList &readableTypes, MainConfig *config)
+                                   const QStringList &readableTypes, MainConfig *config, QStringList *failedTypes)
 {
     std::optional<QVariantMap> prev;
     if (config && config->hasPrevAssociatedApps())
         prev = config->prevAssociatedApps();
-    const QVariantMap next = makeFileAssociateForFileTypes(access, types, readableTypes, prev);
+    const QVariantMap next = makeFileAssociateForFileTypes(access, types, readableTypes, prev, failedTypes);
     if (config)
         config->setPrevAssociatedApps(next);
 }
