@@ -299,6 +299,8 @@ bool MainWndController::doOpenFile(const QUrl &directory, bool fromSandboxAccess
 
 void MainWndController::windowWillClose()
 {
+    if (m_navigateController)
+        m_navigateController->hideLoveIntroTips(false);
     if (m_showMode == ShowModeFavorites || m_showMode == ShowModeCrop || m_showMode == ShowModeThumbnailBrowser)
         setShowMode(ShowModeViewer);
     if (m_navigateController)
@@ -362,6 +364,7 @@ MainActionState MainWndController::actionState() const
     s.mainWindowIsKey = m_window && key == m_window;
     s.mainWindowClosable = m_window && (m_window->windowFlags() & Qt::WindowCloseButtonHint);
     s.keyWindowIsOptions = key && m_optionsWindow && key == m_optionsWindow;
+    s.loveIntroTipShown = m_navigateController && m_navigateController->curLoveIntroTipsShowStatus();
     return s;
 }
 
@@ -807,8 +810,9 @@ bool MainWndController::popUpContextMenuWithEvent(const QPoint &globalPos, QWidg
     (void)view;
     if (m_showMode != ShowModeViewer || !m_rightPopMenu || !isWorkableWindow())
         return false;
-    // The favorites' intro tip is not part of this build; a swipe blocks the menu.
-    if (m_navigateController && m_navigateController->gestureScrollSessionRunning())
+    // The favorites' intro tip and a swipe block the menu.
+    if (m_navigateController
+        && (m_navigateController->curLoveIntroTipsShowStatus() || m_navigateController->gestureScrollSessionRunning()))
         return false;
     for (QAction *item : m_rightPopMenu->actions()) {
         if (!isOpenWithMenuItem(item))
