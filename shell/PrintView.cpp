@@ -3,6 +3,7 @@
 #include "foundation/ZBEventMonitorCenter.h"
 
 #include <QPainter>
+#include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <algorithm>
@@ -68,11 +69,27 @@ bool printImages(QPrinter &printer, const QList<QImage> &images)
     return painter.end();
 }
 
+QPrinter &sharedPrinter()
+{
+    static QPrinter printer(QPrinter::HighResolution);
+    return printer;
+}
+
+bool runPageSetupDialog(QWidget *window)
+{
+    QPageSetupDialog dialog(&sharedPrinter(), window);
+    dialog.setWindowModality(Qt::WindowModal);
+    ZBEventMonitorCenter::eventMonitorCenter().increaseCountForIgnoreEscKey();
+    const int code = dialog.exec();
+    ZBEventMonitorCenter::eventMonitorCenter().decreaseCountForIgnoreEscKey();
+    return code == QDialog::Accepted;
+}
+
 bool runPrintDialog(QWidget *window, const QList<QImage> &images)
 {
     if (images.isEmpty())
         return false;
-    QPrinter printer(QPrinter::HighResolution);
+    QPrinter &printer = sharedPrinter();
     QPrintDialog dialog(&printer, window);
     dialog.setWindowModality(Qt::WindowModal);
     ZBEventMonitorCenter::eventMonitorCenter().increaseCountForIgnoreEscKey();

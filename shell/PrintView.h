@@ -30,4 +30,9 @@ bool printImages(QPrinter &printer, const QList<QImage> &images);
 // Runs the print dialog on the window and prints when the user confirms;
 // Esc belongs to the dialog while it runs. True when printed.
 bool runPrintDialog(QWidget *window, const QList<QImage> &images);
+// The printer every print starts from: the paper chosen in Page Setup stays
+// for later prints of this run.
+QPrinter &sharedPrinter();
+// Page Setup on the window: the paper and its margins for later prints.
+bool runPageSetupDialog(QWidget *window);
 }
