@@ -17,6 +17,7 @@
 #include "platform/Resources.h"
 #include "shell/AppDelegate.h"
 #include "shell/HelpPages.h"
+#include "shell/HelpWindow.h"
 #include "shell/MainDocumentController.h"
 #include "shell/MainWindowFrame.h"
 #include "shell/OpenWithMenu.h"
@@ -770,10 +771,8 @@ void MainWndController::performMenuAction(const QString &action, QAction *sender
     case MainActionTypeOnlineHelp:
     case MainActionTypeFAQ:
     case MainActionTypeSupport: {
-        // The program's own help page, in the browser.
-        const QUrl url = HelpPages::localHelpUrl(HelpPages::Page(row->type - MainActionTypeOnlineHelp));
-        if (url.isLocalFile())
-            QDesktopServices::openUrl(url);
+        // The program's own help page, in the browser, else in our own help window.
+        HelpWindow::openPage(HelpPages::Page(row->type - MainActionTypeOnlineHelp), m_window);
         break;
     }
     case MainActionTypeRate:

@@ -9,6 +9,8 @@
 #include "shell/AppDelegate.h"
 #include "shell/MainInterface.h"
 #include "shell/MainWndController.h"
+#include "shell/HelpPages.h"
+#include "shell/HelpWindow.h"
 #include "shell/PrintView.h"
 #include "shell/SingleInstance.h"
 #include "platform/Resources.h"
@@ -22,6 +24,7 @@
 #include <QDialog>
 #include <QPageSetupDialog>
 #include <QPrinter>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QDir>
 #include <QMenu>
@@ -226,6 +229,35 @@ TEST(ShellWindow, ZoomBringAllToFrontAndPageSetupFromTheMenus)
     });
     pageSetup->trigger();
     EXPECT_EQ(shown, &PrintView::sharedPrinter());
+    settle(ui);
+}
+
+TEST(ShellWindow, HelpOpensInTheProgramsOwnWindowWhenTheDesktopCannotOpenIt)
+{
+    // An xdg-open that fails as it does without a web browser.
+    QTemporaryDir bin;
+    {
+        QFile script(bin.filePath("xdg-open"));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\necho \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n");
+        script.close();
+        script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+    }
+    const QByteArray savedPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin.path()) + ":" + savedPath);
+    MainInterface ui;
+    ui.launch({});
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(ui.window()));
+    QAction *faq = menuItem(ui.window()->menuBar(), "FAQMenuItemClicked:");
+    ASSERT_NE(faq, nullptr);
+    faq->trigger();
+    EXPECT_TRUE(NavHarness::waitFor([] { return HelpWindow::browser() && HelpWindow::browser()->isVisible(); }, 10));
+    qputenv("PATH", savedPath);
+    ASSERT_NE(HelpWindow::browser(), nullptr);
+    EXPECT_EQ(HelpWindow::browser()->source(), HelpPages::localHelpUrl(HelpPages::FAQ));
+    EXPECT_FALSE(HelpWindow::browser()->document()->isEmpty());
+    screenshot(HelpWindow::browser()->window(), "help-window");
+    HelpWindow::browser()->window()->close();
     settle(ui);
 }
 
