@@ -102,8 +102,16 @@ int main(int argc, char **argv)
 
     // A second launch hands its files to the running process and ends.
     SingleInstance instance;
-    if (instance.handOverOrServe(files))
+    QString handOverError;
+    switch (instance.handOverOrServe(files, 10000, &handOverError)) {
+    case SingleInstance::Launch::HandedOver:
         return 0;
+    case SingleInstance::Launch::HandOverFailed:
+        printTo(stderr, QStringLiteral("vitrine: the files could not be handed to the running program: %1\n").arg(handOverError));
+        return 1;
+    case SingleInstance::Launch::Serve:
+        break;
+    }
 
     MainInterface interface;
     StartupTrace::mark("interface");

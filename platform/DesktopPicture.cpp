@@ -24,7 +24,9 @@ constexpr int kTimeoutMs = 10000;
 }
 
 DesktopPicture::DesktopPicture(ProcessLauncher &launcher, DBusCaller &bus, const QString &currentDesktop)
-    : m_launcher(launcher), m_bus(bus)
+    : m_launcher(launcher), m_bus(bus),
+      m_backend([this](std::function<void(int)> answer) { findBackend([answer](Backend b) { answer(int(b)); }); }, 2000,
+                None)
 {
     for (const QString &name : currentDesktop.split(QLatin1Char(':'), Qt::SkipEmptyParts))
         m_desktops << name.trimmed().toUpper();
@@ -37,38 +39,54 @@ DesktopPicture &DesktopPicture::system()
     return picture;
 }
 
-DesktopPicture::Backend DesktopPicture::backend()
+DesktopPicture::Backend DesktopPicture::backend() { return Backend(m_backend.value()); }
+
+bool DesktopPicture::named(std::initializer_list<const char *> names) const
 {
-    if (!m_backendAge.isValid() || m_backendAge.elapsed() > 2000) {
-        m_backend = findBackend();
-        m_backendAge.start();
-    }
-    return m_backend;
+    for (const char *n : names)
+        if (m_desktops.contains(QString::fromLatin1(n)))
+            return true;
+    return false;
 }
 
-DesktopPicture::Backend DesktopPicture::findBackend()
+void DesktopPicture::findBackend(std::function<void(Backend)> done)
 {
-    auto named = [this](std::initializer_list<const char *> names) {
-        for (const char *n : names)
-            if (m_desktops.contains(QString::fromLatin1(n)))
-                return true;
-        return false;
-    };
-    if (named({"GNOME", "UNITY", "BUDGIE", "CINNAMON"}) && !m_launcher.findExecutable(QStringLiteral("gsettings")).isEmpty())
-        return Gnome;
-    if (named({"KDE"}) && m_bus.hasService(kPlasmaService))
-        return Kde;
-    if (named({"XFCE"}) && !m_launcher.findExecutable(QStringLiteral("xfconf-query")).isEmpty())
-        return Xfce;
-    if (m_bus.hasService(kPortalService)) {
-        QDBusMessage get = QDBusMessage::createMethodCall(kPortalService, kPortalPath,
-                                                          QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                          QStringLiteral("Get"));
-        get << kWallpaperInterface << QStringLiteral("version");
-        if (m_bus.call(get).type() == QDBusMessage::ReplyMessage)
-            return Portal;
+    if (named({"GNOME", "UNITY", "BUDGIE", "CINNAMON"}) && !m_launcher.findExecutable(QStringLiteral("gsettings")).isEmpty()) {
+        done(Gnome);
+        return;
     }
-    return None;
+    const bool xfce = named({"XFCE"}) && !m_launcher.findExecutable(QStringLiteral("xfconf-query")).isEmpty();
+    DBusCaller *bus = &m_bus;
+    // After Plasma: Xfce's tool, else the portal when it offers wallpapers.
+    auto afterPlasma = [bus, xfce, done] {
+        if (xfce) {
+            done(Xfce);
+            return;
+        }
+        bus->hasServiceAsync(kPortalService, [bus, done](bool present) {
+            if (!present) {
+                done(None);
+                return;
+            }
+            QDBusMessage get = QDBusMessage::createMethodCall(kPortalService, kPortalPath,
+                                                              QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                              QStringLiteral("Get"));
+            get << kWallpaperInterface << QStringLiteral("version");
+            bus->callAsync(get, [done](const QDBusMessage &reply) {
+                done(reply.type() == QDBusMessage::ReplyMessage ? Portal : None);
+            });
+        });
+    };
+    if (!named({"KDE"})) {
+        afterPlasma();
+        return;
+    }
+    bus->hasServiceAsync(kPlasmaService, [afterPlasma, done](bool present) {
+        if (present)
+            done(Kde);
+        else
+            afterPlasma();
+    });
 }
 
 bool DesktopPicture::setPicture(const QString &filePath)

@@ -4,10 +4,13 @@
 // picture), KDE Plasma through its D-Bus scripting call (the path handed as
 // a JSON string), and otherwise the desktop portal's wallpaper call. Programs
 // are started with argument vectors; which backend applies is asked each time.
+#include "platform/AvailabilityProbe.h"
 #include "platform/DesktopCalls.h"
 
-#include <QElapsedTimer>
 #include <QString>
+#include <QStringList>
+#include <functional>
+#include <initializer_list>
 
 class DesktopPicture {
 public:
@@ -19,9 +22,12 @@ public:
     static DesktopPicture &system();
 
     // The desktop's own backend when its tool is there, else the portal when
-    // it offers wallpapers, else none. Asked again at most every 2 seconds,
-    // since menu validation asks before every shortcut.
+    // it offers wallpapers, else none. Menu validation asks before every
+    // shortcut, so this gives the last answer at once and asks the desktop
+    // again (without waiting for it) when that answer is 2 seconds old.
     Backend backend();
+    // Asks the desktop without blocking; done on the main thread.
+    void findBackend(std::function<void(Backend)> done);
     bool isAvailable() { return backend() != None; }
     // Makes the file (made absolute) the desktop picture; true when the desktop took it.
     bool setPicture(const QString &filePath);
@@ -35,11 +41,10 @@ private:
     bool setKde(const QString &path);
     bool setPortal(const QString &path);
 
+    bool named(std::initializer_list<const char *> names) const;
+
     ProcessLauncher &m_launcher;
     DBusCaller &m_bus;
-    Backend findBackend();
-
     QStringList m_desktops;
-    Backend m_backend = None;
-    QElapsedTimer m_backendAge;
+    AvailabilityProbe m_backend;
 };

@@ -7,6 +7,7 @@
 #include "platform/DesktopCalls.h"
 
 #include <QStringList>
+#include <functional>
 
 class EmailHandoff {
 public:
@@ -14,13 +15,22 @@ public:
 
     explicit EmailHandoff(ProcessLauncher &launcher = ProcessLauncher::system(),
                           DBusCaller &bus = DBusCaller::system());
-    // Asked each time: the portal when it answers for its e-mail interface, else xdg-email when installed.
+    // The portal when it answers for its e-mail interface, else xdg-email
+    // when installed. findRoute asks without blocking (done on the main
+    // thread); route() waits for the answers.
+    void findRoute(std::function<void(Route)> done);
     Route route();
     bool isAvailable() { return route() != None; }
-    // Opens a new message with the files attached; false when nothing could take it.
-    bool composeWithAttachments(const QStringList &filePaths);
+    // Opens a new message with the files attached over the route; done gets
+    // whether the mail program took them and, when not, the reason.
+    void compose(Route route, const QStringList &filePaths, std::function<void(bool ok, const QString &reason)> done);
     // The argument vector for xdg-email.
     static QStringList xdgEmailArguments(const QStringList &absolutePaths);
+    // A file name xdg-email hands on safely: xdg-utils does not quote the
+    // characters ' , " and ` for some mail programs (a name could add a
+    // recipient), so they become '_'; a name that is not UTF-8 becomes the
+    // characters it most likely meant. The extension stays.
+    static QString xdgEmailFileName(const QString &name);
 
 private:
     ProcessLauncher &m_launcher;

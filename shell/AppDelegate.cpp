@@ -13,6 +13,7 @@
 #include "kit/ZBNineSliceImageRep.h"
 #include "shell/FileAssociations.h"
 #include "shell/MainWndController.h"
+#include "shell/SharingService.h"
 
 #include <QWidget>
 
@@ -243,6 +244,7 @@ void AppDelegate::applicationWillTerminate()
 
 void AppDelegate::applicationDidFinishLaunching()
 {
+    SharingService::removeStaleCopies();   // sets of share copies a mail program had long since
     if (m_mainWndController)
         m_mainWndController->applicationDidFinishLaunching();
 }

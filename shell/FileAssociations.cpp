@@ -63,8 +63,13 @@ QString preferredOtherAppForType(const DesktopHandlerAccess &access, const QStri
 
 QVariantMap makeFileAssociateForFileTypes(const DesktopHandlerAccess &access, const QStringList &types,
                                           const QStringList &readableTypes,
-                                          const std::optional<QVariantMap> &prevAssociatedApps)
+                                          const std::optional<QVariantMap> &prevAssociatedApps,
+                                          QStringList *failedTypes)
 {
+    auto set = [&](const QString &type, const QString &app) {
+        if (access.setDefaultHandler && !access.setDefaultHandler(type, app) && failedTypes)
+            failedTypes->append(type);
+    };
     QVariantMap remembered = prevAssociatedApps.value_or(QVariantMap());
     for (const QString &type : readableTypes) {
         QString current;
@@ -81,12 +86,11 @@ QVariantMap makeFileAssociateForFileTypes(const DesktopHandlerAccess &access, co
             const QString before = prevAssociatedApps ? prevAssociatedApps->value(type).toString() : QString();
             const QString other = preferredOtherAppForType(access, type, prevAssociatedApps, readableTypes);
             if (!before.isEmpty() && other == before) {
-                if (access.setDefaultHandler)
-                    access.setDefaultHandler(type, other);
+                set(type, other);
             } else if (access.removeOwnDefault) {
                 access.removeOwnDefault(type);
-            } else if (!other.isEmpty() && access.setDefaultHandler) {
-                access.setDefaultHandler(type, other);
+            } else if (!other.isEmpty()) {
+                set(type, other);
             }
             continue;
         }
@@ -98,19 +102,18 @@ QVariantMap makeFileAssociateForFileTypes(const DesktopHandlerAccess &access, co
             if (!chosen.isEmpty() || access.explicitDefaultHandler)
                 remembered.insert(type, chosen);
         }
-        if (access.setDefaultHandler)
-            access.setDefaultHandler(type, access.ownApplicationId);
+        set(type, access.ownApplicationId);
     }
     return remembered;
 }
 
 void makeFileAssociateForFileTypes(const DesktopHandlerAccess &access, const QStringList &types,
-                                   const QStringList &readableTypes, MainConfig *config)
+                                   const QStringList &readableTypes, MainConfig *config, QStringList *failedTypes)
 {
     std::optional<QVariantMap> prev;
     if (config && config->hasPrevAssociatedApps())
         prev = config->prevAssociatedApps();
-    const QVariantMap next = makeFileAssociateForFileTypes(access, types, readableTypes, prev);
+    const QVariantMap next = makeFileAssociateForFileTypes(access, types, readableTypes, prev, failedTypes);
     if (config)
         config->setPrevAssociatedApps(next);
 }

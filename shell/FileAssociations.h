@@ -46,13 +46,16 @@ QString preferredOtherAppForType(const DesktopHandlerAccess &access, const QStri
 
 // Makes this program the default handler of exactly the readable types in
 // `types` and gives the other readable types it holds back. Returns the new
-// remembered-handler dictionary (entries only grow).
+// remembered-handler dictionary (entries only grow). failedTypes (optional)
+// receives the types whose setting the desktop refused.
 QVariantMap makeFileAssociateForFileTypes(const DesktopHandlerAccess &access, const QStringList &types,
                                           const QStringList &readableTypes,
-                                          const std::optional<QVariantMap> &prevAssociatedApps);
+                                          const std::optional<QVariantMap> &prevAssociatedApps,
+                                          QStringList *failedTypes = nullptr);
 
 // The same with the settings store: reads and writes its remembered handlers.
 void makeFileAssociateForFileTypes(const DesktopHandlerAccess &access, const QStringList &types,
-                                   const QStringList &readableTypes, MainConfig *config);
+                                   const QStringList &readableTypes, MainConfig *config,
+                                   QStringList *failedTypes = nullptr);
 
 } // namespace FileAssociations

@@ -6,12 +6,15 @@
 #include "shell/MainDocumentController.h"
 #include "shell/MainWndController.h"
 #include "shell/OpenWithMenu.h"
+#include "shell/PrintView.h"
+#include "shell/SharingService.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <algorithm>
 
 namespace {
@@ -123,6 +126,9 @@ QMenuBar *buildMenuBar(MainWndController *c, QWidget *parent)
     file->addSeparator();
     command(c, file, "setDesktopMenuItemClicked:");
     file->addSeparator();
+    QAction *pageSetup = file->addAction(text("IDS_MENU_PageSetup"));
+    pageSetup->setProperty("menuAction", QStringLiteral("pageSetupMenuItemClicked:"));
+    QObject::connect(pageSetup, &QAction::triggered, c, [c] { PrintView::runPageSetupDialog(c->getCurWindow()); });
     command(c, file, "printMenuItemClicked:", {QKeySequence::Print});
     file->addSeparator();
     QAction *quit = file->addAction(text("IDS_MENU_QuitFmt").arg(appName));
@@ -156,11 +162,23 @@ QMenuBar *buildMenuBar(MainWndController *c, QWidget *parent)
                                "shareToFlickrMenuItemClicked:", "shareToEmailMenuItemClicked:",
                                "shareToMessageMenuItemClicked:", "shareToAirDropMenuItemClicked:",
                                "shareToIPhotoMenuItemClicked:", "shareToApertureMenuItemClicked:"})
-        command(c, share, action)->setVisible(MainWndController::canShowActionItem(
-            MainActionTable::itemForAction(QString::fromLatin1(action))->type));
-    // Without any share target on this desktop there is no Share menu to open.
-    share->menuAction()->setVisible(std::any_of(share->actions().cbegin(), share->actions().cend(),
-                                                [](QAction *a) { return a->isVisible(); }));
+        command(c, share, action);
+    // Without any share target on this desktop there is no Share menu to open;
+    // the menu follows the targets as they come and go.
+    const QPointer<QMenu> guardedShare(share);
+    auto followTargets = [guardedShare] {
+        if (!guardedShare)
+            return;
+        bool any = false;
+        for (QAction *a : guardedShare->actions()) {
+            const MainActionItem *row = MainActionTable::itemForAction(a->property("menuAction").toString());
+            a->setVisible(row && MainWndController::canShowActionItem(row->type));
+            any = any || a->isVisible();
+        }
+        guardedShare->menuAction()->setVisible(any);
+    };
+    followTargets();
+    SharingService::defaultSharingService().setAvailabilityChanged(followTargets);
 
     QMenu *view = menuTitled(bar, c, "IDS_MENU_View");
     command(c, view, "actualSizeMenuItemClicked:", {QKeySequence(Qt::CTRL | Qt::Key_0)});
@@ -202,7 +220,34 @@ QMenuBar *buildMenuBar(MainWndController *c, QWidget *parent)
     minimize->setProperty("menuAction", QStringLiteral("windowMiniaturizeMenuItemClicked:"));
     minimize->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
     QObject::connect(minimize, &QAction::triggered, c, [c] { c->windowMiniaturizeMenuItemClicked(); });
+    QAction *zoom = window->addAction(text("IDS_MENU_Zoom"));
+    zoom->setProperty("menuAction", QStringLiteral("zoomWindowMenuItemClicked:"));
+    QObject::connect(zoom, &QAction::triggered, c, [c] {
+        // Maximised and back, as the title bar's button does.
+        if (QWidget *w = c->getCurWindow(); w && !w->isFullScreen()) {
+            if (w->isMaximized())
+                w->showNormal();
+            else
+                w->showMaximized();
+        }
+    });
     command(c, window, "windowAlwaysOnTopMenuItemClicked:");
+    window->addSeparator();
+    QAction *front = window->addAction(text("IDS_MENU_BringAlltoFront"));
+    front->setProperty("menuAction", QStringLiteral("arrangeInFrontMenuItemClicked:"));
+    QObject::connect(front, &QAction::triggered, c, [c] {
+        // Every visible window of the program, the main window last so that it ends on top.
+        QWidget *main = c->getCurWindow();
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w != main && w->isVisible() && !w->isMinimized() && w->isWindow() && !qobject_cast<QMenu *>(w))
+                w->raise();
+        if (main) {
+            if (main->isMinimized())
+                main->showNormal();
+            main->raise();
+            main->activateWindow();
+        }
+    });
 
     QMenu *help = menuTitled(bar, c, "IDS_MENU_Help");
     command(c, help, "onlineHelpMenuItemClicked:");

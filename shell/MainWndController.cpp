@@ -17,6 +17,7 @@
 #include "platform/Resources.h"
 #include "shell/AppDelegate.h"
 #include "shell/HelpPages.h"
+#include "shell/HelpWindow.h"
 #include "shell/MainDocumentController.h"
 #include "shell/MainWindowFrame.h"
 #include "shell/OpenWithMenu.h"
@@ -353,6 +354,8 @@ void MainWndController::quitApplication(std::function<void()> whenCancelled)
 
 void MainWndController::windowWillClose()
 {
+    if (m_navigateController)
+        m_navigateController->hideLoveIntroTips(false);
     if (m_showMode == ShowModeFavorites || m_showMode == ShowModeCrop || m_showMode == ShowModeThumbnailBrowser)
         setShowMode(ShowModeViewer);
     if (m_navigateController)
@@ -416,6 +419,7 @@ MainActionState MainWndController::actionState() const
     s.mainWindowIsKey = m_window && key == m_window;
     s.mainWindowClosable = m_window && (m_window->windowFlags() & Qt::WindowCloseButtonHint);
     s.keyWindowIsOptions = key && m_optionsWindow && key == m_optionsWindow;
+    s.loveIntroTipShown = m_navigateController && m_navigateController->curLoveIntroTipsShowStatus();
     return s;
 }
 
@@ -821,10 +825,8 @@ void MainWndController::performMenuAction(const QString &action, QAction *sender
     case MainActionTypeOnlineHelp:
     case MainActionTypeFAQ:
     case MainActionTypeSupport: {
-        // The program's own help page, in the browser.
-        const QUrl url = HelpPages::localHelpUrl(HelpPages::Page(row->type - MainActionTypeOnlineHelp));
-        if (url.isLocalFile())
-            QDesktopServices::openUrl(url);
+        // The program's own help page, in the browser, else in our own help window.
+        HelpWindow::openPage(HelpPages::Page(row->type - MainActionTypeOnlineHelp), m_window);
         break;
     }
     case MainActionTypeRate:
@@ -861,8 +863,9 @@ bool MainWndController::popUpContextMenuWithEvent(const QPoint &globalPos, QWidg
     (void)view;
     if (m_showMode != ShowModeViewer || !m_rightPopMenu || !isWorkableWindow())
         return false;
-    // The favorites' intro tip is not part of this build; a swipe blocks the menu.
-    if (m_navigateController && m_navigateController->gestureScrollSessionRunning())
+    // The favorites' intro tip and a swipe block the menu.
+    if (m_navigateController
+        && (m_navigateController->curLoveIntroTipsShowStatus() || m_navigateController->gestureScrollSessionRunning()))
         return false;
     for (QAction *item : m_rightPopMenu->actions()) {
         if (!isOpenWithMenuItem(item))

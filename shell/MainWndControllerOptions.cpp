@@ -5,6 +5,8 @@
 #include "foundation/MainConfig.h"
 #include "foundation/ZBBookmarkCache.h"
 #include "platform/DefaultHandlers.h"
+#include "platform/Resources.h"
+#include "shell/FileAssociations.h"
 #include "shell/AppDelegate.h"
 #include "shell/FileAssociateTipsViewController.h"
 #include "shell/GuideWindowController.h"
@@ -22,9 +24,20 @@ OptionWindowController *MainWndController::optionWindowController()
         env.sandboxed = ZBBookmarkCache::defaultCache().isSandBoxed();
         env.isOurs = [](const QString &type) { return AppDelegate::fileTypeAssociated(type); };
         env.applyAssociations = [](const QStringList &types) {
-            if (AppDelegate *d = AppDelegate::sharedDelegate())
-                d->makeFileAssoicateForFileTypes(types);
+            AppDelegate *d = AppDelegate::sharedDelegate();
+            if (!d)
+                return QString();
+            QStringList failed;
+            FileAssociations::makeFileAssociateForFileTypes(DesktopHandlerAccess::desktop(), types, d->allowedFileTypes(),
+                                                            d->mainConfig(), &failed);
+            if (failed.isEmpty())
+                return QString();
+            const QString own = DefaultHandlers::ownApplicationId();
+            if (!DefaultHandlers::isInstalled(own))
+                return Resources::string(QStringLiteral("IDS_FileAssociationNotInstalled"));
+            return QStringLiteral("The desktop did not take the default application for: %1").arg(failed.join(QStringLiteral(", ")));
         };
+        env.desktopKnowsProgram = [] { return DefaultHandlers::isInstalled(DefaultHandlers::ownApplicationId()); };
         m_optionWindowController = std::make_unique<OptionWindowController>(std::move(env), m_window);
         setOptionsWindow(m_optionWindowController->optionWindow());
     }

@@ -71,6 +71,13 @@ public:
     };
     SaveResult save(MainConfig *config, const std::function<void(const QStringList &types)> &applyAssociations);
 
+    // After associations were applied: the rows as the desktop holds them now.
+    void rereadRows(const AssociationReader &isOurs)
+    {
+        m_showedWithWantAssociatedFileTypes = false;
+        readRows(isOurs);
+    }
+
     const Values &values() const { return m_values; }
     bool dirty() const { return m_dirty; }
     bool showedWithWantAssociatedFileTypes() const { return m_showedWithWantAssociatedFileTypes; }

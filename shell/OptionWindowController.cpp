@@ -1,5 +1,7 @@
 #include "shell/OptionWindowController.h"
 
+#include "kit/ZBAlertSheet.h"
+
 #include "foundation/MainConfig.h"
 #include "kit/ZBDarkPalette.h"
 #include "kit/ZBNormalCheckButton.h"
@@ -184,6 +186,10 @@ QWidget *OptionWindowController::makeFileAssociatePage()
     auto *page = new QWidget;
     auto *outer = new QVBoxLayout(page);
     outer->setContentsMargins(12, 12, 12, 12);
+    m_associationNote = new QLabel(page);
+    m_associationNote->setWordWrap(true);
+    m_associationNote->hide();
+    outer->addWidget(m_associationNote);
     auto *scroll = new QScrollArea(page);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
@@ -313,8 +319,16 @@ void OptionWindowController::updateToolbar()
 void OptionWindowController::updateFileTypeAssociateState()
 {
     const QList<OptionFileAssociateItemInfo> &rows = m_state.rows();
-    for (int i = 0; i < m_rowButtons.size() && i < rows.size(); ++i)
+    // The desktop sets defaults only for a program it knows.
+    const bool known = !m_env.desktopKnowsProgram || m_env.desktopKnowsProgram();
+    for (int i = 0; i < m_rowButtons.size() && i < rows.size(); ++i) {
         m_rowButtons.at(i)->setState(rows.at(i).associated() ? 1 : 0);
+        m_rowButtons.at(i)->setEnabled(known);
+    }
+    if (m_associationNote) {
+        m_associationNote->setText(known ? QString() : text("IDS_FileAssociationNotInstalled"));
+        m_associationNote->setVisible(!known);
+    }
 }
 
 void OptionWindowController::updateUI()
@@ -342,7 +356,20 @@ void OptionWindowController::edited(bool)
 
 void OptionWindowController::saveSettings()
 {
-    const OptionSettingsState::SaveResult result = m_state.save(m_env.config, m_env.applyAssociations);
+    QString associationFailure;
+    const OptionSettingsState::SaveResult result =
+        m_state.save(m_env.config, [this, &associationFailure](const QStringList &types) {
+            if (m_env.applyAssociations)
+                associationFailure = m_env.applyAssociations(types);
+        });
+    if (result.appliedAssociations) {
+        // The rows show what the desktop holds now, not what was asked for.
+        m_state.rereadRows(m_env.isOurs);
+        updateFileTypeAssociateState();
+        if (!associationFailure.isEmpty())
+            (new ZBAlertSheet())->beginAlertSheet(text("IDS_FileAssociationFailed"), text("IDS_OK"), QString(), QString(),
+                                                  m_window, [](int) {}, associationFailure);
+    }
     if (result.wroteSettings) {
         NotificationCenter::defaultCenter().postNotification(QStringLiteral("didChangeOptionSetting"), this);
         emit didChangeOptionSetting();

@@ -17,6 +17,7 @@
 
 class MainConfig;
 class QPushButton;
+class QLabel;
 class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
@@ -32,8 +33,12 @@ public:
         bool sandboxed = false;
         // Whether a type opens with this program now (the desktop's answer).
         OptionSettingsState::AssociationReader isOurs;
-        // Makes this program the default of exactly these types.
-        std::function<void(const QStringList &types)> applyAssociations;
+        // Makes this program the default of exactly these types; answers
+        // why the desktop did not take them all (empty when it did).
+        std::function<QString(const QStringList &types)> applyAssociations;
+        // Whether the desktop knows this program (its desktop entry is
+        // installed); without it the association rows cannot be set.
+        std::function<bool()> desktopKnowsProgram;
     };
 
     OptionWindowController(Environment environment, QWidget *parentWindow);
@@ -94,6 +99,7 @@ private:
     void edited(bool changed);
 
     Environment m_env;
+    QLabel *m_associationNote = nullptr;
     OptionSettingsState m_state;
     QPointer<QWidget> m_parentWindow;
     QPointer<ZBCustomWindow> m_window;

@@ -3,6 +3,7 @@
 #include "foundation/ZBEventMonitorCenter.h"
 
 #include <QPainter>
+#include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <algorithm>
@@ -93,11 +94,27 @@ bool askPrinter(QWidget *window, QPrinter &printer)
     return code == QDialog::Accepted;
 }
 
+QPrinter &sharedPrinter()
+{
+    static QPrinter printer(QPrinter::HighResolution);
+    return printer;
+}
+
+bool runPageSetupDialog(QWidget *window)
+{
+    QPageSetupDialog dialog(&sharedPrinter(), window);
+    dialog.setWindowModality(Qt::WindowModal);
+    ZBEventMonitorCenter::eventMonitorCenter().increaseCountForIgnoreEscKey();
+    const int code = dialog.exec();
+    ZBEventMonitorCenter::eventMonitorCenter().decreaseCountForIgnoreEscKey();
+    return code == QDialog::Accepted;
+}
+
 bool runPrintDialog(QWidget *window, const QList<QImage> &images)
 {
     if (images.isEmpty())
         return false;
-    QPrinter printer(QPrinter::HighResolution);
+    QPrinter &printer = sharedPrinter();
     if (!askPrinter(window, printer))
         return false;
     return printImages(printer, images);

@@ -42,4 +42,9 @@ bool askPrinter(QWidget *window, QPrinter &printer);
 // Runs the print dialog on the window and prints when the user confirms.
 // True when printed.
 bool runPrintDialog(QWidget *window, const QList<QImage> &images);
+// The printer every print starts from: the paper chosen in Page Setup stays
+// for later prints of this run.
+QPrinter &sharedPrinter();
+// Page Setup on the window: the paper and its margins for later prints.
+bool runPageSetupDialog(QWidget *window);
 }

@@ -1,17 +1,13 @@
 #include "shell/SharingService.h"
 
 #include "foundation/PublicObject.h"
-#include "foundation/ZBPathTools.h"
 #include "foundation/ZBPhotoLoader.h"
+#include "platform/Clock.h"
 #include "platform/MainThread.h"
 #include "shell/AppDelegate.h"
 #include "shell/OutputJobs.h"
+#include "shell/ShareCopySet.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QTemporaryDir>
-#include <QUrl>
 
 namespace {
 
@@ -42,20 +38,13 @@ SharingService &SharingService::defaultSharingService()
     return service;
 }
 
-SharingService::SharingService(EmailHandoff handoff, QString copyFolder, int recheckAfterMs)
-    : m_handoff(handoff), m_copyFolder(std::move(copyFolder)), m_recheckAfterMs(recheckAfterMs)
+SharingService::SharingService(EmailHandoff handoff, QString copyRoot, int recheckAfterMs, int keepTakenCopiesMs)
+    : m_handoff(handoff), m_copyRoot(std::move(copyRoot)), m_keepTakenCopiesMs(keepTakenCopiesMs),
+      m_route([handoff](std::function<void(int)> answer) mutable {
+                  handoff.findRoute([answer](EmailHandoff::Route route) { answer(int(route)); });
+              },
+              recheckAfterMs, EmailHandoff::None)
 {
-}
-
-bool SharingService::handoffAvailable()
-{
-    if (m_recheckAfterMs <= 0)
-        return m_handoff.isAvailable();
-    if (!m_availableAge.isValid() || m_availableAge.elapsed() > m_recheckAfterMs) {
-        m_available = m_handoff.isAvailable();
-        m_availableAge.start();
-    }
-    return m_available;
 }
 
 QString SharingService::titleKey(qint64 shareType)
@@ -72,7 +61,7 @@ QString SharingService::iconName(qint64 shareType)
 
 bool SharingService::isSharingServiceEnable(qint64 shareType)
 {
-    return shareType == ShareEmail && handoffAvailable();
+    return shareType == ShareEmail && m_route.value() != EmailHandoff::None;
 }
 
 QList<qint64> SharingService::availableShareTypes()
@@ -90,60 +79,96 @@ qint64 SharingService::firstAvailableShareType()
     return types.isEmpty() ? 0 : types.first();
 }
 
-QString SharingService::copyFolder() const
+QString SharingService::copyRoot() const { return m_copyRoot.isEmpty() ? ShareCopySet::defaultRoot() : m_copyRoot; }
+
+void SharingService::removeStaleCopies()
 {
-    if (!m_copyFolder.isEmpty())
-        return m_copyFolder;
-    AppDelegate *delegate = AppDelegate::sharedDelegate();
-    return delegate ? delegate->temporaryDirectoryWithSubDir(QStringLiteral("$share$")) : QString();
+    const QString root = ShareCopySet::defaultRoot();
+    OutputJobs::queue().addOperation([root](Operation &) { ShareCopySet::removeSetsOlderThan(root, 24 * 60 * 60); });
 }
 
-void SharingService::shareFiles(const QList<ShareFileInfoPtr> &files, qint64 shareType, std::function<void(bool)> done)
+void SharingService::shareFiles(const QList<ShareFileInfoPtr> &files, qint64 shareType,
+                                std::function<void(const ShareOutcome &)> done)
 {
-    auto finish = [done](bool handed) {
+    auto finish = [done](const ShareOutcome &outcome) {
         if (done)
-            done(handed);
+            done(outcome);
     };
-    if (files.isEmpty() || !isSharingServiceEnable(shareType)) {
-        finish(false);
+    auto fail = [finish](const QString &reason) {
+        ShareOutcome outcome;
+        outcome.reason = reason;
+        finish(outcome);
+    };
+    if (files.isEmpty()) {
+        fail(QStringLiteral("No file was chosen."));
         return;
     }
-    const QString folder = copyFolder();
-    if (folder.isEmpty()) {
-        finish(false);
+    if (shareType != ShareEmail) {
+        fail(QStringLiteral("This way of sharing is not available on this desktop."));
         return;
     }
     EmailHandoff handoff = m_handoff;
-    OutputJobs::queue().addOperation([files, folder, handoff, finish](Operation &) mutable {
-        // A fresh folder of ours per share: the copies keep their file names.
-        QTemporaryDir share(QDir(folder).filePath(QStringLiteral("share-XXXXXX")));
-        share.setAutoRemove(false);
-        QStringList copies;
-        if (share.isValid()) {
+    const QString root = copyRoot();
+    const int keepMs = m_keepTakenCopiesMs;
+    handoff.findRoute([files, handoff, root, keepMs, finish, fail](EmailHandoff::Route route) mutable {
+        if (route == EmailHandoff::None) {
+            fail(QStringLiteral("No mail program is set up on this desktop."));
+            return;
+        }
+        OutputJobs::queue().addOperation([files, handoff, root, keepMs, route, finish](Operation &) mutable {
+            ShareOutcome outcome;
+            QString error;
+            const QString set = ShareCopySet::make(root, &error);
+            QStringList copies;
+            bool anyReadable = false;
+            if (set.isEmpty())
+                outcome.reason = QStringLiteral("The copies cannot be made in %1: %2").arg(ZBPathString::displayString(root), error);
             ZBPhotoLoader *loader = PublicObject::getPublicObject() ? PublicObject::getPublicObject()->photoLoader() : nullptr;
             for (const ShareFileInfoPtr &file : files) {
-                if (!file)
+                if (!file || set.isEmpty())
                     continue;
-                if (!file->originalImage && loader) {
-                    ZBFileImgBaseInfoPtr header = file->imgBaseInfo();
-                    if (!header)
-                        header = loader->loadImgBaseInfo(file->filePath(), nullptr);
-                    if (header)
-                        file->originalImage = loader->loadImage(file->filePath(), ImageScaleType(1), header, nullptr, nullptr);
-                }
-                if (!file->originalImage)
+                // Only the file's bytes are handed on: its header says whether
+                // it is an image we read, and no decode is kept meanwhile.
+                const bool readable = file->originalImage || file->imgBaseInfo()
+                                      || (loader && loader->loadImgBaseInfo(file->filePath(), nullptr));
+                file->originalImage.reset();
+                if (!readable)
                     continue;   // left out without a message
+                anyReadable = true;
                 const QString source = file->filePath().path();
-                const QString target = ZBPathTools::claimWritableFilePathInDirectory(
-                    QUrl::fromLocalFile(share.path()), QFileInfo(source).fileName());
-                if (!target.isEmpty() && OutputJobs::copyFileInto(source, target))
-                    copies << target;
+                const QString name = ZBPathString::lastPathComponent(source);
+                const QString copy = ShareCopySet::copyInto(
+                    source, set, route == EmailHandoff::XdgEmail ? EmailHandoff::xdgEmailFileName(name) : name, &error);
+                if (copy.isEmpty())
+                    outcome.failedFiles << QStringLiteral("%1: %2").arg(ZBPathString::displayString(name), error);
+                else
+                    copies << copy;
             }
-            if (copies.isEmpty())
-                QDir().rmdir(share.path());
-        }
-        performOnMainThread([handoff, copies, finish]() mutable {
-            finish(!copies.isEmpty() && handoff.composeWithAttachments(copies));
+            if (copies.isEmpty() && !set.isEmpty()) {
+                ShareCopySet::remove(set);
+                if (!anyReadable)
+                    outcome.reason = QStringLiteral("None of the files is a picture that can be opened.");
+                else
+                    outcome.reason = QStringLiteral("None of the files could be copied for the message.");
+            }
+            performOnMainThread([handoff, route, set, copies, keepMs, outcome, finish]() mutable {
+                if (copies.isEmpty()) {
+                    finish(outcome);
+                    return;
+                }
+                handoff.compose(route, copies, [route, set, keepMs, outcome, finish](bool ok, const QString &reason) mutable {
+                    outcome.handedOver = ok;
+                    outcome.reason = reason;
+                    // The portal holds open files, and a refused message needs
+                    // nothing: those copies go now. A mail program started by
+                    // xdg-email may read its files a little later.
+                    if (!ok || route == EmailHandoff::Portal)
+                        ShareCopySet::remove(set);
+                    else
+                        Clock::current().startTimer(keepMs / 1000.0, false, [set] { ShareCopySet::remove(set); }, false);
+                    finish(outcome);
+                });
+            });
         });
     });
 }

@@ -156,7 +156,10 @@ void FavoritePrintJob::didRenderFirstPage(quint64 run, qsizetype index, const QI
     }
     // The dialog takes its own input.
     releaseInput();
+    // A printer of the job's own (it prints on the worker), set up as File >
+    // Page Setup left the shared one.
     auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    printer->setPageLayout(PrintView::sharedPrinter().pageLayout());
     const bool go = printDialogHook() ? printDialogHook()(*printer) : PrintView::askPrinter(m_window, *printer);
     if (run != m_run)
         return;

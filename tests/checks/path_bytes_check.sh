@@ -6,12 +6,9 @@
 # URI goes through platform/imageio/FileSystemName (ZBPathString forwards to it).
 #   path_bytes_check.sh <source tree>
 cd "$1" || exit 2
-# The e-mail handoff (platform/Sharing.cpp, shell/SharingService.cpp) is being
-# moved onto the same functions separately; it leaves this list when it is.
 pattern='QFile::encodeName|QFile::decodeName|toLocal8Bit|fromLocal8Bit\(argv|QUrl::fromLocalFile|toLocalFile\(|QFile::moveToTrash|\.moveToTrash\(|QDir::currentPath\('
 found=$(grep -rnE --include='*.cpp' --include='*.h' "$pattern" app platform foundation kit viewer shell browser editing |
     grep -v '^platform/imageio/FileSystemName\.' |
-    grep -vE '^(platform/Sharing\.cpp|shell/SharingService\.cpp):' |
     grep -vE '^[^:]+:[0-9]+:[[:space:]]*//')
 if [ -n "$found" ]; then
     echo "Paths converted outside platform/imageio/FileSystemName (use ZBPathString::fileSystemRepresentation,"

@@ -81,7 +81,7 @@ TEST(DesktopPicture, GnomeAndXfceAreSetThroughArgumentVectors)
         EXPECT_EQ(launcher.calls[1].arguments,
                   (QStringList{"set", "org.gnome.desktop.background", "picture-uri-dark", uri}));
         // A refused set is reported as failed.
-        launcher.defaultAnswer = {true, 1, {}};
+        launcher.defaultAnswer = {true, 1, {}, {}};
         EXPECT_FALSE(picture.setPicture(path));
     }
     {
@@ -90,7 +90,7 @@ TEST(DesktopPicture, GnomeAndXfceAreSetThroughArgumentVectors)
         launcher.answers.insert("-l", {true, 0,
                                        "/backdrop/screen0/monitorHDMI-1/workspace0/last-image\n"
                                        "/backdrop/screen0/monitorHDMI-1/workspace0/image-style\n"
-                                       "/backdrop/screen0/monitoreDP-1/workspace1/last-image\n"});
+                                       "/backdrop/screen0/monitoreDP-1/workspace1/last-image\n", {}});
         RecordingBus bus;
         DesktopPicture picture(launcher, bus, "XFCE");
         ASSERT_TRUE(picture.setPicture(path));
@@ -164,13 +164,20 @@ TEST(EmailHandoff, XdgEmailGetsEachAttachmentAsOneAbsolutePathArgument)
     RecordingLauncher launcher;
     RecordingBus bus;
     EmailHandoff handoff(launcher, bus);
+    auto compose = [&handoff](const QStringList &files) {
+        bool result = false;
+        handoff.findRoute([&](EmailHandoff::Route route) {
+            handoff.compose(route, files, [&](bool ok, const QString &) { result = ok; });
+        });
+        return result;   // the recording stand-ins answer at once
+    };
     EXPECT_EQ(handoff.route(), EmailHandoff::None);
-    EXPECT_FALSE(handoff.composeWithAttachments({a}));
+    EXPECT_FALSE(compose({a}));
     EXPECT_TRUE(launcher.calls.isEmpty());
 
     launcher.installed.insert("xdg-email", "/usr/bin/xdg-email");
     EXPECT_EQ(handoff.route(), EmailHandoff::XdgEmail);
-    ASSERT_TRUE(handoff.composeWithAttachments({a, b}));
+    ASSERT_TRUE(compose({a, b}));
     ASSERT_EQ(launcher.calls.size(), 1);
     EXPECT_TRUE(launcher.calls[0].detached);
     EXPECT_EQ(launcher.calls[0].program, "/usr/bin/xdg-email");
@@ -181,7 +188,7 @@ TEST(EmailHandoff, XdgEmailGetsEachAttachmentAsOneAbsolutePathArgument)
     bus.services.insert("org.freedesktop.portal.Desktop");
     bus.interfacesWithVersion.insert("org.freedesktop.portal.Email");
     EXPECT_EQ(handoff.route(), EmailHandoff::Portal);
-    ASSERT_TRUE(handoff.composeWithAttachments({a}));
+    ASSERT_TRUE(compose({a}));
     const QList<QDBusMessage> calls = bus.methodCalls();
     ASSERT_EQ(calls.size(), 1);
     EXPECT_EQ(calls[0].member(), "ComposeEmail");

@@ -151,7 +151,7 @@ TEST_F(ShippedResources, FormatTextsTakePositionalArgumentsOnly)
     const std::map<QString, int> formats = {
         {"IDS_CropSize_Display_Fmt", 2}, {"IDS_CropSize_Original_Fmt", 2}, {"IDS_DragMsg_NeedSave", 1},
         {"IDS_FailedConvert_Fmt", 1},    {"IDS_FailedRename_Fmt", 1},      {"IDS_FailedResize_Fmt", 1},
-        {"IDS_FavExportFailed_Fmt", 1},
+        {"IDS_FavExportFailed_Fmt", 1},  {"IDS_FailedShareFiles_Fmt", 1},
         {"IDS_FileAssociateTips", 1},    {"IDS_LoveTips1_Fmt", 1},         {"IDS_LoveTips2_Fmt", 1},
         {"IDS_MENU_AboutFmt", 1},        {"IDS_MENU_HideFmt", 1},          {"IDS_MENU_QuitFmt", 1},
         {"IDS_TextWithColon_Fmt", 1},    {"IDS_TipsExitFavorite_Fmt", 1},  {"IDS_Title_TooLarge", 1},

@@ -343,7 +343,7 @@ TEST(FileNames, EveryCommandActsOnTheFileItNamesNotItsMisDecodedTwin)
              RecordingLauncher launcher;
              launcher.installed.insert(QStringLiteral("gsettings"), QStringLiteral("/usr/bin/gsettings"));
              launcher.installed.insert(QStringLiteral("xfconf-query"), QStringLiteral("/usr/bin/xfconf-query"));
-             launcher.answers.insert(QStringLiteral("-l"), {true, 0, "/backdrop/screen0/monitor0/last-image\n"});
+             launcher.answers.insert(QStringLiteral("-l"), {true, 0, "/backdrop/screen0/monitor0/last-image\n", {}});
              RecordingBus bus;
              bus.services = {QStringLiteral("org.kde.plasmashell"), QStringLiteral("org.freedesktop.portal.Desktop")};
              bus.interfacesWithVersion.insert(QStringLiteral("org.freedesktop.portal.Wallpaper"));

@@ -3,10 +3,13 @@
 #include "foundation/ZBPathString.h"
 #include "shell/SingleInstance.h"
 
+#include "foundation/ZBPathString.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -22,7 +25,7 @@ bool sendFromAnotherThread(const QString &socket, const QStringList &paths)
     std::atomic<bool> done{false};
     bool sent = false;
     std::thread client([&] {
-        sent = SingleInstance(socket).sendToRunningInstance(paths, 3000);
+        sent = SingleInstance(socket).sendToRunningInstance(paths, 3000) == SingleInstance::Send::Delivered;
         done = true;
     });
     // The running side answers from this thread's event loop.
@@ -36,7 +39,7 @@ TEST(SingleInstance, ASecondLaunchHandsItsPathsToTheRunningOne)
 {
     QTemporaryDir dir;
     const QString socket = dir.filePath("vitrine.socket");
-    EXPECT_FALSE(SingleInstance(socket).sendToRunningInstance({"/x.jpg"}, 200));   // nobody runs yet
+    EXPECT_EQ(SingleInstance(socket).sendToRunningInstance({"/x.jpg"}, 200), SingleInstance::Send::NobodyListens);
 
     SingleInstance running(socket);
     ASSERT_TRUE(running.listen());
@@ -54,6 +57,59 @@ TEST(SingleInstance, ASecondLaunchHandsItsPathsToTheRunningOne)
 
     // A second process does not take over a socket that is answered.
     EXPECT_FALSE(SingleInstance(socket).listen());
+}
+
+TEST(SingleInstance, ALongListArrivesWholeWithItsBytesAndABrokenMessageIsRefused)
+{
+    QTemporaryDir dir;
+    const QString socket = dir.filePath("vitrine.socket");
+    SingleInstance running(socket);
+    ASSERT_TRUE(running.listen());
+    QList<QStringList> got;
+    running.onOpenFiles = [&](const QStringList &paths) { got.append(paths); };
+
+    // 12,000 paths of about 110 bytes: more than a megabyte, and one name that is not UTF-8.
+    QStringList paths;
+    paths.append(ZBPathString::stringWithFileSystemRepresentation("/photos/caf\xe9.jpg"));
+    for (int i = 1; i < 12000; ++i)
+        paths.append(QStringLiteral("/photos/a-rather-long-folder-name-for-a-long-list/and-a-long-name-of-a-photograph-%1.jpg")
+                         .arg(i, 6, 10, QLatin1Char('0')));
+    ASSERT_GT(SingleInstance::encodeMessage(paths).size(), 1 << 20);
+    EXPECT_TRUE(sendFromAnotherThread(socket, paths));
+    ASSERT_EQ(got.size(), 1);
+    EXPECT_EQ(got[0].size(), paths.size());
+    EXPECT_EQ(got[0], paths);
+    EXPECT_EQ(ZBPathString::fileSystemRepresentation(got[0][0]), QByteArray("/photos/caf\xe9.jpg"));
+
+    // A message that is not one of ours is answered with an error, and nothing is opened.
+    std::atomic<bool> done{false};
+    QByteArray answer;
+    std::thread client([&] {
+        QLocalSocket raw;
+        raw.connectToServer(socket);
+        if (raw.waitForConnected(3000)) {
+            raw.write("[\"/a.jpg\"]\n");
+            raw.waitForBytesWritten(3000);
+            if (raw.waitForReadyRead(3000))
+                answer = raw.readAll();
+        }
+        done = true;
+    });
+    (void)QTest::qWaitFor([&] { return done.load(); }, 5000);
+    client.join();
+    EXPECT_TRUE(answer.startsWith("error: ")) << answer.toStdString();
+    EXPECT_EQ(got.size(), 1);
+}
+
+TEST(SingleInstance, AHandOverThatIsNotAnsweredFailsWithAReason)
+{
+    QTemporaryDir dir;
+    const QString socket = dir.filePath("vitrine.socket");
+    SingleInstance running(socket);
+    ASSERT_TRUE(running.listen());   // serving, but its event loop never runs in this test
+    QString error;
+    EXPECT_EQ(SingleInstance(socket).sendToRunningInstance({"/a.jpg"}, 1000, &error, 300), SingleInstance::Send::Failed);
+    EXPECT_FALSE(error.isEmpty());
 }
 
 TEST(SingleInstance, TakesOverASocketLeftByAProcessThatIsGone)
@@ -84,7 +140,7 @@ TEST(SingleInstanceLaunch, Child)
     QStringList received{file};
     instance.onOpenFiles = [&](const QStringList &paths) { received += paths; };
     const QString pid = QString::number(::getpid());
-    if (instance.handOverOrServe({file})) {
+    if (instance.handOverOrServe({file}) == SingleInstance::Launch::HandedOver) {
         QFile(results + "/handed-" + pid).open(QIODevice::WriteOnly);
         return;
     }

@@ -18,8 +18,9 @@ public:
     QHash<QString, QString> installed;          // name -> path
     QList<Call> calls;
     QHash<QString, ProcessResult> answers;      // first argument after the program's options -> result
-    ProcessResult defaultAnswer{true, 0, {}};
+    ProcessResult defaultAnswer{true, 0, {}, {}};
     bool startSucceeds = true;
+    ProcessResult startAnswer{true, 0, {}, {}};   // the end of a program started without waiting
 
     QString findExecutable(const QString &name) override { return installed.value(name); }
     ProcessResult run(const QString &program, const QStringList &arguments, int) override
@@ -34,6 +35,12 @@ public:
     {
         calls.append({program, arguments, true});
         return startSucceeds;
+    }
+    void start(const QString &program, const QStringList &arguments,
+               std::function<void(const ProcessResult &)> finished) override
+    {
+        calls.append({program, arguments, true});
+        finished(startSucceeds ? startAnswer : ProcessResult{});
     }
 };
 

@@ -2,6 +2,7 @@
 #include "foundation/ZBPathString.h"
 
 #include "foundation/MainConfig.h"
+#include "kit/ZBAlertSheet.h"
 #include "foundation/ZBPathTools.h"
 #include "foundation/ZBPerformSelectorWrapper.h"
 #include "platform/DesktopPicture.h"
@@ -136,6 +137,30 @@ bool NavOutputCommands::doShareForType(qint64 shareType)
         });
     });
     return true;
+}
+
+void NavOutputCommands::shareFiles(const QList<std::shared_ptr<ShareFileInfo>> &files, qint64 shareType)
+{
+    SharingService::defaultSharingService().shareFiles(files, shareType, [](const ShareOutcome &outcome) {
+        AppDelegate *delegate = AppDelegate::sharedDelegate();
+        MainWndController *main = delegate ? delegate->mainWndController() : nullptr;
+        QWidget *window = main ? main->getCurWindow() : nullptr;
+        if (window) {
+            window->raise();
+            window->activateWindow();
+        }
+        if (outcome.handedOver && outcome.failedFiles.isEmpty())
+            return;
+        QStringList lines;
+        if (!outcome.handedOver && !outcome.reason.isEmpty())
+            lines << outcome.reason;
+        lines << outcome.failedFiles;
+        const QString title = outcome.handedOver
+                                  ? Resources::string(QStringLiteral("IDS_FailedShareFiles_Fmt")).arg(outcome.failedFiles.size())
+                                  : Resources::string(QStringLiteral("IDS_FailedShare"));
+        (new ZBAlertSheet())->beginAlertSheet(title, Resources::string(QStringLiteral("IDS_OK")), QString(), QString(),
+                                              window, [](int) {}, lines.join(QLatin1Char('\n')));
+    });
 }
 
 void NavOutputCommands::setCurFileToDesktop()

@@ -12,10 +12,13 @@
 #include "foundation/ZBImageRotateAngle.h"
 
 #include <QImage>
+#include <QList>
+#include <memory>
 #include <QString>
 #include <functional>
 
 class NavigateController;
+class ShareFileInfo;
 
 class NavOutputCommands {
 public:
@@ -23,6 +26,10 @@ public:
 
     void printCurFile();
     bool doShareForType(qint64 shareType);
+    // Hands the files to the sharing service; when it is done the program
+    // comes to the front, and a share that failed (or left files out that
+    // could not be copied) shows an alert with the reason.
+    void shareFiles(const QList<std::shared_ptr<ShareFileInfo>> &files, qint64 shareType);
     void setCurFileToDesktop();
     // Sets the picture; after a successful set removes the earlier pictures
     // this program left in the cache folder (never the one just set, never

@@ -1879,7 +1879,7 @@ bool NavigateController::doShareForType(qint64 shareType)
 
 void NavigateController::shareFiles(const QList<std::shared_ptr<ShareFileInfo>> &files, qint64 shareType)
 {
-    SharingService::defaultSharingService().shareFiles(files, shareType);
+    outputCommands()->shareFiles(files, shareType);
 }
 
 void NavigateController::setCurFileToDesktop()

@@ -6,21 +6,28 @@
 // image for the print dialog.
 #include "foundation/MainConfig.h"
 #include "foundation/ZBPathTools.h"
+#include "platform/Resources.h"
 #include "platform/OperationQueue.h"
 #include "shell/AppDelegate.h"
 #include "shell/MainInterface.h"
 #include "shell/MainWndController.h"
 #include "shell/OutputJobs.h"
+#include "shell/ShareCopySet.h"
+#include "shell/SharingService.h"
 #include "shell/ZBMainWindow.h"
 #include "support/NavTestSupport.h"
 #include "viewer/navigate/NavOutputCommands.h"
 #include "viewer/navigate/NavigateController.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QPushButton>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QMenuBar>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -40,7 +47,9 @@ const bool kStandIns = [] {
         const QString script = tools().filePath(QString::fromLatin1(name));
         QFile f(script);
         f.open(QIODevice::WriteOnly);
-        f.write("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\0' \"$a\"; done >> \"$0.args\"\n");
+        // A stand-in told to fail (a file "<name>.fail" beside it) says why, as xdg-email does.
+        f.write("#!/bin/sh\nif [ -e \"$0.fail\" ]; then echo \"$(basename \"$0\"): no method available\" >&2; exit 3; fi\n"
+                "for a in \"$@\"; do printf '%s\\0' \"$a\"; done >> \"$0.args\"\n");
         f.close();
         f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
     }
@@ -96,7 +105,7 @@ TEST(ViewerOutputCommands, ShareDesktopPictureAndPrintFromTheShippedWindow)
     ASSERT_TRUE(NavHarness::waitFor([&] { return nav->curFileState() == 1; }));
 
     bool visible = false;
-    EXPECT_TRUE(enabled(main, "shareToEmailMenuItemClicked:", &visible));
+    EXPECT_TRUE(NavHarness::waitFor([&] { return enabled(main, "shareToEmailMenuItemClicked:", &visible); }));
     EXPECT_TRUE(visible);
     EXPECT_FALSE(enabled(main, "shareToTwitterMenuItemClicked:", &visible) && visible);
     EXPECT_FALSE(visible);   // a target that does not exist here is not offered
@@ -110,9 +119,9 @@ TEST(ViewerOutputCommands, ShareDesktopPictureAndPrintFromTheShippedWindow)
     ASSERT_EQ(mail.size(), 2);
     EXPECT_EQ(mail[0], "--attach");
     const QString copy = QString::fromLocal8Bit(mail[1]);
-    EXPECT_TRUE(copy.endsWith("/" + name));
+    EXPECT_TRUE(copy.endsWith("/-it_s a _photo_ $(touch pwned).jpg")) << qPrintable(copy);
     EXPECT_NE(copy, photo);
-    EXPECT_TRUE(copy.startsWith(ui.delegate()->temporaryDirectoryWithSubDir("$share$")));
+    EXPECT_TRUE(copy.startsWith(ShareCopySet::defaultRoot() + "/set-")) << qPrintable(copy);
     EXPECT_FALSE(QFile::exists(dir.filePath("pwned")));
     EXPECT_EQ(ui.delegate()->mainConfig()->curShareType(), 33);
 
@@ -159,6 +168,77 @@ TEST(ViewerOutputCommands, ShareDesktopPictureAndPrintFromTheShippedWindow)
     QFile again(photo);
     ASSERT_TRUE(again.open(QIODevice::ReadOnly));
     EXPECT_EQ(again.readAll(), before) << "the file itself is never written";
+
+    OutputJobs::waitUntilAllOperationsAreFinished();
+    ui.delegate()->operationQueue()->waitUntilAllOperationsAreFinished();
+    QCoreApplication::processEvents();
+}
+
+namespace {
+
+QMessageBox *visibleAlert()
+{
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *box = qobject_cast<QMessageBox *>(top); box && box->isVisible())
+            return box;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        for (QMessageBox *box : top->findChildren<QMessageBox *>())
+            if (box->isVisible())
+                return box;
+    return nullptr;
+}
+
+QMenu *shareMenu(MainInterface &ui)
+{
+    for (QAction *a : ui.window()->menuBar()->actions())
+        if (a->menu() && a->text() == Resources::string("IDS_MENU_Share"))
+            return a->menu();
+    return nullptr;
+}
+
+}
+
+TEST(ViewerOutputCommands, AShareThatFailsSaysWhyAndTheShareMenuFollowsTheMailHandoff)
+{
+    (void)kStandIns;
+    QTemporaryDir dir;
+    const QString photo = dir.filePath("photo.jpg");
+    QImage image(60, 30, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    ASSERT_TRUE(image.save(photo, "JPEG"));
+    const QString xdgEmail = tools().filePath("xdg-email");
+
+    MainInterface ui;
+    ui.launch({photo});
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(ui.window()));
+    MainWndController *main = ui.mainWndController();
+    ASSERT_TRUE(NavHarness::waitFor([&] { return ui.navigateController()->curFileState() == 1; }));
+    QMenu *share = shareMenu(ui);
+    ASSERT_NE(share, nullptr);
+    ASSERT_TRUE(NavHarness::waitFor([&] { return enabled(main, "shareToEmailMenuItemClicked:"); }));
+    EXPECT_TRUE(share->menuAction()->isVisible());
+
+    // xdg-email cannot reach a mail program: an alert with its reason.
+    QFile(xdgEmail + ".fail").open(QIODevice::WriteOnly);
+    main->performMenuAction(QStringLiteral("shareToEmailMenuItemClicked:"));
+    QMessageBox *alert = nullptr;
+    ASSERT_TRUE(NavHarness::waitFor([&] { return (alert = visibleAlert()) != nullptr; }, 10));
+    EXPECT_EQ(alert->text(), Resources::string("IDS_FailedShare"));
+    EXPECT_TRUE(alert->informativeText().contains("xdg-email: no method available")) << qPrintable(alert->informativeText());
+    alert->buttons().first()->click();
+    QFile::remove(xdgEmail + ".fail");
+
+    // The handoff goes away, then comes back: the Share menu follows.
+    ASSERT_TRUE(QFile::rename(xdgEmail, xdgEmail + ".off"));
+    EXPECT_TRUE(NavHarness::waitFor([&] {
+        enabled(main, "shareToEmailMenuItemClicked:");   // validation asks, as a key press does
+        return !share->menuAction()->isVisible();
+    }, 10));
+    ASSERT_TRUE(QFile::rename(xdgEmail + ".off", xdgEmail));
+    EXPECT_TRUE(NavHarness::waitFor([&] {
+        enabled(main, "shareToEmailMenuItemClicked:");
+        return share->menuAction()->isVisible();
+    }, 10));
 
     OutputJobs::waitUntilAllOperationsAreFinished();
     ui.delegate()->operationQueue()->waitUntilAllOperationsAreFinished();

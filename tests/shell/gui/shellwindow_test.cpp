@@ -9,14 +9,23 @@
 #include "shell/AppDelegate.h"
 #include "shell/MainInterface.h"
 #include "shell/MainWndController.h"
+#include "shell/HelpPages.h"
+#include "shell/HelpWindow.h"
+#include "shell/PrintView.h"
 #include "shell/SingleInstance.h"
+#include "platform/Resources.h"
 #include "shell/ZBMainWindow.h"
 #include "support/NavTestSupport.h"
 #include "viewer/navigate/NavigateController.h"
 #include "viewer/render/ZBOpenGLView.h"
 
 #include <QCoreApplication>
+#include <QApplication>
 #include <QDialog>
+#include <QPageSetupDialog>
+#include <QPrinter>
+#include <QTextBrowser>
+#include <QTimer>
 #include <QDir>
 #include <QMenu>
 #include <QFileInfo>
@@ -95,20 +104,39 @@ TEST(ShellWindow, StartedWithoutFilesShowsTheStartScreen)
     settle(ui);
 }
 
-TEST(ShellWindow, ASecondLaunchHandsItsFileToTheRunningProcessAndEnds)
+// Runs the program as a later launch with the runtime folder given; its exit
+// code (-1 when it did not end in time), its error output in err.
+int runSecondLaunch(const QString &program, const QString &runtime, const QString &workingDir,
+                    const QStringList &arguments, QByteArray *err)
 {
-    const QString program = QCoreApplication::applicationDirPath() + "/../vitrine";
-    if (!QFileInfo(program).isExecutable())
+    QProcess second;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_RUNTIME_DIR", runtime);
+    second.setProcessEnvironment(env);
+    second.setWorkingDirectory(workingDir);
+    second.start(program, arguments);
+    if (!second.waitForStarted(5000)
+        || !NavHarness::waitFor([&] { return second.state() == QProcess::NotRunning; }, 60))
+        return -1;
+    *err = second.readAllStandardError();
+    return second.exitStatus() == QProcess::NormalExit ? second.exitCode() : -1;
+}
+
+QString vitrineProgram() { return QCoreApplication::applicationDirPath() + "/../vitrine"; }
+
+TEST(ShellWindow, ASecondLaunchHandsItsFilesToTheRunningProcessAndEnds)
+{
+    if (!QFileInfo(vitrineProgram()).isExecutable())
         GTEST_SKIP() << "the vitrine program is not built";
     QTemporaryDir dir;
     const QStringList files = navMakeJpegFolder(dir.path(), 2);
-    const QString socket = dir.filePath("runtime/vitrine.socket");
-    QDir().mkpath(dir.filePath("runtime"));
+    const QString runtime = dir.filePath("runtime");
+    QDir().mkpath(runtime);
 
     MainInterface ui;
     ui.launch({});
     ASSERT_TRUE(QTest::qWaitForWindowExposed(ui.window()));
-    SingleInstance instance(socket);
+    SingleInstance instance(runtime + "/vitrine.socket");
     ASSERT_TRUE(instance.listen());
     QStringList received;
     instance.onOpenFiles = [&](const QStringList &paths) {
@@ -116,20 +144,120 @@ TEST(ShellWindow, ASecondLaunchHandsItsFileToTheRunningProcessAndEnds)
         ui.delegate()->applicationOpenFiles(paths);
     };
 
-    QProcess second;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_RUNTIME_DIR", dir.filePath("runtime"));
-    second.setProcessEnvironment(env);
-    second.setWorkingDirectory(dir.path());
-    second.start(program, {QFileInfo(files[1]).fileName()});   // relative to its own folder
-    ASSERT_TRUE(second.waitForStarted(5000));
-    ASSERT_TRUE(NavHarness::waitFor([&] { return second.state() == QProcess::NotRunning; }, 20));
-    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(second.exitCode(), 0);
-    EXPECT_EQ(received, QStringList{files[1]});
-    EXPECT_EQ(ui.mainWndController()->showMode(), ShowModeViewer);
-    ASSERT_TRUE(ui.navigateController()->curFilePath());
-    EXPECT_EQ(ui.navigateController()->curFilePath()->path(), files[1]);
+    // One name relative to the launch's own folder; then 12,000 paths (about
+    // 1.3 MB), the first a photo, the others names of the same folder.
+    QStringList longList{files[0]};
+    for (int i = 1; i < 12000; ++i)
+        longList.append(dir.filePath(QStringLiteral("a-long-name-for-one-of-many-photographs-of-a-long-list-%1.jpg").arg(i, 6, 10, QLatin1Char('0'))));
+    const struct {
+        QStringList arguments;
+        QStringList expected;
+    } cases[] = {{{QFileInfo(files[1]).fileName()}, {files[1]}}, {longList, longList}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.arguments.size());
+        QByteArray err;
+        EXPECT_EQ(runSecondLaunch(vitrineProgram(), runtime, dir.path(), c.arguments, &err), 0) << err.toStdString();
+        EXPECT_EQ(received.size(), c.expected.size());
+        EXPECT_TRUE(received == c.expected);
+        EXPECT_EQ(ui.mainWndController()->showMode(), ShowModeViewer);
+        ASSERT_TRUE(ui.navigateController()->curFilePath());
+        EXPECT_EQ(ui.navigateController()->curFilePath()->path(), c.expected.first());
+    }
+    settle(ui);
+}
+
+TEST(ShellWindow, ASecondLaunchWhoseHandOverFailsSaysSoAndExitsNonZero)
+{
+    if (!QFileInfo(vitrineProgram()).isExecutable())
+        GTEST_SKIP() << "the vitrine program is not built";
+    QTemporaryDir dir;
+    const QString runtime = dir.filePath("runtime");
+    QDir().mkpath(runtime);
+    SingleInstance instance(runtime + "/vitrine.socket");
+    ASSERT_TRUE(instance.listen());   // serving, but without a window to hand the files to
+    QByteArray err;
+    EXPECT_EQ(runSecondLaunch(vitrineProgram(), runtime, dir.path(), {dir.filePath("a.jpg")}, &err), 1);
+    EXPECT_TRUE(err.contains("could not be handed to the running program")) << err.toStdString();
+}
+
+QAction *menuItem(QMenuBar *bar, const char *action)
+{
+    for (QAction *top : bar->actions())
+        if (QMenu *menu = top->menu())
+            for (QAction *a : menu->actions())
+                if (a->property("menuAction").toString() == QLatin1String(action))
+                    return a;
+    return nullptr;
+}
+
+TEST(ShellWindow, ZoomBringAllToFrontAndPageSetupFromTheMenus)
+{
+    MainInterface ui;
+    ui.launch({});
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(ui.window()));
+    QMenuBar *bar = ui.window()->menuBar();
+    QAction *zoom = menuItem(bar, "zoomWindowMenuItemClicked:");
+    QAction *front = menuItem(bar, "arrangeInFrontMenuItemClicked:");
+    QAction *pageSetup = menuItem(bar, "pageSetupMenuItemClicked:");
+    ASSERT_NE(zoom, nullptr);
+    ASSERT_NE(front, nullptr);
+    ASSERT_NE(pageSetup, nullptr);
+    EXPECT_EQ(zoom->text(), Resources::string("IDS_MENU_Zoom"));
+
+    // Zoom maximises the window and gives its frame back.
+    zoom->trigger();
+    EXPECT_TRUE(NavHarness::waitFor([&] { return ui.window()->isMaximized(); }, 5));
+    zoom->trigger();
+    EXPECT_TRUE(NavHarness::waitFor([&] { return !ui.window()->isMaximized(); }, 5));
+
+    // Bring All to Front: the main window comes back from another window's front.
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    front->trigger();
+    EXPECT_TRUE(NavHarness::waitFor([&] { return QApplication::activeWindow() == ui.window(); }, 5));
+
+    // Page Setup runs on the printer that printing uses.
+    QPrinter *shown = nullptr;
+    QTimer::singleShot(300, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *dialog = qobject_cast<QPageSetupDialog *>(w); dialog && dialog->isVisible()) {
+                shown = dialog->printer();
+                dialog->reject();
+            }
+    });
+    pageSetup->trigger();
+    EXPECT_EQ(shown, &PrintView::sharedPrinter());
+    settle(ui);
+}
+
+TEST(ShellWindow, HelpOpensInTheProgramsOwnWindowWhenTheDesktopCannotOpenIt)
+{
+    // An xdg-open that fails as it does without a web browser.
+    QTemporaryDir bin;
+    {
+        QFile script(bin.filePath("xdg-open"));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\necho \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n");
+        script.close();
+        script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+    }
+    const QByteArray savedPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin.path()) + ":" + savedPath);
+    MainInterface ui;
+    ui.launch({});
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(ui.window()));
+    QAction *faq = menuItem(ui.window()->menuBar(), "FAQMenuItemClicked:");
+    ASSERT_NE(faq, nullptr);
+    faq->trigger();
+    EXPECT_TRUE(NavHarness::waitFor([] { return HelpWindow::browser() && HelpWindow::browser()->isVisible(); }, 10));
+    qputenv("PATH", savedPath);
+    ASSERT_NE(HelpWindow::browser(), nullptr);
+    EXPECT_EQ(HelpWindow::browser()->source(), HelpPages::localHelpUrl(HelpPages::FAQ));
+    EXPECT_FALSE(HelpWindow::browser()->document()->isEmpty());
+    screenshot(HelpWindow::browser()->window(), "help-window");
+    HelpWindow::browser()->window()->close();
     settle(ui);
 }
 

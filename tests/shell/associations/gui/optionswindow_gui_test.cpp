@@ -22,6 +22,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -255,3 +257,48 @@ TEST_F(OptionsWindowOnTheDesktop, NoOfferWhenAlreadyTheDefaultOfEveryType)
 }
 
 } // namespace
+
+// A program the desktop does not know (no installed desktop entry under its
+// name): the association rows are shown disabled with one line saying why,
+// and applying the offer to associate every type ends in an alert with the
+// reason while the rows show what the desktop holds.
+TEST_F(OptionsWindowOnTheDesktop, AProgramTheDesktopDoesNotKnowCannotClaimTypesAndIsToldWhy)
+{
+    const QString savedName = QGuiApplication::desktopFileName();
+    QGuiApplication::setDesktopFileName(QStringLiteral("vitrine-not-installed"));
+    {
+        MainInterface ui;
+        ui.launch({});
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(ui.window()));
+        ui.delegate()->mainConfig()->setDefaultViewerConfigured(true);
+        ui.mainWndController()->showOptionWindowWithTabType(3, true);
+        OptionWindowController *options = ui.mainWndController()->optionWindowController();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(options->optionWindow()));
+        const QList<ZBNormalCheckButton *> rows = options->associationRowButtons();
+        ASSERT_GE(rows.size(), 2);
+        for (ZBNormalCheckButton *row : rows)
+            EXPECT_FALSE(row->isEnabled());
+        bool noted = false;
+        for (QLabel *label : options->pageView(3)->findChildren<QLabel *>())
+            noted = noted || (label->isVisible() && label->text() == Resources::string("IDS_FileAssociationNotInstalled"));
+        EXPECT_TRUE(noted);
+        screenshot(options->optionWindow(), QStringLiteral("options-not-installed"));
+
+        ASSERT_TRUE(options->btnApply()->isEnabled());
+        options->btnApply()->click();
+        QMessageBox *alert = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            alert = options->optionWindow()->findChild<QMessageBox *>();
+            return alert && alert->isVisible();
+        }, 5000));
+        EXPECT_EQ(alert->text(), Resources::string("IDS_FileAssociationFailed"));
+        EXPECT_FALSE(alert->informativeText().isEmpty());
+        // Nothing claimed: the rows are the desktop's answer, not the request.
+        for (ZBNormalCheckButton *row : options->associationRowButtons())
+            EXPECT_EQ(row->state(), 0);
+        EXPECT_NE(DefaultHandlers::defaultHandler("image/jpeg"), "vitrine-not-installed.desktop");
+        alert->buttons().first()->click();
+        options->btnCancel()->click();
+    }
+    QGuiApplication::setDesktopFileName(savedName);
+}

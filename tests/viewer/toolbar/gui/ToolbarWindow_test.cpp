@@ -180,9 +180,25 @@ TEST(ToolbarWindow, TheHeartTipShowsInTheFirstRunOnlyAndHoldsTheToolbar)
         tb->updateToolbarShowStatusByLocationInWindow(QPointF(600, 200));
         QTest::qWait(2500);
         EXPECT_TRUE(tb->viewNavToolbarContainer()->isVisible());
+        // Open and the viewer's context menu stay off while it shows.
+        MainWndController *main = w.ui.mainWndController();
+        EXPECT_FALSE(main->canDoAction(MainActionTypeOpen));
+        EXPECT_FALSE(main->popUpContextMenuWithEvent(w.ui.window()->mapToGlobal(QPoint(600, 300)), nullptr));
         tips->btnClose()->click();
         EXPECT_FALSE(tb->curLoveIntroTipsShowStatus());
         EXPECT_FALSE(tips->view()->isVisible());
+        EXPECT_TRUE(main->canDoAction(MainActionTypeOpen));
+        w.settle();
+    }
+    {
+        // Closing the window hides the tip first.
+        Window w;
+        Window::config()->setLoveTipsAlreadyShowed(false);
+        w.ui.launch({dir.path()});
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.ui.window()));
+        ASSERT_TRUE(w.toolbar()->curLoveIntroTipsShowStatus());
+        w.ui.mainWndController()->windowWillClose();
+        EXPECT_FALSE(w.toolbar()->curLoveIntroTipsShowStatus());
         w.settle();
     }
     {
