@@ -67,7 +67,8 @@ private:
     QString m_lastTitle;
 };
 
-// The overlay of every cell: a nine-slice frame that changes with the selection.
+// The overlay of every cell: a nine-slice frame that changes with the
+// selection, open where the picture is.
 class FavBrowserExtraItemViewController : public ZBImageBrowserExtraItemViewController {
 public:
     FavBrowserExtraItemViewController();

@@ -20,6 +20,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMenuBar>
 #include <QProcess>
@@ -60,6 +61,35 @@ struct SampleHome {
 ThumbnailViewController *browserOf(MainInterface &ui)
 {
     return dynamic_cast<ThumbnailViewController *>(ui.mainWndController()->thumbnailViewController());
+}
+
+// Chooses the first place of the tree (Pictures) and waits for its cell images.
+FavImageBrowserView *showPictures(MainInterface &ui, qsizetype count)
+{
+    ThumbnailViewController *browser = browserOf(ui);
+    RQMediaOutlineView *tree = browser->sourceTreeView();
+    if (!NavHarness::waitFor([&] { return tree->isBuilt(); }))
+        return nullptr;
+    tree->selectionModel()->select(tree->sourceTreeController()->index(0, 0, tree->groupIndex()),
+                                   QItemSelectionModel::ClearAndSelect);
+    FavImageBrowserView *grid = browser->viewThumbImageBrowser();
+    if (!NavHarness::waitFor([&] { return grid->numberOfItems() == count; }))
+        return nullptr;
+    if (!NavHarness::waitFor([&] {
+            grid->viewport()->repaint();
+            return grid->visibleThumbnailsReady();
+        }))
+        return nullptr;
+    return grid;
+}
+
+// The window as the screen shows it, at the centre of the picture of a cell.
+QColor windowPixelAtCell(MainInterface &ui, FavImageBrowserView *grid, qsizetype index)
+{
+    QTest::qWait(50);
+    const QImage shot = ui.window()->grab().toImage();
+    const QPoint centre = grid->viewport()->mapTo(ui.window(), grid->imageFrameAtIndex(index).center().toPoint());
+    return shot.pixelColor(centre * shot.devicePixelRatio());
 }
 
 QAction *menuAction(MainInterface &ui, const QString &action)
@@ -156,6 +186,36 @@ TEST(BrowserWindow, TheStartScreenBrowsesAFolderAndOpensTheViewerAndModeSixtyFou
     ASSERT_EQ(main->showMode(), ShowModeThumbnailBrowser);
     browser->btnExitThumbView()->click();
     EXPECT_EQ(main->showMode(), ShowModeViewer);
+    ui.delegate()->operationQueue()->waitUntilAllOperationsAreFinished();
+    QCoreApplication::processEvents();
+}
+
+TEST(BrowserWindow, CellsShowThePicturesAtTheirOwnBrightness)
+{
+    // A white and a mid-grey picture: their cells read as the files do, the
+    // frames around them do not dim them.
+    SampleHome home;
+    for (const QString &name : QDir(home.pictures).entryList(QDir::Files))
+        QFile::remove(home.pictures + "/" + name);
+    QImage white(400, 300, QImage::Format_RGB32);
+    white.fill(Qt::white);
+    ASSERT_TRUE(white.save(home.pictures + "/a_white.png"));
+    QImage grey(400, 300, QImage::Format_RGB32);
+    grey.fill(QColor(128, 128, 128));
+    ASSERT_TRUE(grey.save(home.pictures + "/b_grey.png"));
+    MainInterface ui;
+    ui.launch({});
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(ui.window()));
+    FavImageBrowserView *grid = showPictures(ui, 2);
+    ASSERT_NE(grid, nullptr);
+    for (const QList<qsizetype> &selection : {QList<qsizetype>{}, QList<qsizetype>{0, 1}}) {
+        grid->setSelectionIndexes(selection);
+        grid->viewport()->repaint();
+        const QColor w = windowPixelAtCell(ui, grid, 0);
+        EXPECT_GE(std::min({w.red(), w.green(), w.blue()}), 250) << selection.size();
+        const QColor g = windowPixelAtCell(ui, grid, 1);
+        EXPECT_NEAR(g.red(), 128, 3) << selection.size();
+    }
     ui.delegate()->operationQueue()->waitUntilAllOperationsAreFinished();
     QCoreApplication::processEvents();
 }
