@@ -8,6 +8,7 @@
 #include "viewer/toolbar/NavViewerToolbar.h"
 #include "browser/thumbnails/ThumbnailViewController.h"
 #include "kit/ZBButton.h"
+#include "kit/ZBThumbZoomSlider.h"
 #include "platform/OperationQueue.h"
 #include "shell/AppDelegate.h"
 #include "shell/MainInterface.h"
@@ -46,13 +47,17 @@ struct SampleHome {
     QTemporaryDir dir;
     QByteArray oldHome = qgetenv("HOME");
     QString pictures;
-    SampleHome()
+    // camera: 6000 x 4000 photographs with 160 x 120 embedded thumbnails.
+    explicit SampleHome(int count = 14, bool camera = false)
     {
         pictures = dir.filePath("Pictures");
         QDir().mkpath(pictures);
         const QString writer = QCoreApplication::applicationDirPath() + "/../make_samples";
-        if (!QFileInfo(writer).isExecutable() || QProcess::execute(writer, {pictures, "14"}) != 0)
-            navMakeJpegFolder(pictures, 14, 640, 480);
+        QStringList args{pictures, QString::number(count)};
+        if (camera)
+            args.prepend("--camera");
+        if (!QFileInfo(writer).isExecutable() || QProcess::execute(writer, args) != 0)
+            navMakeJpegFolder(pictures, count, 640, 480);
         qputenv("HOME", dir.path().toLocal8Bit());
     }
     ~SampleHome() { qputenv("HOME", oldHome); }
@@ -216,6 +221,40 @@ TEST(BrowserWindow, CellsShowThePicturesAtTheirOwnBrightness)
         const QColor g = windowPixelAtCell(ui, grid, 1);
         EXPECT_NEAR(g.red(), 128, 3) << selection.size();
     }
+    ui.delegate()->operationQueue()->waitUntilAllOperationsAreFinished();
+    QCoreApplication::processEvents();
+}
+
+TEST(BrowserWindow, TheZoomSliderGrowsThePicturesWithTheirCells)
+{
+    // Camera photographs, whose embedded thumbnails (160 x 120) serve the
+    // cells at the start but not the largest cells.
+    SampleHome home(3, true);
+    MainInterface ui;
+    ui.launch({});
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(ui.window()));
+    FavImageBrowserView *grid = showPictures(ui, 3);
+    ASSERT_NE(grid, nullptr);
+    ThumbnailViewController *browser = browserOf(ui);
+    const double before = grid->imageFrameAtIndex(0).width();
+    EXPECT_EQ(before, grid->gridLayout().imageSide());   // the landscape picture fills its box
+
+    ZBThumbZoomSlider *slider = browser->slideZoomThumb();
+    slider->setValue(slider->maximum());
+    ASSERT_TRUE(NavHarness::waitFor([&] {
+        grid->viewport()->repaint();
+        return grid->visibleThumbnailsReady();
+    }));
+    const double side = grid->gridLayout().imageSide();
+    EXPECT_GT(side, before);
+    for (qsizetype i = 0; i < 3; ++i) {
+        const QRectF frame = grid->imageFrameAtIndex(i);
+        EXPECT_EQ(std::max(frame.width(), frame.height()), side) << i;
+        // The image drawn there is loaded for that size, not stretched from the thumbnail.
+        const QSize loaded = grid->thumbnailCache().imageSize(*grid->itemAtIndex(i)->imageUID());
+        EXPECT_GE(std::max(loaded.width(), loaded.height()), side * grid->devicePixelRatioF() * 3 / 4) << i;
+    }
+    screenshot(ui.window(), "browser-zoomed");
     ui.delegate()->operationQueue()->waitUntilAllOperationsAreFinished();
     QCoreApplication::processEvents();
 }
