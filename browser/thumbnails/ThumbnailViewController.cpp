@@ -13,6 +13,8 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Resources.h"
 #include "shell/AppDelegate.h"
+#include "viewer/navigate/NavigateController.h"
+#include "viewer/save/SaveTypes.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -695,17 +697,41 @@ ImageBrowserItemPtr ThumbnailViewController::imageBrowserItemAtIndex(ImageBrowse
 
 void ThumbnailViewController::imageBrowserCellWasDoubleClickedAtIndex(ImageBrowserView *, qsizetype index)
 {
+    openItemInViewer(index);
+}
+
+void ThumbnailViewController::openItemInViewer(qsizetype index)
+{
     const QList<ZBPathString> c = contents();
     if (!m_main || index < 0 || index >= c.size())
         return;
-    // Rotations cannot be pending yet (the viewer has no turn saves), so
-    // nothing stands in the way of opening another file.
+    NavigateController *nav = m_main->navigateController();
+    // A turn the viewer's file cannot take in place stays with it: back to
+    // the viewer, which offers Save As when the file is left.
+    if (nav && nav->isCurFileModifiedAndCannotOverwriteable()) {
+        backToViewMode();
+        return;
+    }
     MainConfig *config = mainConfig();
-    if (config && config->viewPhotosInSubfolder())
-        m_main->openFiles_2({m_container}, true);
-    else
-        m_main->openFiles_2({c[index].path()}, false);
-    backToViewMode();
+    const bool subfolders = config && config->viewPhotosInSubfolder();
+    const QString path = subfolders ? m_container : c[index].path();
+    std::weak_ptr<bool> alive = m_alive;
+    auto open = [this, alive, path, subfolders] {
+        if (alive.expired())
+            return;
+        m_main->openFiles_2({path}, subfolders);
+        backToViewMode();
+    };
+    if (!nav) {
+        open();
+        return;
+    }
+    // A turn the file can take is saved over it first, as when the viewer
+    // moves to another file.
+    nav->checkAndSaveCurFile(false, false, [open](int result) {
+        if (result >= CheckAndSaveNothingPending && result <= CheckAndSaveSavedAs)
+            open();
+    });
 }
 
 std::shared_ptr<ZBImageBrowserExtraItemViewController>

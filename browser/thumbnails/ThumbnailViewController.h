@@ -95,6 +95,10 @@ public:
     void didChangeMainShowMode(const Notification &notification);
     void updateThumbBrowserFolderItems();
     void backToViewMode();
+    // What a double click or Return does: the viewer on the item's file (or on
+    // the folder when subfolders are shown), after its pending turn is saved;
+    // a turn its file cannot take only returns to the viewer.
+    void openItemInViewer(qsizetype index);
 
     // ---- commands
     bool canDoAction(MainActionType type) const override;

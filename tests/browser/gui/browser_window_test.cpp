@@ -16,6 +16,8 @@
 #include "shell/ZBMainWindow.h"
 #include "shell/ZBMainWndContentView.h"
 #include "support/NavTestSupport.h"
+#include "support/SaveTestSupport.h"
+#include "viewer/render/ZBOpenGLView.h"
 #include "viewer/navigate/NavigateController.h"
 
 #include <QAction>
@@ -23,7 +25,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -47,7 +51,8 @@ struct SampleHome {
     QTemporaryDir dir;
     QByteArray oldHome = qgetenv("HOME");
     QString pictures;
-    // camera: 6000 x 4000 photographs with 160 x 120 embedded thumbnails.
+    // camera: 6000 x 4000 photographs with 160 x 120 embedded thumbnails;
+    // count 0: an empty Pictures folder.
     explicit SampleHome(int count = 14, bool camera = false)
     {
         pictures = dir.filePath("Pictures");
@@ -56,7 +61,7 @@ struct SampleHome {
         QStringList args{pictures, QString::number(count)};
         if (camera)
             args.prepend("--camera");
-        if (!QFileInfo(writer).isExecutable() || QProcess::execute(writer, args) != 0)
+        if (count > 0 && (!QFileInfo(writer).isExecutable() || QProcess::execute(writer, args) != 0))
             navMakeJpegFolder(pictures, count, 640, 480);
         qputenv("HOME", dir.path().toLocal8Bit());
     }
@@ -255,6 +260,60 @@ TEST(BrowserWindow, TheZoomSliderGrowsThePicturesWithTheirCells)
         EXPECT_GE(std::max(loaded.width(), loaded.height()), side * grid->devicePixelRatioF() * 3 / 4) << i;
     }
     screenshot(ui.window(), "browser-zoomed");
+    ui.delegate()->operationQueue()->waitUntilAllOperationsAreFinished();
+    QCoreApplication::processEvents();
+}
+
+TEST(BrowserWindow, OpeningAFileFromTheGridFirstDealsWithTheViewersPendingTurn)
+{
+    SampleHome home(0);
+    const QStringList jpegs = navMakeJpegFolder(home.pictures, 3, 64, 32);
+    QImage deep(40, 20, QImage::Format_RGBA64);
+    deep.fill(QColor(10, 200, 30));
+    const QString png = home.pictures + "/img_4.png";
+    ASSERT_TRUE(deep.save(png));
+    MainInterface ui;
+    ui.launch({});
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(ui.window()));
+    MainWndController *main = ui.mainWndController();
+    NavigateController *nav = ui.navigateController();
+    ZBOpenGLView *view = ui.openGLView();
+
+    // Turns the viewer's file, enters the browser from the toolbar and
+    // double-clicks another cell.
+    auto turnAndDoubleClick = [&](const QString &file, qsizetype other) {
+        ASSERT_TRUE(savetest::openAndWait(ui, file));
+        nav->rotateCurFile(RotateActionRight);
+        view->endRotate();
+        ASSERT_TRUE(view->angleRotate().isRotatedOrFlipped());
+        ZBButton *entry = ui.viewerToolbar()->toolbar()->btnThumbView();
+        ASSERT_TRUE(NavHarness::waitFor([&] { return entry->isEnabled(); }));
+        entry->click();   // the toolbar may have hidden itself meanwhile
+        ASSERT_EQ(main->showMode(), ShowModeThumbnailBrowser);
+        FavImageBrowserView *grid = showPictures(ui, 4);
+        ASSERT_NE(grid, nullptr);
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier,
+                           grid->itemFrameAtIndex(other).center().toPoint());
+        ASSERT_TRUE(NavHarness::waitFor([&] { return main->showMode() == ShowModeViewer; }, 10));
+    };
+
+    // A JPEG takes its turn: it is saved over the file, then the clicked file opens.
+    turnAndDoubleClick(jpegs[0], 1);
+    EXPECT_TRUE(NavHarness::waitFor([&] { return nav->curFilePath() && nav->curFilePath()->path() == jpegs[1]; }, 10));
+    EXPECT_EQ(QImageReader(jpegs[0]).size(), QSize(32, 64));
+
+    // A 16-bit PNG cannot take it in place: the viewer stays on it with its
+    // turn, and leaving it then offers Save As.
+    turnAndDoubleClick(png, 2);
+    ASSERT_TRUE(nav->curFilePath());
+    EXPECT_EQ(nav->curFilePath()->path(), png);
+    EXPECT_TRUE(view->angleRotate().isRotatedOrFlipped());
+    EXPECT_EQ(QImageReader(png).size(), QSize(40, 20));
+    nav->doNavCurFileToNext(true);
+    QMessageBox *offer = savetest::waitForAlert("IDS_SAVE_PHOTOTIP");
+    ASSERT_NE(offer, nullptr);
+    EXPECT_TRUE(savetest::clickRole(offer, QMessageBox::RejectRole));
+    savetest::waitForSaves(ui);
     ui.delegate()->operationQueue()->waitUntilAllOperationsAreFinished();
     QCoreApplication::processEvents();
 }
