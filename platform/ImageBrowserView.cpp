@@ -537,6 +537,16 @@ void ImageBrowserView::keyPressEvent(QKeyEvent *event)
             selectAllItems();
         return;
     }
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        // Return goes to the selection's focused item, else its first.
+        const QList<qsizetype> selected = m_selection.sortedIndexes();
+        if (!selected.isEmpty() && m_delegate) {
+            const std::optional<qsizetype> focus = m_selection.focus();
+            m_delegate->imageBrowserReturnPressedAtIndex(this,
+                                                         focus && m_selection.contains(*focus) ? *focus : selected.first());
+        }
+        return;
+    }
     using Move = ImageBrowserLayout::Move;
     std::optional<Move> move;
     switch (event->key()) {

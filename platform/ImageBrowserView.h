@@ -4,7 +4,7 @@
 // images cached by identifier and asked of a thumbnail source for the
 // visible cells first (requests for cells scrolled far away are cancelled);
 // selection by click, Shift-click, Ctrl-click, rubber band, Ctrl+A and the
-// arrow keys; dragging the selected files out (copy only) and reordering
+// arrow keys; Return handed to the delegate with the selected item; dragging the selected files out (copy only) and reordering
 // drops from the grid itself. Only the visible cells are laid out and drawn.
 // No selection highlight is drawn: subclasses mark selected cells themselves.
 #include "platform/ImageBrowserLayout.h"
@@ -51,6 +51,8 @@ public:
     virtual ~ImageBrowserDelegate() = default;
     virtual void imageBrowserSelectionDidChange(ImageBrowserView *) {}
     virtual void imageBrowserCellWasDoubleClickedAtIndex(ImageBrowserView *, qsizetype) {}
+    // Return (or Enter) with at least one item selected.
+    virtual void imageBrowserReturnPressedAtIndex(ImageBrowserView *, qsizetype) {}
     virtual void imageBrowserCellWasRightClickedAtIndex(ImageBrowserView *, qsizetype, const QPoint &) {}
     virtual void imageBrowserBackgroundWasRightClicked(ImageBrowserView *, const QPoint &) {}
 };

@@ -117,6 +117,7 @@ public:
     qsizetype numberOfItemsInImageBrowser(ImageBrowserView *view) override;
     ImageBrowserItemPtr imageBrowserItemAtIndex(ImageBrowserView *view, qsizetype index) override;
     void imageBrowserCellWasDoubleClickedAtIndex(ImageBrowserView *view, qsizetype index) override;
+    void imageBrowserReturnPressedAtIndex(ImageBrowserView *, qsizetype index) override { openItemInViewer(index); }
     bool respondsToExtraItemViewController() const override { return true; }
     std::shared_ptr<ZBImageBrowserExtraItemViewController>
     extraItemViewControllerForImageBrowserView(ZBImageBrowserView *view) override;

@@ -264,7 +264,7 @@ TEST(BrowserWindow, TheZoomSliderGrowsThePicturesWithTheirCells)
     QCoreApplication::processEvents();
 }
 
-TEST(BrowserWindow, OpeningAFileFromTheGridFirstDealsWithTheViewersPendingTurn)
+TEST(BrowserWindow, DoubleClickAndReturnOpenAFileAfterDealingWithTheViewersPendingTurn)
 {
     SampleHome home(0);
     const QStringList jpegs = navMakeJpegFolder(home.pictures, 3, 64, 32);
@@ -279,9 +279,9 @@ TEST(BrowserWindow, OpeningAFileFromTheGridFirstDealsWithTheViewersPendingTurn)
     NavigateController *nav = ui.navigateController();
     ZBOpenGLView *view = ui.openGLView();
 
-    // Turns the viewer's file, enters the browser from the toolbar and
-    // double-clicks another cell.
-    auto turnAndDoubleClick = [&](const QString &file, qsizetype other) {
+    // Turns the viewer's file, enters the browser from the toolbar and opens
+    // another cell with a double click or with Return.
+    auto turnAndOpen = [&](const QString &file, qsizetype other, bool byReturn) {
         ASSERT_TRUE(savetest::openAndWait(ui, file));
         nav->rotateCurFile(RotateActionRight);
         view->endRotate();
@@ -292,22 +292,32 @@ TEST(BrowserWindow, OpeningAFileFromTheGridFirstDealsWithTheViewersPendingTurn)
         ASSERT_EQ(main->showMode(), ShowModeThumbnailBrowser);
         FavImageBrowserView *grid = showPictures(ui, 4);
         ASSERT_NE(grid, nullptr);
-        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier,
-                           grid->itemFrameAtIndex(other).center().toPoint());
+        if (byReturn) {
+            grid->setSelectionIndexes({other});
+            ui.window()->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(ui.window(), 10000));
+            ASSERT_TRUE(grid->hasFocus());
+            QTest::keyClick(ui.window()->windowHandle(), Qt::Key_Return);
+        } else {
+            QTest::mouseDClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier,
+                               grid->itemFrameAtIndex(other).center().toPoint());
+        }
         ASSERT_TRUE(NavHarness::waitFor([&] { return main->showMode() == ShowModeViewer; }, 10));
     };
 
-    // A JPEG takes its turn: it is saved over the file, then the clicked file opens.
-    turnAndDoubleClick(jpegs[0], 1);
+    // A JPEG takes its turn: it is saved over the file, then the chosen file opens.
+    turnAndOpen(jpegs[0], 1, true);
     EXPECT_TRUE(NavHarness::waitFor([&] { return nav->curFilePath() && nav->curFilePath()->path() == jpegs[1]; }, 10));
     EXPECT_EQ(QImageReader(jpegs[0]).size(), QSize(32, 64));
 
     // A 16-bit PNG cannot take it in place: the viewer stays on it with its
     // turn, and leaving it then offers Save As.
-    turnAndDoubleClick(png, 2);
-    ASSERT_TRUE(nav->curFilePath());
-    EXPECT_EQ(nav->curFilePath()->path(), png);
-    EXPECT_TRUE(view->angleRotate().isRotatedOrFlipped());
+    for (bool byReturn : {false, true}) {
+        turnAndOpen(png, 2, byReturn);
+        ASSERT_TRUE(nav->curFilePath());
+        EXPECT_EQ(nav->curFilePath()->path(), png) << byReturn;
+        EXPECT_TRUE(view->angleRotate().isRotatedOrFlipped()) << byReturn;
+    }
     EXPECT_EQ(QImageReader(png).size(), QSize(40, 20));
     nav->doNavCurFileToNext(true);
     QMessageBox *offer = savetest::waitForAlert("IDS_SAVE_PHOTOTIP");
