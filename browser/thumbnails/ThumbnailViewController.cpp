@@ -313,6 +313,11 @@ void ThumbnailViewController::didChangeMainShowMode(const Notification &n)
     const bool ours = mode == ShowModeThumbnailBrowser || mode == ShowModeStartBrowser;
     if (ours) {
         m_showProxy->showWithAnimation(true, false);
+        // From the viewer: the browser opens on the viewer's file.
+        if (mode == ShowModeThumbnailBrowser && m_main && m_main->navigateController()) {
+            if (const std::optional<ZBPathString> &file = m_main->navigateController()->curFilePath())
+                showFolderOfFile(*file);
+        }
         m_grid->setFocus(Qt::OtherFocusReason);
         if (m_main) {
             m_main->registEquivalentResponder(this, true);
@@ -437,6 +442,43 @@ void ThumbnailViewController::updatePhotos(const ThumbnailFolderScan::Result &li
     m_grid->setSelectionIndexes({});
     m_grid->verticalScrollBar()->setValue(0);
     m_grid->reloadData();
+    selectPendingFile();
+}
+
+void ThumbnailViewController::showFolderOfFile(const ZBPathString &file)
+{
+    const QString folder = file.parentDirectory().path();
+    m_pendingSelection = file;
+    if (m_tree && !m_tree->isBuilt())
+        m_tree->populateSourceViewContents();
+    const bool shown = m_container == folder
+                       && (m_containerType == FolderNodeTypePlace || m_containerType == FolderNodeTypePinned);
+    if (!shown && m_tree && !m_tree->selectFolderNode(folder))
+        m_tree->addChild_EX(folder, FolderNodeTypePlace);   // for this run only, never pinned
+    if (m_container != folder) {
+        m_pendingSelection.reset();   // the tree did not take the folder
+        return;
+    }
+    if (isScanning())
+        return;   // selected when the list is in
+    // Once the grid has its size in the shown view.
+    std::weak_ptr<bool> alive = m_alive;
+    performAfterDelay(0, [this, alive] {
+        if (!alive.expired())
+            selectPendingFile();
+    });
+}
+
+void ThumbnailViewController::selectPendingFile()
+{
+    if (!m_pendingSelection)
+        return;
+    const qsizetype index = contents().indexOf(*m_pendingSelection);
+    m_pendingSelection.reset();
+    if (index < 0)
+        return;
+    m_grid->setSelectionIndexes({index});
+    m_grid->scrollIndexToVisible(index);
 }
 
 void ThumbnailViewController::updateThumbBrowserFolderItems()

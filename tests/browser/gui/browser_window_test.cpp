@@ -7,6 +7,7 @@
 #include "viewer/toolbar/NavToolbarController.h"
 #include "viewer/toolbar/NavViewerToolbar.h"
 #include "browser/thumbnails/ThumbnailViewController.h"
+#include "foundation/MainConfig.h"
 #include "kit/ZBButton.h"
 #include "kit/ZBThumbZoomSlider.h"
 #include "platform/OperationQueue.h"
@@ -324,6 +325,63 @@ TEST(BrowserWindow, DoubleClickAndReturnOpenAFileAfterDealingWithTheViewersPendi
     ASSERT_NE(offer, nullptr);
     EXPECT_TRUE(savetest::clickRole(offer, QMessageBox::RejectRole));
     savetest::waitForSaves(ui);
+    ui.delegate()->operationQueue()->waitUntilAllOperationsAreFinished();
+    QCoreApplication::processEvents();
+}
+
+TEST(BrowserWindow, FromAViewerOnAFolderTheBrowserShowsThatFolderWithTheFileSelected)
+{
+    SampleHome home(3);
+    // A folder outside every place, and one two levels below Pictures.
+    QTemporaryDir outside;
+    const QStringList trip = navMakeJpegFolder(outside.path(), 40, 64, 48);
+    const QString deep = home.pictures + "/2024/summer";
+    QDir().mkpath(deep);
+    const QStringList summer = navMakeJpegFolder(deep, 5, 64, 48);
+    MainInterface ui;
+    ui.launch({outside.path()});   // as "vitrine <folder>" starts
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(ui.window()));
+    MainWndController *main = ui.mainWndController();
+    NavigateController *nav = ui.navigateController();
+
+    struct Case {
+        QString folder, file;
+        int count;
+        qsizetype index;
+    };
+    for (const Case &c : {Case{outside.path(), trip[33], 40, 33}, Case{deep, summer[3], 5, 3}}) {
+        SCOPED_TRACE(c.folder.toStdString());
+        if (c.folder != outside.path())
+            ui.delegate()->applicationOpenFiles({c.folder});
+        ASSERT_TRUE(NavHarness::waitFor([&] { return main->showMode() == ShowModeViewer && nav->curFilePath(); }));
+        ASSERT_TRUE(NavHarness::waitFor([&] { return nav->filePaths().size() == c.count; }));
+        nav->navCurFileToIndex(quint64(c.index), false, true, false);
+        ASSERT_EQ(nav->curFilePath()->path(), c.file);
+
+        ZBButton *entry = ui.viewerToolbar()->toolbar()->btnThumbView();
+        ASSERT_TRUE(NavHarness::waitFor([&] { return entry->isEnabled(); }));
+        entry->click();
+        ASSERT_EQ(main->showMode(), ShowModeThumbnailBrowser);
+        ThumbnailViewController *browser = browserOf(ui);
+        FavImageBrowserView *grid = browser->viewThumbImageBrowser();
+        ASSERT_TRUE(NavHarness::waitFor([&] { return grid->numberOfItems() == c.count && !browser->isScanning(); }));
+        ASSERT_TRUE(NavHarness::waitFor([&] { return grid->selectionIndexes() == QList<qsizetype>{c.index}; }));
+        EXPECT_EQ(browser->container(), c.folder);
+        EXPECT_TRUE(grid->visibleItemIndexes().contains(c.index));
+        const BaseNode *chosen = browser->sourceTreeView()->selectedNode();
+        ASSERT_NE(chosen, nullptr);
+        EXPECT_EQ(chosen->urlString(), c.folder);
+        EXPECT_EQ(chosen->nodeType(), FolderNodeTypePlace);
+        // A folder outside the places is listed for this run, not pinned.
+        EXPECT_FALSE(ui.delegate()->mainConfig()->favoriteFolders().contains(c.folder));
+        ASSERT_TRUE(NavHarness::waitFor([&] {
+            grid->viewport()->repaint();
+            return grid->visibleThumbnailsReady();
+        }));
+        screenshot(ui.window(), c.count == 40 ? "browser-from-viewer-folder" : "browser-from-viewer-subfolder");
+        browser->btnExitThumbView()->click();
+        ASSERT_EQ(main->showMode(), ShowModeViewer);
+    }
     ui.delegate()->operationQueue()->waitUntilAllOperationsAreFinished();
     QCoreApplication::processEvents();
 }
