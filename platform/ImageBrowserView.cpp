@@ -547,6 +547,14 @@ void ImageBrowserView::keyPressEvent(QKeyEvent *event)
         }
         return;
     }
+    if ((event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) && event->modifiers() == Qt::NoModifier) {
+        const QList<qsizetype> selected = m_selection.sortedIndexes();
+        if (!selected.isEmpty() && m_dataSource) {
+            m_dataSource->imageBrowserRemoveItemsAtIndexes(this, selected);
+            reloadData();
+        }
+        return;
+    }
     using Move = ImageBrowserLayout::Move;
     std::optional<Move> move;
     switch (event->key()) {

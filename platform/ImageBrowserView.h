@@ -4,7 +4,8 @@
 // images cached by identifier and asked of a thumbnail source for the
 // visible cells first (requests for cells scrolled far away are cancelled);
 // selection by click, Shift-click, Ctrl-click, rubber band, Ctrl+A and the
-// arrow keys; Return handed to the delegate with the selected item; dragging the selected files out (copy only) and reordering
+// arrow keys; Return handed to the delegate with the selected item, Delete
+// and Backspace to the data source with the selection; dragging the selected files out (copy only) and reordering
 // drops from the grid itself. Only the visible cells are laid out and drawn.
 // No selection highlight is drawn: subclasses mark selected cells themselves.
 #include "platform/ImageBrowserLayout.h"
@@ -44,6 +45,9 @@ public:
     // Moves the items at the indexes (ascending) to stand before destination
     // (an index of the list before the move); true when the order changed.
     virtual bool imageBrowserMoveItems(ImageBrowserView *, const QList<qsizetype> &, qsizetype) { return false; }
+    // Delete or Backspace with items selected: the selected indexes, ascending.
+    // The grid reloads afterwards.
+    virtual void imageBrowserRemoveItemsAtIndexes(ImageBrowserView *, const QList<qsizetype> &) {}
 };
 
 class ImageBrowserDelegate {

@@ -121,6 +121,11 @@ public:
     ImageBrowserItemPtr imageBrowserItemAtIndex(ImageBrowserView *view, qsizetype index) override;
     bool imageBrowserAcceptsReorder(ImageBrowserView *) override { return true; }
     bool imageBrowserMoveItems(ImageBrowserView *view, const QList<qsizetype> &moved, qsizetype destination) override;
+    // The grid's Delete and Backspace.
+    void imageBrowserRemoveItemsAtIndexes(ImageBrowserView *, const QList<qsizetype> &indexes) override
+    {
+        m_collection.removeItemsAtIndexes(indexes);
+    }
     void imageBrowserCellWasDoubleClickedAtIndex(ImageBrowserView *view, qsizetype index) override;
     bool respondsToExtraItemViewController() const override { return true; }
     std::shared_ptr<ZBImageBrowserExtraItemViewController>

@@ -299,3 +299,41 @@ TEST(FavoritesWindow, TheViewerEntersTheFavoritesAndTheirCommandsActOnTheSelecti
     ui.delegate()->operationQueue()->waitUntilAllOperationsAreFinished();
     QCoreApplication::processEvents();
 }
+
+TEST(FavoritesWindow, DeleteAndBackspaceRemoveTheSelectedFavorites)
+{
+    QTemporaryDir dir;
+    const QStringList files = navMakeJpegFolder(dir.path(), 4, 64, 48);
+    MainInterface ui;
+    ui.launch({dir.path()});
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(ui.window()));
+    MainWndController *main = ui.mainWndController();
+    ASSERT_TRUE(NavHarness::waitFor([&] { return ui.navigateController()->filePaths().size() == 4; }));
+    auto *fav = dynamic_cast<FavoriteViewController *>(main->favoriteViewController());
+    ASSERT_NE(fav, nullptr);
+    fav->collection().removeAllFavoriteFiles();
+    ui.delegate()->mainConfig()->setExitFavoriteTipsAlreadyShowed(true);
+    for (const QString &f : files)
+        fav->addFovoriteFile(ZBPathString(f), nullptr, QImage());
+    ASSERT_TRUE(runMenu(ui, "myFavoritesMenuItemClicked:"));
+    ASSERT_EQ(main->showMode(), ShowModeFavorites);
+    FavImageBrowserView *grid = fav->viewFavImageBrowser();
+    ASSERT_TRUE(NavHarness::waitFor([&] { return grid->isVisible(); }));
+    ui.window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(ui.window(), 10000));
+    grid->setFocus();
+
+    grid->setSelectionIndexes({1, 2});
+    QTest::keyClick(ui.window()->windowHandle(), Qt::Key_Delete);
+    EXPECT_EQ(favoriteNames(fav), (QStringList{"img_1.jpg", "img_4.jpg"}));
+    EXPECT_EQ(grid->numberOfItems(), 2);
+    grid->setSelectionIndexes({0});
+    QTest::keyClick(ui.window()->windowHandle(), Qt::Key_Backspace);
+    EXPECT_EQ(favoriteNames(fav), (QStringList{"img_4.jpg"}));
+    // Nothing selected: nothing goes.
+    grid->setSelectionIndexes({});
+    QTest::keyClick(ui.window()->windowHandle(), Qt::Key_Delete);
+    EXPECT_EQ(favoriteNames(fav), (QStringList{"img_4.jpg"}));
+    ui.delegate()->operationQueue()->waitUntilAllOperationsAreFinished();
+    QCoreApplication::processEvents();
+}
