@@ -116,8 +116,8 @@ void FavoriteViewController::setFolderWritableCheckForTesting(std::function<bool
 
 // ---------------------------------------------------------------- set-up
 
-FavoriteViewController::FavoriteViewController(MainWndController *mainWndController, UserDefaults *store)
-    : m_mainWndController(mainWndController), m_collection(this, store)
+FavoriteViewController::FavoriteViewController(MainWndController *mainWndController)
+    : m_mainWndController(mainWndController), m_collection(this)
 {
     FavoritesCollection::Hooks hooks;
     hooks.favoritesViewShown = [this] {
@@ -135,7 +135,6 @@ FavoriteViewController::FavoriteViewController(MainWndController *mainWndControl
     };
     hooks.updateFavPhotoBoxUI = [this] { updateFavPhotoBoxUI(); };
     m_collection.setHooks(std::move(hooks));
-    m_collection.restore();
     registNotifications(true);
     loadView();
 }
@@ -161,7 +160,7 @@ FavoriteViewController::~FavoriteViewController()
 
 std::unique_ptr<MainModeController> FavoriteViewController::create(MainWndController *mainWndController)
 {
-    return std::make_unique<FavoriteViewController>(mainWndController, &UserDefaults::standardUserDefaults());
+    return std::make_unique<FavoriteViewController>(mainWndController);
 }
 
 void FavoriteViewController::registNotifications(bool regist)

@@ -56,7 +56,7 @@ class FavoriteViewController : public QObject,
     Q_OBJECT
 public:
     // store: where the favorites are kept between runs (none: in memory only).
-    FavoriteViewController(MainWndController *mainWndController, UserDefaults *store);
+    explicit FavoriteViewController(MainWndController *mainWndController);
     ~FavoriteViewController() override;
 
     // The factory MainWndController uses for mode 8.

@@ -16,6 +16,7 @@
 #include "kit/ZBThumbZoomSlider.h"
 #include "platform/NotificationCenter.h"
 #include "platform/OperationQueue.h"
+#include "platform/UserDefaults.h"
 #include "shell/AppDelegate.h"
 #include "shell/MainInterface.h"
 #include "shell/MainWndController.h"
@@ -26,6 +27,8 @@
 
 #include <QAction>
 #include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -336,4 +339,39 @@ TEST(FavoritesWindow, DeleteAndBackspaceRemoveTheSelectedFavorites)
     EXPECT_EQ(favoriteNames(fav), (QStringList{"img_4.jpg"}));
     ui.delegate()->operationQueue()->waitUntilAllOperationsAreFinished();
     QCoreApplication::processEvents();
+}
+
+TEST(FavoritesWindow, AFavoriteMarkedWithCtrlDIsNotKeptAfterTheProgramQuits)
+{
+    QTemporaryDir dir;
+    const QString photo = navMakeJpegFolder(dir.path(), 2, 64, 48).first();
+    {
+        MainInterface ui;
+        ui.launch({photo});
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(ui.window()));
+        NavigateController *nav = ui.navigateController();
+        ASSERT_TRUE(NavHarness::waitFor([&] { return nav->curFilePath() && nav->curFilePath()->path() == photo; }));
+        auto *fav = dynamic_cast<FavoriteViewController *>(ui.mainWndController()->favoriteViewController());
+        ASSERT_NE(fav, nullptr);
+        EXPECT_EQ(fav->favoriteFileCount(), 0);
+        ui.window()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(ui.window(), 10000));
+        QTest::keyClick(ui.window()->windowHandle(), Qt::Key_D, Qt::ControlModifier);
+        ASSERT_TRUE(NavHarness::waitFor([&] { return fav->isFavoriteFile(ZBPathString(photo)); }, 5));
+        // Quit as the Quit command and the end of the program do.
+        ui.window()->close();
+        ui.delegate()->applicationWillTerminate();
+    }
+    QFile settings(UserDefaults::standardUserDefaults().filePath());
+    ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+    const QJsonObject stored = QJsonDocument::fromJson(settings.readAll()).object();
+    EXPECT_FALSE(stored.isEmpty());
+    // The photo is among the recent documents, and under no favorites key.
+    for (auto it = stored.begin(); it != stored.end(); ++it) {
+        if (it.key().contains("avorite", Qt::CaseInsensitive)) {
+            EXPECT_FALSE(QJsonDocument(QJsonObject{{it.key(), it.value()}}).toJson().contains(photo.toUtf8()))
+                << it.key().toStdString();
+        }
+    }
+    EXPECT_FALSE(stored.contains("FavoriteFilePaths"));
 }
