@@ -875,30 +875,6 @@ bool FavoriteViewController::imageBrowserViewValidateMenuItem(FavImageBrowserVie
     return validateCopyAndSelectAll(command, title, handled, [this](int t) { return canDoAction(MainActionType(t)); });
 }
 
-void FavoriteViewController::imageBrowserViewEndDraggingWithOperation(FavImageBrowserView *, Qt::DropAction operation)
-{
-    if (operation != Qt::MoveAction)
-        return;
-    std::weak_ptr<bool> alive = m_alive;
-    performAfterDelay(0, [this, alive] {
-        if (alive.expired() || !m_view)
-            return;
-        // The files that the move took away leave the favorites too.
-        const QList<FavImageBrowserItemPtr> &items = m_collection.items();
-        QList<qsizetype> gone;
-        QList<ZBPathString> paths;
-        for (qsizetype i : m_grid->selectionIndexes()) {
-            if (i < items.size() && !QFileInfo::exists(items[i]->filePath().path())) {
-                gone.append(i);
-                paths.append(items[i]->filePath());
-            }
-        }
-        m_collection.removeItemsAtIndexes(gone);
-        NotificationCenter::defaultCenter().postNotification(QStringLiteral("filesDeleted"), this,
-                                                            {{QStringLiteral("filePathList"), QVariant::fromValue(paths)}});
-    });
-}
-
 void FavoriteViewController::imageBrowserCellWasRightClickedAtIndex(ImageBrowserView *, qsizetype index,
                                                                    const QPoint &global)
 {

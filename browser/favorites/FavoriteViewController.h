@@ -135,7 +135,6 @@ public:
     bool imageBrowserViewCopy(FavImageBrowserView *view) override;
     bool imageBrowserViewValidateMenuItem(FavImageBrowserView *view, const QString &command, QString *title,
                                           bool *handled) override;
-    void imageBrowserViewEndDraggingWithOperation(FavImageBrowserView *view, Qt::DropAction operation) override;
     // A right click on a favorite (selecting it unless it is selected) or on the grid.
     void imageBrowserCellWasRightClickedAtIndex(ImageBrowserView *view, qsizetype index, const QPoint &global) override;
     void imageBrowserBackgroundWasRightClicked(ImageBrowserView *view, const QPoint &global) override;

@@ -69,12 +69,6 @@ Qt::DropActions FavImageBrowserView::sourceOperationMask(bool outsideApplication
                               : Qt::DropActions(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction);
 }
 
-void FavImageBrowserView::draggingEnded(Qt::DropAction operation)
-{
-    if (FavImageBrowserViewDelegate *d = favDelegate())
-        d->imageBrowserViewEndDraggingWithOperation(this, operation);
-}
-
 void FavImageBrowserView::drawCell(QPainter &painter, qsizetype index, const ImageBrowserItem *item,
                                    const QPixmap &picture, bool failed)
 {

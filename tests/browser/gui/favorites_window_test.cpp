@@ -245,27 +245,8 @@ TEST(FavoritesWindow, TheViewerEntersTheFavoritesAndTheirCommandsActOnTheSelecti
     EXPECT_EQ(favoriteNames(fav), (QStringList{"img_2.jpg", "img_4.jpg", "img_5.jpg", "img_1.jpg"}));
     EXPECT_EQ(fav->getLastFavoriteFile()->path(), files[0]);
 
-    // A drag out that ended as a move: the selected favorites whose files are
-    // gone leave, "filesDeleted" tells the viewer; a copy drag changes nothing.
-    QList<QList<ZBPathString>> deleted;
-    NotificationCenter::defaultCenter().addObserver(&deleted, "filesDeleted", fav, [&](const Notification &n) {
-        deleted << n.userInfo.value("filePathList").value<QList<ZBPathString>>();
-    });
-    grid->setSelectionIndexes({1, 2});   // img_4 and img_5
-    ASSERT_TRUE(QFile::rename(files[4], exportDir.filePath("moved.jpg")));
-    fav->imageBrowserViewEndDraggingWithOperation(grid, Qt::CopyAction);
-    QTest::qWait(50);
-    EXPECT_TRUE(deleted.isEmpty());
-    fav->imageBrowserViewEndDraggingWithOperation(grid, Qt::MoveAction);
-    ASSERT_TRUE(NavHarness::waitFor([&] { return deleted.size() == 1; }, 5));
-    EXPECT_EQ(deleted.first(), (QList<ZBPathString>{ZBPathString(files[4])}));
-    EXPECT_EQ(favoriteNames(fav), (QStringList{"img_2.jpg", "img_4.jpg", "img_1.jpg"}));
-    EXPECT_TRUE(NavHarness::waitFor([&] { return nav->filePaths().size() == 5; }, 5));
-    NotificationCenter::defaultCenter().removeObserver(&deleted);
-    ASSERT_TRUE(QFile::remove(exportDir.filePath("moved.jpg")));
-
     // Export of the selection into a chosen folder, which is remembered.
-    grid->setSelectionIndexes({0, 2});
+    grid->setSelectionIndexes({0, 3});
     FavoriteViewController::setExportFolderChooserForTesting([&](const QString &) { return exportDir.path(); });
     ASSERT_TRUE(runMenu(ui, "saveAsMenuItemClicked:"));
     ASSERT_TRUE(NavHarness::waitFor([&] { return fav->favFileCopyProcessController() != nullptr; }));

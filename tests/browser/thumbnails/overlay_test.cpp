@@ -61,7 +61,6 @@ struct Owner : ImageBrowserDataSource, FavImageBrowserViewDelegate {
     // Copy and validation.
     bool copyTaken = false, copied = false;
     bool claimCopy = true;
-    Qt::DropAction ended = Qt::IgnoreAction;
     bool imageBrowserViewCopy(FavImageBrowserView *) override
     {
         copied = true;
@@ -76,7 +75,6 @@ struct Owner : ImageBrowserDataSource, FavImageBrowserViewDelegate {
         *handled = true;
         return true;
     }
-    void imageBrowserViewEndDraggingWithOperation(FavImageBrowserView *, Qt::DropAction op) override { ended = op; }
 };
 
 // 1,000 items; a 400 x 300 viewport at zoom 0 shows 5 columns by 4 rows.
@@ -232,8 +230,6 @@ TEST(FavImageBrowserView, CopyValidationAndDragsGoToTheOwner)
     // Copy only outside the program, every operation inside it.
     EXPECT_EQ(g.view.sourceOperationMaskForDraggingContext(true), Qt::DropActions(Qt::CopyAction));
     EXPECT_TRUE(g.view.sourceOperationMaskForDraggingContext(false) & Qt::MoveAction);
-    g.view.draggingSessionEndedWithOperation(Qt::MoveAction);
-    EXPECT_EQ(g.owner.ended, Qt::MoveAction);
 
     // Without a delegate the commands do nothing.
     FavImageBrowserView lone;
