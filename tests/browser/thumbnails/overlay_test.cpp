@@ -307,17 +307,23 @@ struct PathItem : Item {
     QString imageRepresentation() const override { return path; }
 };
 
-}
-
-TEST(ImageBrowserView, VisibleCellsAreAskedFirstAndCellsScrolledAwayAreCalledOff)
+// count items "uid-<n>" of the files "/p/<n>.jpg".
+void addPathItems(Owner &owner, int count)
 {
-    Owner owner;
-    for (int i = 0; i < 1000; ++i) {
+    for (int i = 0; i < count; ++i) {
         auto item = std::make_shared<PathItem>();
         item->uid = QStringLiteral("uid-%1").arg(i);
         item->path = QStringLiteral("/p/%1.jpg").arg(i);
         owner.items.append(item);
     }
+}
+
+}
+
+TEST(ImageBrowserView, VisibleCellsAreAskedFirstAndCellsScrolledAwayAreCalledOff)
+{
+    Owner owner;
+    addPathItems(owner, 1000);
     RecordingImages images;
     ImageBrowserView view;
     view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -359,12 +365,7 @@ TEST(ImageBrowserView, VisibleCellsAreAskedFirstAndCellsScrolledAwayAreCalledOff
 TEST(ImageBrowserView, CellsThatOutgrowTheirImagesAskForLargerOnes)
 {
     Owner owner;
-    for (int i = 0; i < 3; ++i) {
-        auto item = std::make_shared<PathItem>();
-        item->uid = QStringLiteral("uid-%1").arg(i);
-        item->path = QStringLiteral("/p/%1.jpg").arg(i);
-        owner.items.append(item);
-    }
+    addPathItems(owner, 3);
     RecordingImages images;
     ImageBrowserView view;
     view.setThumbnailSource(&images);
