@@ -385,3 +385,23 @@ TEST(BrowserWindow, FromAViewerOnAFolderTheBrowserShowsThatFolderWithTheFileSele
     ui.delegate()->operationQueue()->waitUntilAllOperationsAreFinished();
     QCoreApplication::processEvents();
 }
+
+TEST(BrowserWindow, BackToTheBrowserWhileItFadesOutKeepsItShown)
+{
+    SampleHome home(2);
+    MainInterface ui;
+    ui.launch({});
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(ui.window()));
+    MainWndController *main = ui.mainWndController();
+    ThumbnailViewController *browser = browserOf(ui);
+    ASSERT_TRUE(NavHarness::waitFor([&] { return browser->view()->isVisible(); }));
+    // Opening a file leaves the start screen; the thumbnail button at once brings the browser back.
+    ui.delegate()->applicationOpenFiles({home.pictures});
+    ASSERT_EQ(main->showMode(), ShowModeViewer);
+    ui.viewerToolbar()->toolbar()->btnThumbView()->click();
+    ASSERT_EQ(main->showMode(), ShowModeThumbnailBrowser);
+    QTest::qWait(600);   // every fade has ended
+    EXPECT_TRUE(browser->view()->isVisible());
+    ui.delegate()->operationQueue()->waitUntilAllOperationsAreFinished();
+    QCoreApplication::processEvents();
+}
