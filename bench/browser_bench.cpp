@@ -137,7 +137,7 @@ struct Item : ImageBrowserItem {
 struct InstantImages : ImageBrowserThumbnailSource {
     QImage image = QImage(160, 120, QImage::Format_ARGB32_Premultiplied);
     InstantImages() { image.fill(QColor(90, 120, 160)); }
-    std::shared_ptr<ImageBrowserThumbnailRequest> requestThumbnail(const QString &, bool, Deliver deliver) override
+    std::shared_ptr<ImageBrowserThumbnailRequest> requestThumbnail(const QString &, int, bool, Deliver deliver) override
     {
         deliver(image);
         return nullptr;

@@ -61,15 +61,20 @@ void ZBFadeShowProxy::showWithAnimation(bool animated, bool autoHide)
     stopRestoreAlphaTimer();
     m_needRestoreAlpha = false;
     setObjectHidden(false);
+    // A fade this one replaces completes later and no longer counts.
+    const quint64 serial = ++m_fadeSerial;
+    m_hideAnimationDoing = false;
     m_showAnimationDoing = true;
     if (m_delegate)
         m_delegate->beginShowFadeShowProxy(this, animated);
-    fade(1.0, animated, [this] {
-        m_showAnimationDoing = false;
+    fade(1.0, animated, [this, serial] {
+        const bool latest = serial == m_fadeSerial;
+        if (latest)
+            m_showAnimationDoing = false;
         m_curAlphaValue = ZBAlphaAnimator::alphaValue(m_object);
         if (m_delegate)
             m_delegate->endShowFadeShowProxy(this);
-        if (m_needAutoHide)
+        if (latest && m_needAutoHide)
             createAutoHideTimer(true);
     });
 }
@@ -80,14 +85,18 @@ void ZBFadeShowProxy::hideWithAnimation(bool animated, std::function<void()> end
         return;
     stopRestoreAlphaTimer();
     m_needRestoreAlpha = false;
+    const quint64 serial = ++m_fadeSerial;
+    m_showAnimationDoing = false;
     m_hideAnimationDoing = true;
     if (m_delegate)
         m_delegate->beginHideFadeShowProxy(this, animated);
-    fade(0.0, animated, [this, endBlock = std::move(endBlock)] {
-        m_hideAnimationDoing = false;
+    fade(0.0, animated, [this, serial, endBlock = std::move(endBlock)] {
         m_curAlphaValue = ZBAlphaAnimator::alphaValue(m_object);
-        if (!m_showAnimationDoing)
+        // Hidden only when no show came after this fade-out.
+        if (serial == m_fadeSerial) {
+            m_hideAnimationDoing = false;
             setObjectHidden(true);
+        }
         if (endBlock)
             endBlock();
         if (m_delegate)

@@ -70,6 +70,7 @@ private:
     QPointer<QWidget> m_object;
     bool m_showAnimationDoing = false;
     bool m_hideAnimationDoing = false;
+    quint64 m_fadeSerial = 0;   // counts the shows and hides begun
     bool m_needAutoHide = false;
     double m_autoHideInterval = kDefaultAutoHideInterval;
     std::unique_ptr<ZBBlockTimer> m_autoHideTimer;

@@ -63,7 +63,7 @@ QRectF ImageBrowserLayout::imageFrame(qsizetype index, const QSizeF &imageSize) 
     const QRectF box = imageBoxFrame(index);
     if (box.isNull() || !(imageSize.width() > 0) || !(imageSize.height() > 0))
         return box;
-    const double scale = std::min({box.width() / imageSize.width(), box.height() / imageSize.height(), 1.0});
+    const double scale = std::min(box.width() / imageSize.width(), box.height() / imageSize.height());
     const double w = std::max(1.0, std::round(imageSize.width() * scale));
     const double h = std::max(1.0, std::round(imageSize.height() * scale));
     // Centred horizontally, resting on the bottom of the box so titles line up.

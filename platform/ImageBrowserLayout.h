@@ -39,8 +39,8 @@ public:
     QRectF imageBoxFrame(qsizetype index) const;
     QRectF titleFrame(qsizetype index) const;
     // The picture's frame: a picture of the given size fitted into the image
-    // box, centred, never enlarged beyond the box; the whole box when the size
-    // is unknown (empty).
+    // box (enlarged or reduced, proportions kept), centred; the whole box when
+    // the size is unknown (empty).
     QRectF imageFrame(qsizetype index, const QSizeF &imageSize) const;
 
     // The indexes of the rows that intersect [top, top + height), as [first, end).

@@ -32,7 +32,13 @@ QSize ImageBrowserThumbnailCache::imageSize(const QString &uid) const
     return it == m_entries.constEnd() ? QSize() : it->image.size();
 }
 
-void ImageBrowserThumbnailCache::insert(const QString &uid, const QImage &image)
+int ImageBrowserThumbnailCache::requestedSide(const QString &uid) const
+{
+    auto it = m_entries.constFind(uid);
+    return it == m_entries.constEnd() ? 0 : it->requestedSide;
+}
+
+void ImageBrowserThumbnailCache::insert(const QString &uid, const QImage &image, int requestedSide)
 {
     auto it = m_entries.find(uid);
     if (it == m_entries.end()) {
@@ -45,6 +51,7 @@ void ImageBrowserThumbnailCache::insert(const QString &uid, const QImage &image)
     }
     it->image = image;
     it->failed = image.isNull();
+    it->requestedSide = requestedSide;
     trim();
 }
 

@@ -23,14 +23,17 @@ public:
     bool failed(const QString &uid) const;
     // The size of the stored image, empty when there is none.
     QSize imageSize(const QString &uid) const;
+    // The longer side, in pixels, the stored image was asked for (0: none).
+    int requestedSide(const QString &uid) const;
     // A null image records a failure.
-    void insert(const QString &uid, const QImage &image);
+    void insert(const QString &uid, const QImage &image, int requestedSide = 0);
     void clear();
 
 private:
     struct Entry {
         QImage image;
         bool failed = false;
+        int requestedSide = 0;
         std::list<QString>::iterator use;
     };
     void touch(Entry &entry);

@@ -55,6 +55,7 @@ void ImageBrowserView::setThumbnailSource(ImageBrowserThumbnailSource *source)
             request->cancel();
     }
     m_requests.clear();
+    m_requestSides.clear();
     m_thumbnailSource = source;
     viewport()->update();
 }
@@ -201,13 +202,38 @@ void ImageBrowserView::scrollIndexToVisible(qsizetype index)
 
 bool ImageBrowserView::visibleThumbnailsReady() const
 {
+    const int side = thumbnailSide();
     for (qsizetype i : visibleItemIndexes()) {
         const ImageBrowserItemPtr item = itemAtIndex(i);
         const std::optional<QString> uid = item ? item->imageUID() : std::nullopt;
-        if (uid && !m_cache.contains(*uid))
+        if (uid && (!m_cache.contains(*uid) || needsLargerImage(*uid, side)))
             return false;
     }
     return true;
+}
+
+int ImageBrowserView::thumbnailSideForBox(double boxPixels)
+{
+    constexpr int kStep = 64;
+    if (!std::isfinite(boxPixels) || boxPixels < kStep)
+        return kStep;
+    return int(std::ceil(boxPixels / kStep)) * kStep;
+}
+
+int ImageBrowserView::thumbnailSide() const
+{
+    return thumbnailSideForBox(m_layout.imageSide() * devicePixelRatioF());
+}
+
+bool ImageBrowserView::needsLargerImage(const QString &uid, int side) const
+{
+    if (!m_cache.contains(uid) || m_cache.failed(uid))
+        return false;
+    const int asked = m_cache.requestedSide(uid);
+    if (asked >= side)
+        return false;
+    const QSize size = m_cache.imageSize(uid);
+    return 4 * std::max(size.width(), size.height()) >= 3 * asked;
 }
 
 // ---------------------------------------------------------------- drawing and loading
@@ -300,6 +326,7 @@ void ImageBrowserView::requestVisibleThumbnails()
     const auto [afterFirst, afterEnd] = m_layout.visibleRange(top + height, height);
     const auto [beforeFirst, beforeEnd] = m_layout.visibleRange(std::max(0.0, top - height), height);
     QSet<QString> wanted;
+    const int side = thumbnailSide();
     auto want = [&](qsizetype from, qsizetype to, bool soon) {
         for (qsizetype i = from; i < to; ++i) {
             const ImageBrowserItemPtr item = itemAtIndex(i);
@@ -307,17 +334,29 @@ void ImageBrowserView::requestVisibleThumbnails()
             if (!uid)
                 continue;
             wanted.insert(*uid);
-            if (m_cache.contains(*uid) || m_requests.contains(*uid))
+            if (m_cache.contains(*uid) && !needsLargerImage(*uid, side))
                 continue;
+            if (auto pending = m_requests.find(*uid); pending != m_requests.end()) {
+                if (m_requestSides.value(*uid) >= side)
+                    continue;
+                // Asked for a smaller side than the cells now need.
+                if (pending.value())
+                    pending.value()->cancel();
+                m_requests.erase(pending);
+            }
             const QString key = *uid;
             std::weak_ptr<bool> alive = m_alive;
             QPointer<ImageBrowserView> self(this);
-            auto deliver = [self, alive, key](const std::optional<QImage> &image) {
+            auto deliver = [self, alive, key, side](const std::optional<QImage> &image) {
                 if (alive.expired() || !self)
                     return;
                 self->m_requests.remove(key);
+                self->m_requestSides.remove(key);
                 if (image) {
-                    self->m_cache.insert(key, *image);
+                    // A larger load that failed keeps the image the cell has.
+                    const QImage had = self->m_cache.image(key);
+                    self->m_cache.insert(key, image->isNull() && !had.isNull() ? had : *image, side);
+                    self->m_scaled.remove(key);
                     self->viewport()->update();
                 } else {
                     // Called off from outside: ask again shortly.
@@ -327,9 +366,11 @@ void ImageBrowserView::requestVisibleThumbnails()
                     });
                 }
             };
-            auto request = m_thumbnailSource->requestThumbnail(item->imageRepresentation(), soon, deliver);
-            if (request && !m_cache.contains(key))
+            auto request = m_thumbnailSource->requestThumbnail(item->imageRepresentation(), side, soon, deliver);
+            if (request && (!m_cache.contains(key) || needsLargerImage(key, side))) {
                 m_requests.insert(key, request);
+                m_requestSides.insert(key, side);
+            }
         }
     };
     want(first, end, true);
@@ -344,6 +385,7 @@ void ImageBrowserView::cancelRequestsOutside(const QSet<QString> &wanted)
         if (!wanted.contains(it.key())) {
             if (it.value())
                 it.value()->cancel();
+            m_requestSides.remove(it.key());
             it = m_requests.erase(it);
         } else {
             ++it;
@@ -494,6 +536,24 @@ void ImageBrowserView::keyPressEvent(QKeyEvent *event)
     if (event->matches(QKeySequence::SelectAll)) {
         if (validateStandardCommand(QStringLiteral("selectAll:")))
             selectAllItems();
+        return;
+    }
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        // Return goes to the selection's focused item, else its first.
+        const QList<qsizetype> selected = m_selection.sortedIndexes();
+        if (!selected.isEmpty() && m_delegate) {
+            const std::optional<qsizetype> focus = m_selection.focus();
+            m_delegate->imageBrowserReturnPressedAtIndex(this,
+                                                         focus && m_selection.contains(*focus) ? *focus : selected.first());
+        }
+        return;
+    }
+    if ((event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) && event->modifiers() == Qt::NoModifier) {
+        const QList<qsizetype> selected = m_selection.sortedIndexes();
+        if (!selected.isEmpty() && m_dataSource) {
+            m_dataSource->imageBrowserRemoveItemsAtIndexes(this, selected);
+            reloadData();
+        }
         return;
     }
     using Move = ImageBrowserLayout::Move;

@@ -4,7 +4,8 @@
 // images cached by identifier and asked of a thumbnail source for the
 // visible cells first (requests for cells scrolled far away are cancelled);
 // selection by click, Shift-click, Ctrl-click, rubber band, Ctrl+A and the
-// arrow keys; dragging the selected files out (copy only) and reordering
+// arrow keys; Return handed to the delegate with the selected item, Delete
+// and Backspace to the data source with the selection; dragging the selected files out (copy only) and reordering
 // drops from the grid itself. Only the visible cells are laid out and drawn.
 // No selection highlight is drawn: subclasses mark selected cells themselves.
 #include "platform/ImageBrowserLayout.h"
@@ -44,6 +45,9 @@ public:
     // Moves the items at the indexes (ascending) to stand before destination
     // (an index of the list before the move); true when the order changed.
     virtual bool imageBrowserMoveItems(ImageBrowserView *, const QList<qsizetype> &, qsizetype) { return false; }
+    // Delete or Backspace with items selected: the selected indexes, ascending.
+    // The grid reloads afterwards.
+    virtual void imageBrowserRemoveItemsAtIndexes(ImageBrowserView *, const QList<qsizetype> &) {}
 };
 
 class ImageBrowserDelegate {
@@ -51,6 +55,8 @@ public:
     virtual ~ImageBrowserDelegate() = default;
     virtual void imageBrowserSelectionDidChange(ImageBrowserView *) {}
     virtual void imageBrowserCellWasDoubleClickedAtIndex(ImageBrowserView *, qsizetype) {}
+    // Return (or Enter) with at least one item selected.
+    virtual void imageBrowserReturnPressedAtIndex(ImageBrowserView *, qsizetype) {}
     virtual void imageBrowserCellWasRightClickedAtIndex(ImageBrowserView *, qsizetype, const QPoint &) {}
     virtual void imageBrowserBackgroundWasRightClicked(ImageBrowserView *, const QPoint &) {}
 };
@@ -61,15 +67,18 @@ public:
     virtual ~ImageBrowserThumbnailRequest() = default;
     virtual void cancel() = 0;
 };
-// Makes cell images. deliver runs on the main thread with the image (a null
-// image: the file gave none) or with nothing when the work was called off by
-// someone else (the grid asks again later); requests are made in the order
-// they should be served, soon for the visible cells.
+// Makes cell images. side is the longer side, in pixels, the cell wants;
+// the image given may be smaller when the file is (or its embedded thumbnail
+// comes within a quarter of it), never larger. deliver runs on the main
+// thread with the image (a null image: the file gave none) or with nothing
+// when the work was called off by someone else (the grid asks again later);
+// requests are made in the order they should be served, soon for the
+// visible cells.
 class ImageBrowserThumbnailSource {
 public:
     using Deliver = std::function<void(const std::optional<QImage> &)>;
     virtual ~ImageBrowserThumbnailSource() = default;
-    virtual std::shared_ptr<ImageBrowserThumbnailRequest> requestThumbnail(const QString &path, bool soon,
+    virtual std::shared_ptr<ImageBrowserThumbnailRequest> requestThumbnail(const QString &path, int side, bool soon,
                                                                            Deliver deliver) = 0;
 };
 
@@ -120,8 +129,14 @@ public:
     // The cell images kept and the requests under way (benchmarks and tests look).
     const ImageBrowserThumbnailCache &thumbnailCache() const { return m_cache; }
     qsizetype pendingThumbnailRequests() const { return m_requests.size(); }
-    // True when every visible cell with an identifier has its image (or its failure).
+    // True when every visible cell with an identifier has its image at the
+    // size the cell needs (or its failure).
     bool visibleThumbnailsReady() const;
+    // The side asked of the thumbnail source for an image box of so many
+    // pixels: rounded up to steps of 64, so zooming asks again only now and then.
+    static int thumbnailSideForBox(double boxPixels);
+    // The side the cells ask for at the present zoom and pixel ratio.
+    int thumbnailSide() const;
     // Runs after each drawing of the grid.
     void setDidDrawObserver(std::function<void()> observer) { m_didDrawObserver = std::move(observer); }
 
@@ -162,6 +177,9 @@ private:
     QPointF toContent(const QPointF &viewportPoint) const;
     void selectionChanged();
     void requestVisibleThumbnails();
+    // An image asked for a smaller side that came out as large as asked (so
+    // the file may hold more) is asked for again once the cells outgrow it.
+    bool needsLargerImage(const QString &uid, int side) const;
     void cancelRequestsOutside(const QSet<QString> &wanted);
     void startDrag();
     // The cell image scaled to its frame, kept until the zoom or the ratio changes.
@@ -179,6 +197,7 @@ private:
     ImageBrowserSelection m_selection;
     ImageBrowserThumbnailCache m_cache;
     QHash<QString, std::shared_ptr<ImageBrowserThumbnailRequest>> m_requests;
+    QHash<QString, int> m_requestSides;
     QHash<QString, QPixmap> m_scaled;
     qreal m_scaledRatio = 0;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

@@ -120,8 +120,8 @@ void FavoriteViewController::setFolderWritableCheckForTesting(std::function<bool
 
 // ---------------------------------------------------------------- set-up
 
-FavoriteViewController::FavoriteViewController(MainWndController *mainWndController, UserDefaults *store)
-    : m_mainWndController(mainWndController), m_collection(this, store)
+FavoriteViewController::FavoriteViewController(MainWndController *mainWndController)
+    : m_mainWndController(mainWndController), m_collection(this)
 {
     FavoritesCollection::Hooks hooks;
     hooks.favoritesViewShown = [this] {
@@ -139,7 +139,6 @@ FavoriteViewController::FavoriteViewController(MainWndController *mainWndControl
     };
     hooks.updateFavPhotoBoxUI = [this] { updateFavPhotoBoxUI(); };
     m_collection.setHooks(std::move(hooks));
-    m_collection.restore();
     registNotifications(true);
     loadView();
 }
@@ -165,7 +164,7 @@ FavoriteViewController::~FavoriteViewController()
 
 std::unique_ptr<MainModeController> FavoriteViewController::create(MainWndController *mainWndController)
 {
-    return std::make_unique<FavoriteViewController>(mainWndController, &UserDefaults::standardUserDefaults());
+    return std::make_unique<FavoriteViewController>(mainWndController);
 }
 
 void FavoriteViewController::registNotifications(bool regist)
@@ -882,30 +881,6 @@ bool FavoriteViewController::imageBrowserViewValidateMenuItem(FavImageBrowserVie
                                                               QString *title, bool *handled)
 {
     return validateCopyAndSelectAll(command, title, handled, [this](int t) { return canDoAction(MainActionType(t)); });
-}
-
-void FavoriteViewController::imageBrowserViewEndDraggingWithOperation(FavImageBrowserView *, Qt::DropAction operation)
-{
-    if (operation != Qt::MoveAction)
-        return;
-    std::weak_ptr<bool> alive = m_alive;
-    performAfterDelay(0, [this, alive] {
-        if (alive.expired() || !m_view)
-            return;
-        // The files that the move took away leave the favorites too.
-        const QList<FavImageBrowserItemPtr> &items = m_collection.items();
-        QList<qsizetype> gone;
-        QList<ZBPathString> paths;
-        for (qsizetype i : m_grid->selectionIndexes()) {
-            if (i < items.size() && !QFileInfo::exists(items[i]->filePath().path())) {
-                gone.append(i);
-                paths.append(items[i]->filePath());
-            }
-        }
-        m_collection.removeItemsAtIndexes(gone);
-        NotificationCenter::defaultCenter().postNotification(QStringLiteral("filesDeleted"), this,
-                                                            {{QStringLiteral("filePathList"), QVariant::fromValue(paths)}});
-    });
 }
 
 void FavoriteViewController::imageBrowserCellWasRightClickedAtIndex(ImageBrowserView *, qsizetype index,

@@ -56,7 +56,7 @@ class FavoriteViewController : public QObject,
     Q_OBJECT
 public:
     // store: where the favorites are kept between runs (none: in memory only).
-    FavoriteViewController(MainWndController *mainWndController, UserDefaults *store);
+    explicit FavoriteViewController(MainWndController *mainWndController);
     ~FavoriteViewController() override;
 
     // The factory MainWndController uses for mode 8.
@@ -121,6 +121,11 @@ public:
     ImageBrowserItemPtr imageBrowserItemAtIndex(ImageBrowserView *view, qsizetype index) override;
     bool imageBrowserAcceptsReorder(ImageBrowserView *) override { return true; }
     bool imageBrowserMoveItems(ImageBrowserView *view, const QList<qsizetype> &moved, qsizetype destination) override;
+    // The grid's Delete and Backspace.
+    void imageBrowserRemoveItemsAtIndexes(ImageBrowserView *, const QList<qsizetype> &indexes) override
+    {
+        m_collection.removeItemsAtIndexes(indexes);
+    }
     void imageBrowserCellWasDoubleClickedAtIndex(ImageBrowserView *view, qsizetype index) override;
     bool respondsToExtraItemViewController() const override { return true; }
     std::shared_ptr<ZBImageBrowserExtraItemViewController>
@@ -130,7 +135,6 @@ public:
     bool imageBrowserViewCopy(FavImageBrowserView *view) override;
     bool imageBrowserViewValidateMenuItem(FavImageBrowserView *view, const QString &command, QString *title,
                                           bool *handled) override;
-    void imageBrowserViewEndDraggingWithOperation(FavImageBrowserView *view, Qt::DropAction operation) override;
     // A right click on a favorite (selecting it unless it is selected) or on the grid.
     void imageBrowserCellWasRightClickedAtIndex(ImageBrowserView *view, qsizetype index, const QPoint &global) override;
     void imageBrowserBackgroundWasRightClicked(ImageBrowserView *view, const QPoint &global) override;

@@ -8,16 +8,13 @@
 #include "foundation/ZBPerformSelectorWrapper.h"
 #include "foundation/ZBPhotoLoader.h"
 #include "platform/NotificationCenter.h"
-#include "platform/UserDefaults.h"
 #include "viewer/navigate/NavNotificationValues.h"
 
 #include <QFileInfo>
 #include <QSet>
 #include <algorithm>
 
-FavoritesCollection::FavoritesCollection(const void *sender, UserDefaults *store) : m_sender(sender), m_store(store)
-{
-}
+FavoritesCollection::FavoritesCollection(const void *sender) : m_sender(sender) {}
 
 QList<ZBPathString> FavoritesCollection::filePaths() const
 {
@@ -26,34 +23,6 @@ QList<ZBPathString> FavoritesCollection::filePaths() const
     for (const FavImageBrowserItemPtr &item : m_items)
         out.append(item->filePath());
     return out;
-}
-
-void FavoritesCollection::restore()
-{
-    if (!m_store)
-        return;
-    m_items.clear();
-    m_dict.clear();
-    for (const QVariant &v : m_store->arrayForKey(settingsKey())) {
-        const QString s = v.toString();
-        const ZBPathString path(s);
-        if (s.isEmpty() || m_dict.contains(path) || !ZBPathTools::isRegularFile(s))
-            continue;
-        auto item = std::make_shared<FavImageBrowserItem>(path);
-        m_items.append(item);
-        m_dict.insert(path, item);
-    }
-}
-
-void FavoritesCollection::save() const
-{
-    if (!m_store)
-        return;
-    QVariantList paths;
-    for (const FavImageBrowserItemPtr &item : m_items)
-        paths.append(item->filePath().path());
-    m_store->setObject(paths, settingsKey());
-    m_store->synchronize();
 }
 
 void FavoritesCollection::addFovoriteFile(const ZBPathString &path, const ZBFileImgBaseInfoPtr &imageBaseInfo,
@@ -66,7 +35,6 @@ void FavoritesCollection::addFovoriteFile(const ZBPathString &path, const ZBFile
     item->setSmallThumb(smallThumb);
     m_items.append(item);
     m_dict.insert(path, item);
-    save();
     NotificationCenter::defaultCenter().postNotification(
         QStringLiteral("DidAddFilesToFavorite"), m_sender,
         {{QStringLiteral("filePathList"), QVariant::fromValue(QList<ZBPathString>{path})}});
@@ -115,7 +83,6 @@ bool FavoritesCollection::moveItems(const QList<qsizetype> &moved, qsizetype des
     for (qsizetype i : order)
         items.append(m_items[i]);
     m_items.swap(items);
-    save();
     return true;
 }
 
@@ -134,7 +101,6 @@ void FavoritesCollection::removeItemsAtIndexes(const QList<qsizetype> &indexes)
     for (const ZBPathString &path : removed)
         m_dict.remove(path);
     if (!removed.isEmpty()) {
-        save();
         NotificationCenter::defaultCenter().postNotification(
             QStringLiteral("DidRemoveFilesFromFavorite"), m_sender,
             {{QStringLiteral("filePathList"), QVariant::fromValue(removed)}});
@@ -262,7 +228,6 @@ void FavoritesCollection::applyRenames(const ZBPathRenameMap &renames)
         return;
     m_items = std::move(items);
     m_dict = std::move(dict);
-    save();
     if (m_hooks.favoritesViewShown && m_hooks.favoritesViewShown() && m_hooks.reloadBrowser)
         m_hooks.reloadBrowser();
 }

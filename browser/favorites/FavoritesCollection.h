@@ -2,9 +2,9 @@
 // The favorites: the files the user marked, in display order, each with its
 // header and small thumbnail. Looked up by exact path; a path is listed at
 // most once. The collection follows the viewer's file notifications (loads,
-// modifications, deletions, batch renames) and keeps the list of paths in the
-// settings file, so the favorites come back at the next start (files that
-// are gone by then are left out). Main thread only.
+// modifications, deletions, batch renames). The favorites last as long as
+// the program runs: nothing is written to disk, and every start begins with
+// none. Main thread only.
 #include "browser/favorites/FavoriteFileInfo.h"
 #include "foundation/ZBImage.h"
 #include "foundation/ZBRenameMap.h"
@@ -14,7 +14,6 @@
 #include <functional>
 #include <optional>
 
-class UserDefaults;
 struct Notification;
 
 class FavoritesCollection {
@@ -27,14 +26,9 @@ public:
         std::function<void()> updateFavPhotoBoxUI;      // the viewer toolbar's favorites box
     };
 
-    // sender: the object of the posted notifications. store: where the paths
-    // are kept (none: only in memory).
-    FavoritesCollection(const void *sender, UserDefaults *store);
+    // sender: the object of the posted notifications.
+    explicit FavoritesCollection(const void *sender);
     void setHooks(Hooks hooks) { m_hooks = std::move(hooks); }
-
-    static QString settingsKey() { return QStringLiteral("FavoriteFilePaths"); }
-    // Reads the stored paths (existing files only, each once).
-    void restore();
 
     bool isFavoriteFile(const ZBPathString &path) const { return m_dict.contains(path); }
     FavImageBrowserItemPtr favImageBrowserItemByFilePath(const ZBPathString &path) const { return m_dict.value(path); }
@@ -69,10 +63,7 @@ public:
     void applyRenames(const ZBPathRenameMap &renames);
 
 private:
-    void save() const;
-
     const void *m_sender;
-    UserDefaults *m_store;
     Hooks m_hooks;
     QList<FavImageBrowserItemPtr> m_items;
     QHash<ZBPathString, FavImageBrowserItemPtr> m_dict;

@@ -192,6 +192,47 @@ void RQMediaOutlineView::addChild_EX(const QString &path, FolderNodeType type)
     selectionModel()->setCurrentIndex(added, QItemSelectionModel::ClearAndSelect);
 }
 
+bool RQMediaOutlineView::selectFolderNode(const QString &path)
+{
+    const QModelIndex group = groupIndex();
+    if (!m_model || !group.isValid() || path.isEmpty())
+        return false;
+    auto leadsTo = [&path](const QString &folder) {
+        return folder == path || (!folder.isEmpty() && path.startsWith(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/')));
+    };
+    // The deepest place or pinned folder that holds the folder.
+    QModelIndex at;
+    qsizetype atLength = -1;
+    for (int row = 0; row < m_model->rowCount(group); ++row) {
+        const QModelIndex index = m_model->index(row, 0, group);
+        const BaseNode *node = m_model->nodeForIndex(index);
+        if (node && leadsTo(node->urlString()) && node->urlString().size() > atLength) {
+            at = index;
+            atLength = node->urlString().size();
+        }
+    }
+    if (!at.isValid())
+        return false;
+    // Down through the subfolders.
+    while (m_model->nodeForIndex(at)->urlString() != path) {
+        m_model->refreshChildren(at);
+        QModelIndex next;
+        for (int row = 0; row < m_model->rowCount(at) && !next.isValid(); ++row) {
+            const QModelIndex child = m_model->index(row, 0, at);
+            const BaseNode *node = m_model->nodeForIndex(child);
+            if (node && leadsTo(node->urlString()))
+                next = child;
+        }
+        if (!next.isValid())
+            return false;   // hidden, or gone meanwhile
+        expand(at);
+        at = next;
+    }
+    selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect);
+    scrollTo(at);
+    return true;
+}
+
 bool RQMediaOutlineView::isSpecialGroup(const BaseNode *node)
 {
     return node && node->nodeType() == FolderNodeTypeGroupHeading;

@@ -40,6 +40,10 @@ public:
     void addPlaceSection();
     // Pins a folder: a node at the end of the group, then chosen.
     void addChild_EX(const QString &path, FolderNodeType type);
+    // Chooses a folder's node: a place or pinned folder, or a subfolder below
+    // one (the folders above it listed and expanded on the way), scrolled into
+    // view. False, choosing nothing, when no node of the tree leads to it.
+    bool selectFolderNode(const QString &path);
     static bool isSpecialGroup(const BaseNode *node);
     // The first selected node, or none.
     BaseNode *selectedNode() const;

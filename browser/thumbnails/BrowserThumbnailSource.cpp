@@ -39,9 +39,15 @@ BrowserThumbnailSource::BrowserThumbnailSource(QueueProvider queue, LoaderProvid
         m_loader = [] { return PublicObject::getPublicObject()->photoLoader(); };
 }
 
-std::shared_ptr<ImageBrowserThumbnailRequest> BrowserThumbnailSource::requestThumbnail(const QString &path, bool soon,
-                                                                                       Deliver deliver)
+bool BrowserThumbnailSource::embeddedServes(int embeddedSide, int side)
 {
+    return embeddedSide >= kMinEmbeddedSide && 4 * embeddedSide >= 3 * side;
+}
+
+std::shared_ptr<ImageBrowserThumbnailRequest> BrowserThumbnailSource::requestThumbnail(const QString &path, int side,
+                                                                                       bool soon, Deliver deliver)
+{
+    side = std::max(1, side);
     auto request = std::make_shared<Request>();
     OperationQueue *queue = m_queue();
     ZBPhotoLoader *loader = m_loader();
@@ -51,13 +57,13 @@ std::shared_ptr<ImageBrowserThumbnailRequest> BrowserThumbnailSource::requestThu
     }
     auto calledOff = request->calledOff;
     auto delivered = std::make_shared<std::atomic<bool>>(false);
-    auto op = ZBBlockOperation::blockOperationWithBlock([path, loader, deliver, calledOff, delivered](ZBBlockOperation *op) {
+    auto op = ZBBlockOperation::blockOperationWithBlock([path, side, loader, deliver, calledOff, delivered](ZBBlockOperation *op) {
         const ZBPathString file(path, false);
         ZBImagePtr image = loader->loadImage(file, ImageScaleTypeSmallThumb, nullptr, op, nullptr);
-        // An embedded thumbnail too small for a cell gives way to a reduced decode.
+        // An embedded thumbnail too small for the cell gives way to a reduced decode.
         QImage out = image ? image->convertToImage() : QImage();
-        if (!out.isNull() && std::max(out.width(), out.height()) < kMinEmbeddedSide && !op->isCancelled()) {
-            image = loader->loadImage(file, ImageScaleTypeFit256, image->originalImgBaseInfo(), op, nullptr);
+        if (!out.isNull() && !embeddedServes(std::max(out.width(), out.height()), side) && !op->isCancelled()) {
+            image = loader->loadImage(file, image->originalImgBaseInfo(), QSizeF(side, side), false, op);
             out = image ? image->convertToImage() : QImage();
         }
         if (op->isCancelled())
@@ -68,8 +74,8 @@ std::shared_ptr<ImageBrowserThumbnailRequest> BrowserThumbnailSource::requestThu
                 ZBOrientationTransform::ofOrientation(image->originalImgBaseInfo()->rawOrientation());
             out = ZBImageTools::imageRotatedByAngle(out, orientation.angleValue());
         }
-        if (!out.isNull() && (out.width() > kMaxSide || out.height() > kMaxSide))
-            out = out.scaled(kMaxSide, kMaxSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        if (!out.isNull() && (out.width() > side || out.height() > side))
+            out = out.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         delivered->store(true);
         performOnMainThread([deliver, out, calledOff] {
             if (!calledOff->load())

@@ -1,8 +1,8 @@
 #pragma once
 // The grids' cell images: each request is one operation on the shared
 // operation queue that asks the photo loader for the file's small thumbnail
-// (the embedded EXIF thumbnail when it is large enough, else a reduced
-// decode fitted into 256 x 256).
+// (the embedded EXIF thumbnail when it comes within a quarter of the side
+// asked for, else a reduced decode fitted into that side).
 // Visible cells go at normal priority, the cells around them at low priority.
 // A request called off by the grid delivers nothing; one called off by
 // someone else (the queue is cancelled on every mode change) tells the grid
@@ -22,12 +22,12 @@ public:
     using LoaderProvider = std::function<ZBPhotoLoader *()>;
     BrowserThumbnailSource(QueueProvider queue = {}, LoaderProvider loader = {});
 
-    std::shared_ptr<ImageBrowserThumbnailRequest> requestThumbnail(const QString &path, bool soon,
+    std::shared_ptr<ImageBrowserThumbnailRequest> requestThumbnail(const QString &path, int side, bool soon,
                                                                    Deliver deliver) override;
-    // The images handed over are at most this many pixels on their longer side.
-    static constexpr int kMaxSide = 320;
-    // An embedded thumbnail is taken when its longer side has at least this many pixels.
+    // An embedded thumbnail is never taken when its longer side has fewer pixels.
     static constexpr int kMinEmbeddedSide = 120;
+    // Whether an embedded thumbnail of this longer side serves a request for side.
+    static bool embeddedServes(int embeddedSide, int side);
 
 private:
     QueueProvider m_queue;

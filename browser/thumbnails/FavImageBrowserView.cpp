@@ -5,6 +5,7 @@
 #include "kit/ZBNineSliceImageView.h"
 
 #include <QPainter>
+#include <QRegion>
 
 void FavImageBrowserCell::draw(QPainter &painter, const ImageBrowserLayout &layout, qsizetype index,
                                const QString &title, const QPixmap &picture, bool failed, bool titled,
@@ -68,12 +69,6 @@ Qt::DropActions FavImageBrowserView::sourceOperationMask(bool outsideApplication
                               : Qt::DropActions(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction);
 }
 
-void FavImageBrowserView::draggingEnded(Qt::DropAction operation)
-{
-    if (FavImageBrowserViewDelegate *d = favDelegate())
-        d->imageBrowserViewEndDraggingWithOperation(this, operation);
-}
-
 void FavImageBrowserView::drawCell(QPainter &painter, qsizetype index, const ImageBrowserItem *item,
                                    const QPixmap &picture, bool failed)
 {
@@ -100,10 +95,18 @@ const ZBNineSliceImageRepPtr &FavBrowserExtraItemViewController::shadowBackgroun
     return rep;
 }
 
-void FavBrowserExtraItemViewController::updateUIWithCellFrame(const QRectF &, const QRectF &, bool selected)
+void FavBrowserExtraItemViewController::updateUIWithCellFrame(const QRectF &, const QRectF &cellImageFrame,
+                                                              bool selected)
 {
-    if (auto *v = static_cast<ZBNineSliceImageNoLayerView *>(view()))
-        v->setBackgroundImageRep(shadowBackground(selected));
+    auto *v = static_cast<ZBNineSliceImageNoLayerView *>(view());
+    if (!v)
+        return;
+    v->setBackgroundImageRep(shadowBackground(selected));
+    // The frame lies on the grid, which draws the picture beneath it: the
+    // picture's own rectangle is cut out of the frame so that it shows as it is.
+    const QRegion mask = QRegion(v->rect()) - QRegion(cellImageFrame.translated(-QPointF(v->pos())).toAlignedRect());
+    if (v->mask() != mask)
+        v->setMask(mask);
 }
 
 FavBrowserViewScroller::FavBrowserViewScroller(QWidget *parent) : ZBImageScroller(Qt::Vertical, parent)

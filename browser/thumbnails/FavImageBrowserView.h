@@ -2,8 +2,9 @@
 #include <functional>
 // The grid of the thumbnail browser and of the favorites: the overlay grid
 // with its own cells (no selection highlight; the overlay frame shows the
-// selection), image-only scroller knobs, and copy, menu validation and the
-// end of a drag handed to the controller that owns the grid.
+// selection), image-only scroller knobs, and copy and menu validation handed
+// to the controller that owns the grid. Drags offer the files for copying only
+// (one offer holds for the whole drag, and outside the program that is copy).
 #include "browser/thumbnails/ZBImageBrowserView.h"
 #include "kit/ZBImageScroller.h"
 #include "kit/ZBNineSliceImageRep.h"
@@ -25,7 +26,6 @@ public:
         (void)handled;
         return false;
     }
-    virtual void imageBrowserViewEndDraggingWithOperation(FavImageBrowserView *, Qt::DropAction) {}
 
     // The grid's own two commands, answered from a command check: "copy:" as
     // Copy and "selectAll:" as Select All, titled; others are not handled.
@@ -54,11 +54,9 @@ public:
     {
         return sourceOperationMask(outsideApplication);
     }
-    void draggingSessionEndedWithOperation(Qt::DropAction operation) { draggingEnded(operation); }
 
 protected:
     Qt::DropActions sourceOperationMask(bool outsideApplication) const override;
-    void draggingEnded(Qt::DropAction operation) override;
     void drawCell(QPainter &painter, qsizetype index, const ImageBrowserItem *item, const QPixmap &picture,
                   bool failed) override;
 
@@ -67,7 +65,8 @@ private:
     QString m_lastTitle;
 };
 
-// The overlay of every cell: a nine-slice frame that changes with the selection.
+// The overlay of every cell: a nine-slice frame that changes with the
+// selection, open where the picture is.
 class FavBrowserExtraItemViewController : public ZBImageBrowserExtraItemViewController {
 public:
     FavBrowserExtraItemViewController();

@@ -14,6 +14,8 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Resources.h"
 #include "shell/AppDelegate.h"
+#include "viewer/navigate/NavigateController.h"
+#include "viewer/save/SaveTypes.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -312,6 +314,11 @@ void ThumbnailViewController::didChangeMainShowMode(const Notification &n)
     const bool ours = mode == ShowModeThumbnailBrowser || mode == ShowModeStartBrowser;
     if (ours) {
         m_showProxy->showWithAnimation(true, false);
+        // From the viewer: the browser opens on the viewer's file.
+        if (mode == ShowModeThumbnailBrowser && m_main && m_main->navigateController()) {
+            if (const std::optional<ZBPathString> &file = m_main->navigateController()->curFilePath())
+                showFolderOfFile(*file);
+        }
         m_grid->setFocus(Qt::OtherFocusReason);
         if (m_main) {
             m_main->registEquivalentResponder(this, true);
@@ -436,6 +443,43 @@ void ThumbnailViewController::updatePhotos(const ThumbnailFolderScan::Result &li
     m_grid->setSelectionIndexes({});
     m_grid->verticalScrollBar()->setValue(0);
     m_grid->reloadData();
+    selectPendingFile();
+}
+
+void ThumbnailViewController::showFolderOfFile(const ZBPathString &file)
+{
+    const QString folder = file.parentDirectory().path();
+    m_pendingSelection = file;
+    if (m_tree && !m_tree->isBuilt())
+        m_tree->populateSourceViewContents();
+    const bool shown = m_container == folder
+                       && (m_containerType == FolderNodeTypePlace || m_containerType == FolderNodeTypePinned);
+    if (!shown && m_tree && !m_tree->selectFolderNode(folder))
+        m_tree->addChild_EX(folder, FolderNodeTypePlace);   // for this run only, never pinned
+    if (m_container != folder) {
+        m_pendingSelection.reset();   // the tree did not take the folder
+        return;
+    }
+    if (isScanning())
+        return;   // selected when the list is in
+    // Once the grid has its size in the shown view.
+    std::weak_ptr<bool> alive = m_alive;
+    performAfterDelay(0, [this, alive] {
+        if (!alive.expired())
+            selectPendingFile();
+    });
+}
+
+void ThumbnailViewController::selectPendingFile()
+{
+    if (!m_pendingSelection)
+        return;
+    const qsizetype index = contents().indexOf(*m_pendingSelection);
+    m_pendingSelection.reset();
+    if (index < 0)
+        return;
+    m_grid->setSelectionIndexes({index});
+    m_grid->scrollIndexToVisible(index);
 }
 
 void ThumbnailViewController::updateThumbBrowserFolderItems()
@@ -696,17 +740,41 @@ ImageBrowserItemPtr ThumbnailViewController::imageBrowserItemAtIndex(ImageBrowse
 
 void ThumbnailViewController::imageBrowserCellWasDoubleClickedAtIndex(ImageBrowserView *, qsizetype index)
 {
+    openItemInViewer(index);
+}
+
+void ThumbnailViewController::openItemInViewer(qsizetype index)
+{
     const QList<ZBPathString> c = contents();
     if (!m_main || index < 0 || index >= c.size())
         return;
-    // Rotations cannot be pending yet (the viewer has no turn saves), so
-    // nothing stands in the way of opening another file.
+    NavigateController *nav = m_main->navigateController();
+    // A turn the viewer's file cannot take in place stays with it: back to
+    // the viewer, which offers Save As when the file is left.
+    if (nav && nav->isCurFileModifiedAndCannotOverwriteable()) {
+        backToViewMode();
+        return;
+    }
     MainConfig *config = mainConfig();
-    if (config && config->viewPhotosInSubfolder())
-        m_main->openFiles_2({m_container}, true);
-    else
-        m_main->openFiles_2({c[index].path()}, false);
-    backToViewMode();
+    const bool subfolders = config && config->viewPhotosInSubfolder();
+    const QString path = subfolders ? m_container : c[index].path();
+    std::weak_ptr<bool> alive = m_alive;
+    auto open = [this, alive, path, subfolders] {
+        if (alive.expired())
+            return;
+        m_main->openFiles_2({path}, subfolders);
+        backToViewMode();
+    };
+    if (!nav) {
+        open();
+        return;
+    }
+    // A turn the file can take is saved over it first, as when the viewer
+    // moves to another file.
+    nav->checkAndSaveCurFile(false, false, [open](int result) {
+        if (result >= CheckAndSaveNothingPending && result <= CheckAndSaveSavedAs)
+            open();
+    });
 }
 
 std::shared_ptr<ZBImageBrowserExtraItemViewController>

@@ -95,6 +95,14 @@ public:
     void didChangeMainShowMode(const Notification &notification);
     void updateThumbBrowserFolderItems();
     void backToViewMode();
+    // Shows the file's folder, chosen in the tree (a place, pinned folder or
+    // subfolder of one; else the folder is listed as a place for this run),
+    // with the file selected and scrolled into view once it is listed.
+    void showFolderOfFile(const ZBPathString &file);
+    // What a double click or Return does: the viewer on the item's file (or on
+    // the folder when subfolders are shown), after its pending turn is saved;
+    // a turn its file cannot take only returns to the viewer.
+    void openItemInViewer(qsizetype index);
 
     // ---- commands
     bool canDoAction(MainActionType type) const override;
@@ -113,6 +121,7 @@ public:
     qsizetype numberOfItemsInImageBrowser(ImageBrowserView *view) override;
     ImageBrowserItemPtr imageBrowserItemAtIndex(ImageBrowserView *view, qsizetype index) override;
     void imageBrowserCellWasDoubleClickedAtIndex(ImageBrowserView *view, qsizetype index) override;
+    void imageBrowserReturnPressedAtIndex(ImageBrowserView *, qsizetype index) override { openItemInViewer(index); }
     bool respondsToExtraItemViewController() const override { return true; }
     std::shared_ptr<ZBImageBrowserExtraItemViewController>
     extraItemViewControllerForImageBrowserView(ZBImageBrowserView *view) override;
@@ -140,6 +149,7 @@ private:
     void loadView();
     void showWaiting(bool waiting);
     void fillContainer();
+    void selectPendingFile();
 
     MainWndController *m_main = nullptr;
     QPointer<QWidget> m_view;
@@ -162,6 +172,7 @@ private:
     QList<ZBPathString> m_folderFilePaths;
     ThumbnailFolderScan m_scan;
     bool m_waiting = false;
+    std::optional<ZBPathString> m_pendingSelection;   // selected when its folder's list is in
     NavSortFileInfoList m_folderSortFileInfoList;
     QHash<ZBPathString, ThumbImageBrowserItemPtr> m_items;
     bool m_registeredResponder = false;

@@ -279,3 +279,19 @@ TEST(AlphaAnimator, ShownAlphaFollowsAViewIntoItsParent)
 }
 
 }  // namespace
+
+TEST(FadeShowProxy, ShowHideShowBeforeTheReplacedFadesCompleteEndsShown)
+{
+    // Leaving a view and coming back at once: the first fade-in's and the
+    // fade-out's completions, run late, must not hide the view shown last.
+    Rig r(true);
+    r.proxy.showWithAnimation(true, false);
+    r.advance(0.1);
+    r.proxy.hideWithAnimation(true, r.endBlock());
+    r.proxy.showWithAnimation(true, false);
+    r.advance(0.31);
+    EXPECT_FALSE(r.hidden());
+    EXPECT_EQ(r.shown(), 1.0);
+    EXPECT_FALSE(r.proxy.showAnimationDoing());
+    EXPECT_FALSE(r.proxy.hideAnimationDoing());
+}

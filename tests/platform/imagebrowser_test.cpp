@@ -52,14 +52,14 @@ TEST(ImageBrowserLayout, CellFramesFollowZoomAndWidth)
     EXPECT_EQ(ImageBrowserLayout(1, 800, 0, false).cellSize(), QSizeF(64, 64));
 }
 
-TEST(ImageBrowserLayout, ImageFramesFitThePictureIntoTheBoxWithoutEnlarging)
+TEST(ImageBrowserLayout, ImageFramesFitThePictureIntoTheBox)
 {
     const ImageBrowserLayout layout(4, 800, 0.45, true);   // box 170 at (19.2, 16)
     const QRectF box = layout.imageBoxFrame(0);
     EXPECT_EQ(box.size(), QSizeF(170, 170));
     // Landscape: full width, resting on the box's bottom.
     const QRectF wide = layout.imageFrame(0, QSizeF(160, 120));
-    EXPECT_EQ(wide.size(), QSizeF(160, 120));   // smaller than the box: not enlarged
+    EXPECT_EQ(wide.size(), QSizeF(170, 128));   // smaller than the box: enlarged to it
     EXPECT_EQ(wide.bottom(), box.bottom());
     const QRectF big = layout.imageFrame(0, QSizeF(1600, 800));
     EXPECT_EQ(big.size(), QSizeF(170, 85));

@@ -5,7 +5,6 @@
 #include "foundation/PublicObject.h"
 #include "foundation/ZBPhotoLoader.h"
 #include "platform/NotificationCenter.h"
-#include "platform/UserDefaults.h"
 #include "support/NavTestSupport.h"
 
 #include <QDateTime>
@@ -65,44 +64,32 @@ void post(const QString &name, const QVariantMap &info)
 
 } // namespace
 
-TEST(FavoritesCollection, RoundTripsThroughARestartWithoutGoneFilesOrDoubles)
+TEST(FavoritesCollection, AddsEachFileOnceAndLastsOnlyAsLongAsTheProgram)
 {
     QTemporaryDir dir;
     const QStringList files = navMakeJpegFolder(dir.filePath("photos"), 4);
-    const QString settings = dir.filePath("settings.json");
     Posts posts;
     {
-        UserDefaults store(settings);
-        FavoriteViewController favorites(nullptr, &store);
+        FavoriteViewController favorites(nullptr);
         for (const QString &f : {files[2], files[0], files[3], files[0]})
             favorites.addFovoriteFile(P(f), nullptr, QImage());
         favorites.removeFavoriteFile(P(files[3]));
         EXPECT_EQ(paths(favorites.collection()), (QStringList{files[2], files[0]}));
         EXPECT_EQ(posts.added.size(), 3) << "adding a favorite again changes nothing";
         EXPECT_EQ(posts.removed, (QList<QList<ZBPathString>>{{P(files[3])}}));
-    }
-    {
-        UserDefaults store(settings);
-        FavoriteViewController favorites(nullptr, &store);
-        EXPECT_EQ(paths(favorites.collection()), (QStringList{files[2], files[0]}));
         EXPECT_TRUE(favorites.isFavoriteFile(P(files[0])));
         EXPECT_EQ(favorites.getLastFavoriteFile(), P(files[0]));
     }
-    {
-        // A file gone since, and a path stored twice by hand.
-        QFile::remove(files[2]);
-        UserDefaults store(settings);
-        store.setObject(QVariantList{files[2], files[1], files[0], files[1]}, FavoritesCollection::settingsKey());
-        FavoriteViewController favorites(nullptr, &store);
-        EXPECT_EQ(paths(favorites.collection()), (QStringList{files[1], files[0]}));
-    }
+    // The next start begins with none.
+    FavoriteViewController next(nullptr);
+    EXPECT_EQ(next.favoriteFileCount(), 0);
 }
 
 TEST(FavoritesCollection, FollowsDeletionsAndModifications)
 {
     QTemporaryDir dir;
     const QStringList files = navMakeJpegFolder(dir.filePath("photos"), 3);
-    FavoriteViewController favorites(nullptr, nullptr);
+    FavoriteViewController favorites(nullptr);
     Posts posts;
     for (const QString &f : files)
         favorites.addFovoriteFile(P(f), header(f), QImage(4, 4, QImage::Format_ARGB32));
@@ -162,9 +149,7 @@ TEST(FavoritesCollection, BatchRenamesWithSwapsAndChainsKeepEveryFavoriteOnce)
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.what);
-        QTemporaryDir storeDir;
-        UserDefaults store(storeDir.filePath("s.json"));
-        FavoritesCollection col(nullptr, &store);
+        FavoritesCollection col(nullptr);
         fresh(col, r.favorites);
         QVariantMap info;
         for (auto it = r.renames.constBegin(); it != r.renames.constEnd(); ++it)
@@ -180,11 +165,6 @@ TEST(FavoritesCollection, BatchRenamesWithSwapsAndChainsKeepEveryFavoriteOnce)
             EXPECT_EQ(col.itemIndexByFilePath(P(r.expected[i])), i);
         }
         EXPECT_EQ(col.favoriteFileCount(), r.expected.size());
-        // The stored list follows the rename.
-        QStringList stored;
-        for (const QVariant &v : store.arrayForKey(FavoritesCollection::settingsKey()))
-            stored << v.toString();
-        EXPECT_EQ(stored, r.expected);
     }
 }
 
@@ -195,7 +175,7 @@ TEST(FavoritesCollection, AThumbnailFillsASlotOnceAndAFormalOneReplacesAProvisio
     const ZBFileImgBaseInfoPtr h = header(files[0]);
     ASSERT_TRUE(h);
     const ZBFileImgBaseInfoPtr other = header(files[1]);   // another file's header: another version
-    FavoritesCollection col(nullptr, nullptr);
+    FavoritesCollection col(nullptr);
     col.addFovoriteFile(P(files[0]), h, QImage());
     const QString f = files[0];
     auto load = [&](int type, int result, const ZBImagePtr &image) {

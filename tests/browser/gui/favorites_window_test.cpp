@@ -16,6 +16,7 @@
 #include "kit/ZBThumbZoomSlider.h"
 #include "platform/NotificationCenter.h"
 #include "platform/OperationQueue.h"
+#include "platform/UserDefaults.h"
 #include "shell/AppDelegate.h"
 #include "shell/MainInterface.h"
 #include "shell/MainWndController.h"
@@ -26,6 +27,8 @@
 
 #include <QAction>
 #include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -242,27 +245,8 @@ TEST(FavoritesWindow, TheViewerEntersTheFavoritesAndTheirCommandsActOnTheSelecti
     EXPECT_EQ(favoriteNames(fav), (QStringList{"img_2.jpg", "img_4.jpg", "img_5.jpg", "img_1.jpg"}));
     EXPECT_EQ(fav->getLastFavoriteFile()->path(), files[0]);
 
-    // A drag out that ended as a move: the selected favorites whose files are
-    // gone leave, "filesDeleted" tells the viewer; a copy drag changes nothing.
-    QList<QList<ZBPathString>> deleted;
-    NotificationCenter::defaultCenter().addObserver(&deleted, "filesDeleted", fav, [&](const Notification &n) {
-        deleted << n.userInfo.value("filePathList").value<QList<ZBPathString>>();
-    });
-    grid->setSelectionIndexes({1, 2});   // img_4 and img_5
-    ASSERT_TRUE(QFile::rename(files[4], exportDir.filePath("moved.jpg")));
-    fav->imageBrowserViewEndDraggingWithOperation(grid, Qt::CopyAction);
-    QTest::qWait(50);
-    EXPECT_TRUE(deleted.isEmpty());
-    fav->imageBrowserViewEndDraggingWithOperation(grid, Qt::MoveAction);
-    ASSERT_TRUE(NavHarness::waitFor([&] { return deleted.size() == 1; }, 5));
-    EXPECT_EQ(deleted.first(), (QList<ZBPathString>{ZBPathString(files[4])}));
-    EXPECT_EQ(favoriteNames(fav), (QStringList{"img_2.jpg", "img_4.jpg", "img_1.jpg"}));
-    EXPECT_TRUE(NavHarness::waitFor([&] { return nav->filePaths().size() == 5; }, 5));
-    NotificationCenter::defaultCenter().removeObserver(&deleted);
-    ASSERT_TRUE(QFile::remove(exportDir.filePath("moved.jpg")));
-
     // Export of the selection into a chosen folder, which is remembered.
-    grid->setSelectionIndexes({0, 2});
+    grid->setSelectionIndexes({0, 3});
     FavoriteViewController::setExportFolderChooserForTesting([&](const QString &) { return exportDir.path(); });
     ASSERT_TRUE(runMenu(ui, "saveAsMenuItemClicked:"));
     ASSERT_TRUE(NavHarness::waitFor([&] { return fav->favFileCopyProcessController() != nullptr; }));
@@ -298,4 +282,77 @@ TEST(FavoritesWindow, TheViewerEntersTheFavoritesAndTheirCommandsActOnTheSelecti
     EXPECT_EQ(main->showMode(), ShowModeViewer);
     ui.delegate()->operationQueue()->waitUntilAllOperationsAreFinished();
     QCoreApplication::processEvents();
+}
+
+TEST(FavoritesWindow, DeleteAndBackspaceRemoveTheSelectedFavorites)
+{
+    QTemporaryDir dir;
+    const QStringList files = navMakeJpegFolder(dir.path(), 4, 64, 48);
+    MainInterface ui;
+    ui.launch({dir.path()});
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(ui.window()));
+    MainWndController *main = ui.mainWndController();
+    ASSERT_TRUE(NavHarness::waitFor([&] { return ui.navigateController()->filePaths().size() == 4; }));
+    auto *fav = dynamic_cast<FavoriteViewController *>(main->favoriteViewController());
+    ASSERT_NE(fav, nullptr);
+    fav->collection().removeAllFavoriteFiles();
+    ui.delegate()->mainConfig()->setExitFavoriteTipsAlreadyShowed(true);
+    for (const QString &f : files)
+        fav->addFovoriteFile(ZBPathString(f), nullptr, QImage());
+    ASSERT_TRUE(runMenu(ui, "myFavoritesMenuItemClicked:"));
+    ASSERT_EQ(main->showMode(), ShowModeFavorites);
+    FavImageBrowserView *grid = fav->viewFavImageBrowser();
+    ASSERT_TRUE(NavHarness::waitFor([&] { return grid->isVisible(); }));
+    ui.window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(ui.window(), 10000));
+    grid->setFocus();
+
+    grid->setSelectionIndexes({1, 2});
+    QTest::keyClick(ui.window()->windowHandle(), Qt::Key_Delete);
+    EXPECT_EQ(favoriteNames(fav), (QStringList{"img_1.jpg", "img_4.jpg"}));
+    EXPECT_EQ(grid->numberOfItems(), 2);
+    grid->setSelectionIndexes({0});
+    QTest::keyClick(ui.window()->windowHandle(), Qt::Key_Backspace);
+    EXPECT_EQ(favoriteNames(fav), (QStringList{"img_4.jpg"}));
+    // Nothing selected: nothing goes.
+    grid->setSelectionIndexes({});
+    QTest::keyClick(ui.window()->windowHandle(), Qt::Key_Delete);
+    EXPECT_EQ(favoriteNames(fav), (QStringList{"img_4.jpg"}));
+    ui.delegate()->operationQueue()->waitUntilAllOperationsAreFinished();
+    QCoreApplication::processEvents();
+}
+
+TEST(FavoritesWindow, AFavoriteMarkedWithCtrlDIsNotKeptAfterTheProgramQuits)
+{
+    QTemporaryDir dir;
+    const QString photo = navMakeJpegFolder(dir.path(), 2, 64, 48).first();
+    {
+        MainInterface ui;
+        ui.launch({photo});
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(ui.window()));
+        NavigateController *nav = ui.navigateController();
+        ASSERT_TRUE(NavHarness::waitFor([&] { return nav->curFilePath() && nav->curFilePath()->path() == photo; }));
+        auto *fav = dynamic_cast<FavoriteViewController *>(ui.mainWndController()->favoriteViewController());
+        ASSERT_NE(fav, nullptr);
+        EXPECT_EQ(fav->favoriteFileCount(), 0);
+        ui.window()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(ui.window(), 10000));
+        QTest::keyClick(ui.window()->windowHandle(), Qt::Key_D, Qt::ControlModifier);
+        ASSERT_TRUE(NavHarness::waitFor([&] { return fav->isFavoriteFile(ZBPathString(photo)); }, 5));
+        // Quit as the Quit command and the end of the program do.
+        ui.window()->close();
+        ui.delegate()->applicationWillTerminate();
+    }
+    QFile settings(UserDefaults::standardUserDefaults().filePath());
+    ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+    const QJsonObject stored = QJsonDocument::fromJson(settings.readAll()).object();
+    EXPECT_FALSE(stored.isEmpty());
+    // The photo is among the recent documents, and under no favorites key.
+    for (auto it = stored.begin(); it != stored.end(); ++it) {
+        if (it.key().contains("avorite", Qt::CaseInsensitive)) {
+            EXPECT_FALSE(QJsonDocument(QJsonObject{{it.key(), it.value()}}).toJson().contains(photo.toUtf8()))
+                << it.key().toStdString();
+        }
+    }
+    EXPECT_FALSE(stored.contains("FavoriteFilePaths"));
 }

@@ -26,7 +26,7 @@ struct Controller : ZBImageBrowserExtraItemViewController {
 };
 
 struct NoImages : ImageBrowserThumbnailSource {
-    std::shared_ptr<ImageBrowserThumbnailRequest> requestThumbnail(const QString &, bool, Deliver) override
+    std::shared_ptr<ImageBrowserThumbnailRequest> requestThumbnail(const QString &, int, bool, Deliver) override
     {
         return nullptr;
     }
@@ -61,7 +61,6 @@ struct Owner : ImageBrowserDataSource, FavImageBrowserViewDelegate {
     // Copy and validation.
     bool copyTaken = false, copied = false;
     bool claimCopy = true;
-    Qt::DropAction ended = Qt::IgnoreAction;
     bool imageBrowserViewCopy(FavImageBrowserView *) override
     {
         copied = true;
@@ -76,7 +75,6 @@ struct Owner : ImageBrowserDataSource, FavImageBrowserViewDelegate {
         *handled = true;
         return true;
     }
-    void imageBrowserViewEndDraggingWithOperation(FavImageBrowserView *, Qt::DropAction op) override { ended = op; }
 };
 
 // 1,000 items; a 400 x 300 viewport at zoom 0 shows 5 columns by 4 rows.
@@ -232,8 +230,6 @@ TEST(FavImageBrowserView, CopyValidationAndDragsGoToTheOwner)
     // Copy only outside the program, every operation inside it.
     EXPECT_EQ(g.view.sourceOperationMaskForDraggingContext(true), Qt::DropActions(Qt::CopyAction));
     EXPECT_TRUE(g.view.sourceOperationMaskForDraggingContext(false) & Qt::MoveAction);
-    g.view.draggingSessionEndedWithOperation(Qt::MoveAction);
-    EXPECT_EQ(g.owner.ended, Qt::MoveAction);
 
     // Without a delegate the commands do nothing.
     FavImageBrowserView lone;
@@ -293,14 +289,15 @@ struct RecordingImages : ImageBrowserThumbnailSource {
     };
     struct Entry {
         QString path;
+        int side;
         bool soon;
         std::shared_ptr<Request> request;
         Deliver deliver;
     };
     QList<Entry> entries;
-    std::shared_ptr<ImageBrowserThumbnailRequest> requestThumbnail(const QString &path, bool soon, Deliver deliver) override
+    std::shared_ptr<ImageBrowserThumbnailRequest> requestThumbnail(const QString &path, int side, bool soon, Deliver deliver) override
     {
-        entries.append({path, soon, std::make_shared<Request>(), std::move(deliver)});
+        entries.append({path, side, soon, std::make_shared<Request>(), std::move(deliver)});
         return entries.last().request;
     }
 };
@@ -310,17 +307,23 @@ struct PathItem : Item {
     QString imageRepresentation() const override { return path; }
 };
 
-}
-
-TEST(ImageBrowserView, VisibleCellsAreAskedFirstAndCellsScrolledAwayAreCalledOff)
+// count items "uid-<n>" of the files "/p/<n>.jpg".
+void addPathItems(Owner &owner, int count)
 {
-    Owner owner;
-    for (int i = 0; i < 1000; ++i) {
+    for (int i = 0; i < count; ++i) {
         auto item = std::make_shared<PathItem>();
         item->uid = QStringLiteral("uid-%1").arg(i);
         item->path = QStringLiteral("/p/%1.jpg").arg(i);
         owner.items.append(item);
     }
+}
+
+}
+
+TEST(ImageBrowserView, VisibleCellsAreAskedFirstAndCellsScrolledAwayAreCalledOff)
+{
+    Owner owner;
+    addPathItems(owner, 1000);
     RecordingImages images;
     ImageBrowserView view;
     view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -357,4 +360,52 @@ TEST(ImageBrowserView, VisibleCellsAreAskedFirstAndCellsScrolledAwayAreCalledOff
     view.viewport()->repaint();
     EXPECT_EQ(images.entries.size(), before + 1);
     EXPECT_EQ(images.entries.last().path, images.entries[before - 1].path);
+}
+
+TEST(ImageBrowserView, CellsThatOutgrowTheirImagesAskForLargerOnes)
+{
+    Owner owner;
+    addPathItems(owner, 3);
+    RecordingImages images;
+    ImageBrowserView view;
+    view.setThumbnailSource(&images);
+    view.setZoomValue(0);   // 48-point boxes
+    view.setDataSource(&owner);
+    view.resize(1200, 600);
+    view.show();
+    QApplication::processEvents();
+    view.viewport()->repaint();
+    const int small = ImageBrowserView::thumbnailSideForBox(48 * view.devicePixelRatioF());
+    ASSERT_EQ(images.entries.size(), 3);
+    for (const auto &e : images.entries)
+        EXPECT_EQ(e.side, small);
+    // Cell 0 gets as much as it asked for, cell 1 the whole of a smaller
+    // file, cell 2 is still loading.
+    images.entries[0].deliver(QImage(small, small * 3 / 4, QImage::Format_ARGB32_Premultiplied));
+    images.entries[1].deliver(QImage(30, 20, QImage::Format_ARGB32_Premultiplied));
+
+    // The largest cells: cell 0 is asked again for the larger side and shows
+    // its small image, enlarged to the box, until that comes; cell 1 holds
+    // all its file has; cell 2's request for the small side gives way.
+    view.setZoomValue(1);
+    view.viewport()->repaint();
+    const int large = ImageBrowserView::thumbnailSideForBox(320 * view.devicePixelRatioF());
+    ASSERT_EQ(images.entries.size(), 5);
+    EXPECT_EQ(images.entries[3].path, "/p/0.jpg");
+    EXPECT_EQ(images.entries[3].side, large);
+    EXPECT_EQ(images.entries[4].path, "/p/2.jpg");
+    EXPECT_EQ(images.entries[4].side, large);
+    EXPECT_TRUE(images.entries[2].request->cancelled);
+    EXPECT_EQ(view.imageFrameAtIndex(0).size(), QSizeF(320, 240));
+    EXPECT_EQ(view.imageFrameAtIndex(1).size(), QSizeF(320, 213));
+    EXPECT_FALSE(view.visibleThumbnailsReady());
+    images.entries[3].deliver(QImage(large, large * 3 / 4, QImage::Format_ARGB32_Premultiplied));
+    images.entries[4].deliver(QImage(large, large / 2, QImage::Format_ARGB32_Premultiplied));
+    view.viewport()->repaint();
+    EXPECT_TRUE(view.visibleThumbnailsReady());
+    EXPECT_EQ(view.thumbnailCache().imageSize("uid-0"), QSize(large, large * 3 / 4));
+    // Smaller cells again: the larger images serve them; nothing more is asked.
+    view.setZoomValue(0.2);
+    view.viewport()->repaint();
+    EXPECT_EQ(images.entries.size(), 5);
 }

@@ -14,10 +14,10 @@
 
 namespace {
 
-std::optional<QImage> load(BrowserThumbnailSource &source, const QString &path)
+std::optional<QImage> load(BrowserThumbnailSource &source, const QString &path, int side = 192)
 {
     std::optional<std::optional<QImage>> got;
-    auto request = source.requestThumbnail(path, true, [&](const std::optional<QImage> &image) { got = image; });
+    auto request = source.requestThumbnail(path, side, true, [&](const std::optional<QImage> &image) { got = image; });
     NavHarness::waitFor([&] { return got.has_value(); });
     return got ? *got : std::nullopt;
 }
@@ -46,7 +46,7 @@ TEST(BrowserThumbnailSource, CellImagesAreUprightForEveryTurn)
     for (const char *kind : {"Landscape", "Portrait"}) {
         const std::optional<QImage> upright = load(source, dir + QStringLiteral("/%1_1.jpg").arg(kind));
         ASSERT_TRUE(upright && !upright->isNull());
-        EXPECT_LE(std::max(upright->width(), upright->height()), BrowserThumbnailSource::kMaxSide);
+        EXPECT_LE(std::max(upright->width(), upright->height()), 192);
         for (int n = 0; n <= 8; ++n) {
             const std::optional<QImage> turned = load(source, dir + QStringLiteral("/%1_%2.jpg").arg(kind).arg(n));
             ASSERT_TRUE(turned && !turned->isNull()) << kind << n;
@@ -61,14 +61,22 @@ TEST(BrowserThumbnailSource, SmallEmbeddedThumbnailsBadFilesAndCancelledRequests
     NavHarness h;
     BrowserThumbnailSource source;
     QTemporaryDir dir;
-    // A plain JPEG without embedded thumbnail: the loader's reduced decode,
-    // within the cell size, proportions kept.
+    // A plain JPEG without embedded thumbnail: the loader's small thumbnail
+    // when it comes within a quarter of the side asked for, else a reduced
+    // decode as large as that side (never beyond the file's own size);
+    // proportions kept.
     const QString big = navMakeJpegFolder(dir.path(), 1, 1200, 800).first();
-    const std::optional<QImage> image = load(source, big);
-    ASSERT_TRUE(image && !image->isNull());
-    EXPECT_LE(image->width(), BrowserThumbnailSource::kMaxSide);
-    EXPECT_GE(image->width(), BrowserThumbnailSource::kMinEmbeddedSide);
-    EXPECT_NEAR(double(image->width()) / image->height(), 1.5, 0.02);
+    struct Case {
+        int side, minWidth, maxWidth;
+    };
+    for (const Case &c : {Case{192, 144, 192}, Case{320, 240, 320}, Case{640, 640, 640}, Case{2000, 1200, 1200}}) {
+        const int side = c.side;
+        const std::optional<QImage> image = load(source, big, side);
+        ASSERT_TRUE(image && !image->isNull()) << side;
+        EXPECT_GE(image->width(), c.minWidth) << side;
+        EXPECT_LE(image->width(), c.maxWidth) << side;
+        EXPECT_NEAR(double(image->width()) / image->height(), 1.5, 0.02) << side;
+    }
     // An unreadable file gives a null image (a failure the grid remembers).
     QFile bad(dir.filePath("bad.jpg"));
     bad.open(QIODevice::WriteOnly);
@@ -80,7 +88,7 @@ TEST(BrowserThumbnailSource, SmallEmbeddedThumbnailsBadFilesAndCancelledRequests
     // A request the grid called off delivers nothing.
     h.holdQueue();
     bool delivered = false;
-    auto request = source.requestThumbnail(big, true, [&](const std::optional<QImage> &) { delivered = true; });
+    auto request = source.requestThumbnail(big, 192, true, [&](const std::optional<QImage> &) { delivered = true; });
     request->cancel();
     h.release();
     h.drain();
@@ -89,7 +97,7 @@ TEST(BrowserThumbnailSource, SmallEmbeddedThumbnailsBadFilesAndCancelledRequests
     // One called off by someone else (the shared queue cancelled) asks again.
     h.holdQueue();
     std::optional<std::optional<QImage>> got;
-    auto other = source.requestThumbnail(big, true, [&](const std::optional<QImage> &i) { got = i; });
+    auto other = source.requestThumbnail(big, 192, true, [&](const std::optional<QImage> &i) { got = i; });
     h.queue()->cancelAllOperations();
     h.release();
     ASSERT_TRUE(NavHarness::waitFor([&] { return got.has_value(); }));

@@ -28,7 +28,7 @@ protected:
     void SetUp() override
     {
         MainWndController::setModeControllerFactory(ShowModeFavorites, [](MainWndController *main) {
-            return std::make_unique<FavoriteViewController>(main, nullptr);
+            return std::make_unique<FavoriteViewController>(main);
         });
         files = navMakeJpegFolder(dir.path(), 4);
         QList<ZBPathString> paths;

@@ -26,7 +26,7 @@ protected:
     void SetUp() override
     {
         MainWndController::setModeControllerFactory(ShowModeFavorites, [](MainWndController *main) {
-            return std::make_unique<FavoriteViewController>(main, nullptr);
+            return std::make_unique<FavoriteViewController>(main);
         });
         files = navMakeJpegFolder(dir.path(), 6);
         QList<ZBPathString> paths;

@@ -2,7 +2,7 @@
 // shows the folder's thumbnails at the foot of the viewer, hides and shows
 // from its menu command, navigates on a click, marks favorites toggled from
 // the menu, sizes the viewer's keep window and page step, and the favorites
-// come back in the next run. With VITRINE_SCREENSHOT_DIR set, the viewer with
+// do not come back in the next run. With VITRINE_SCREENSHOT_DIR set, the viewer with
 // the bin is written there as viewer-photobin.png.
 #include "browser/favorites/FavoriteViewController.h"
 #include "foundation/MainConfig.h"
@@ -141,11 +141,11 @@ TEST(PhotoBinWindow, TheBinShowsNavigatesAndMarksFavoritesInTheShippedWindow)
         QCoreApplication::processEvents();
     }
     {
-        // The next run has the favorite again.
+        // Favorites last for one run: the next begins with none.
         MainInterface ui;
         auto *favorites = dynamic_cast<NavFavoriteFiles *>(ui.mainWndController()->favoriteViewController());
         ASSERT_NE(favorites, nullptr);
-        EXPECT_TRUE(favorites->isFavoriteFile(ZBPathString(files[3])));
-        EXPECT_EQ(favorites->favoriteFileCount(), 1);
+        EXPECT_FALSE(favorites->isFavoriteFile(ZBPathString(files[3])));
+        EXPECT_EQ(favorites->favoriteFileCount(), 0);
     }
 }
