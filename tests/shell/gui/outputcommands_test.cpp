@@ -191,7 +191,7 @@ QMessageBox *visibleAlert()
 QMenu *shareMenu(MainInterface &ui)
 {
     for (QAction *a : ui.window()->menuBar()->actions())
-        if (a->menu() && a->text() == Resources::string("IDS_MENU_Share"))
+        if (a->menu() && QString(a->text()).remove(QLatin1Char('&')) == Resources::string("IDS_MENU_Share"))
             return a->menu();
     return nullptr;
 }
