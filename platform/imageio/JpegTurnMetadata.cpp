@@ -1,5 +1,6 @@
 #include "JpegTurnMetadata.h"
 
+#include "Exiv2Bytes.h"
 #include "ExifPatch.h"
 #include "Metadata.h"
 
@@ -180,17 +181,8 @@ bool rewriteWithExiv2(QByteArray *file, QuarterTurn turn, int width, int height,
             return true;
         image->writeMetadata();
 
-        Exiv2::BasicIo &io = image->io();
-        if (io.open() != 0)
-            throw Exiv2::Error(Exiv2::kerDataSourceOpenFailed);
-        const long size = io.size();
-        QByteArray result(qsizetype(size), Qt::Uninitialized);
-        io.seek(0, Exiv2::BasicIo::beg);
-        const long read = io.read(reinterpret_cast<Exiv2::byte *>(result.data()), size);
-        io.close();
-        if (read != size || size <= 0)
+        if (!metadata::bytesOf(image->io(), file))
             throw Exiv2::Error(Exiv2::kerFailedToReadImageData);
-        *file = std::move(result);
         return true;
     } catch (...) {
         if (error)

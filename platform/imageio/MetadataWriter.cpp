@@ -3,6 +3,7 @@
 // and pixel size made to agree with the new pixels. Entries that describe
 // the old file's layout (strip offsets, compression, its embedded thumbnail
 // and sub-images, the ICC profile of pixels that are now sRGB) are dropped.
+#include "Exiv2Bytes.h"
 #include "Metadata.h"
 #include "WriterSupport.h"
 
@@ -152,18 +153,7 @@ bool writeWithExiv2(QByteArray *file, bool isTiff, const PixelBuffer &pixels, co
     }
     image->writeMetadata();
 
-    Exiv2::BasicIo &io = image->io();
-    if (io.open() != 0)
-        return false;
-    const long size = io.size();
-    QByteArray result(qsizetype(size), Qt::Uninitialized);
-    io.seek(0, Exiv2::BasicIo::beg);
-    const long read = io.read(reinterpret_cast<Exiv2::byte *>(result.data()), size);
-    io.close();
-    if (read != size || size <= 0)
-        return false;
-    *file = result;
-    return true;
+    return metadata::bytesOf(image->io(), file);
 }
 
 } // namespace

@@ -3,9 +3,9 @@
 // ZBImageTools on a picture of four coloured quadrants.
 #include "foundation/ZBImageTools.h"
 #include "foundation/ZBQuarterTurn.h"
+#include "support/TurnReference.h"
 
 #include <QImage>
-#include <QTransform>
 #include <gtest/gtest.h>
 
 using imageio::QuarterTurn;
@@ -19,21 +19,6 @@ QImage quadrants()
         for (int x = 0; x < 16; ++x)
             image.setPixel(x, y, y < 4 ? (x < 8 ? qRgb(255, 0, 0) : qRgb(0, 255, 0))
                                        : (x < 8 ? qRgb(0, 0, 255) : qRgb(255, 255, 255)));
-    return image;
-}
-
-QImage byTransform(const QImage &image, QuarterTurn turn)
-{
-    switch (turn) {
-    case QuarterTurn::None: return image;
-    case QuarterTurn::FlipHorizontal: return image.mirrored(true, false);
-    case QuarterTurn::FlipVertical: return image.mirrored(false, true);
-    case QuarterTurn::Rotate90: return image.transformed(QTransform().rotate(90));
-    case QuarterTurn::Rotate180: return image.transformed(QTransform().rotate(180));
-    case QuarterTurn::Rotate270: return image.transformed(QTransform().rotate(270));
-    case QuarterTurn::Transpose: return image.transformed(QTransform().rotate(90)).mirrored(true, false);
-    case QuarterTurn::Transverse: return image.transformed(QTransform().rotate(270)).mirrored(true, false);
-    }
     return image;
 }
 
@@ -63,7 +48,7 @@ TEST(ZBQuarterTurn, EveryTurnAndFlipMatchesTheRenderer)
                 ASSERT_TRUE(quarter.has_value());
                 const QImage rendered = angle.isRotatedOrFlipped() ? ZBImageTools::imageRotatedByAngle(image, angle)
                                                                    : image;
-                const QImage expected = byTransform(image, *quarter);
+                const QImage expected = turntest::turnedByQt(image, *quarter);
                 ASSERT_EQ(rendered.size(), expected.size());
                 EXPECT_EQ(corners(rendered), corners(expected));
             }

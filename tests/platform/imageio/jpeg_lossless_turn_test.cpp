@@ -5,17 +5,18 @@
 // estimate finds the quality a file was written at.
 #include "platform/imageio/ImageDestination.h"
 #include "platform/imageio/JpegLosslessTurn.h"
+#include "support/TurnReference.h"
 #include "support/write_readback.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QTransform>
 #include <exiv2/exiv2.hpp>
 #include <gtest/gtest.h>
 
 using namespace imageio;
 using namespace writetest;
+using namespace turntest;
 
 namespace {
 
@@ -58,35 +59,6 @@ QByteArray cameraJpeg(const PixelBuffer &pixels, double quality = 0.9)
 QImage decode(const QByteArray &jpeg)
 {
     return QImage::fromData(jpeg, "JPEG").convertToFormat(QImage::Format_RGB888);
-}
-
-// The decoded picture turned by Qt, as a reference independent of the code.
-QImage turnedByQt(const QImage &image, QuarterTurn turn)
-{
-    switch (turn) {
-    case QuarterTurn::None: return image;
-    case QuarterTurn::FlipHorizontal: return image.mirrored(true, false);
-    case QuarterTurn::FlipVertical: return image.mirrored(false, true);
-    case QuarterTurn::Rotate90: return image.transformed(QTransform().rotate(90));
-    case QuarterTurn::Rotate180: return image.transformed(QTransform().rotate(180));
-    case QuarterTurn::Rotate270: return image.transformed(QTransform().rotate(270));
-    case QuarterTurn::Transpose: return image.transformed(QTransform().rotate(90)).mirrored(true, false);
-    case QuarterTurn::Transverse: return image.transformed(QTransform().rotate(270)).mirrored(true, false);
-    }
-    return image;
-}
-
-double meanDifference(const QImage &a, const QImage &b)
-{
-    if (a.size() != b.size())
-        return 1e9;
-    double sum = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
-        }
-    return sum / (3.0 * a.width() * a.height());
 }
 
 std::map<std::string, std::string> metadataOf(const QByteArray &jpeg)

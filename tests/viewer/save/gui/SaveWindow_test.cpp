@@ -16,6 +16,7 @@
 #include "shell/ZBMainWindow.h"
 #include "support/DecodeReference.h"
 #include "support/NavTestSupport.h"
+#include "support/TurnReference.h"
 #include "support/SaveTestSupport.h"
 #include "support/write_readback.h"
 #include "viewer/navigate/NavigateController.h"
@@ -581,19 +582,6 @@ QImage exifThumbnailOf(const QString &path)
         .convertToFormat(QImage::Format_RGB888);
 }
 
-double meanDifference(const QImage &a, const QImage &b)
-{
-    if (a.size() != b.size() || a.isNull())
-        return 1e9;
-    double sum = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
-        }
-    return sum / (3.0 * a.width() * a.height());
-}
-
 TEST_F(SaveWindow, ACameraJpegTurnedRightFourTimesComesBackBitForBitWithItsEntries)
 {
     const QString camera = decodetest::corpusPath("exif-samples/ianare/jpg/gps/DSCN0010.jpg");
@@ -635,15 +623,15 @@ TEST_F(SaveWindow, ACameraJpegTurnedRightFourTimesComesBackBitForBitWithItsEntri
             // The picture and its thumbnail stand the same way.
             const QImage back = writetest::readBack(photo, "image/jpeg").convertToFormat(QImage::Format_RGB888);
             ASSERT_EQ(back.size(), original.size().transposed());
-            EXPECT_LT(meanDifference(back, original.transformed(QTransform().rotate(90))), 1.0);
+            EXPECT_LT(turntest::meanDifference(back, original.transformed(QTransform().rotate(90))), 1.0);
             const QImage thumb = exifThumbnailOf(photo);
-            EXPECT_LT(meanDifference(thumb, originalThumb.transformed(QTransform().rotate(90))), 8.0);
+            EXPECT_LT(turntest::meanDifference(thumb, originalThumb.transformed(QTransform().rotate(90))), 8.0);
         }
     }
     const QImage back = writetest::readBack(photo, "image/jpeg").convertToFormat(QImage::Format_RGB888);
     EXPECT_EQ(back, original) << "four lossless turns give back the very pixels";
     EXPECT_EQ(cameraEntries(photo), entries);
-    EXPECT_LT(meanDifference(exifThumbnailOf(photo), originalThumb), 8.0);
+    EXPECT_LT(turntest::meanDifference(exifThumbnailOf(photo), originalThumb), 8.0);
     EXPECT_LT(QFileInfo(photo).size(), size * 11 / 10);
 }
 
