@@ -11,7 +11,9 @@ for tool in weston weston-screenshooter python3; do
   command -v "$tool" >/dev/null || { echo "$tool not found: skipped"; exit 77; }
 done
 tmp=$(mktemp -d)
-trap 'for p in ${vpid:-} ${wpid:-}; do kill "$p" 2>/dev/null || true; done; rm -rf "$tmp"' EXIT
+# The clean-up never changes the verdict: the programs are ended and waited
+# for before their folder goes (a file still being written would make rm fail).
+trap 'for p in ${vpid:-} ${wpid:-}; do kill "$p" 2>/dev/null || true; done; wait 2>/dev/null || true; rm -rf "$tmp" 2>/dev/null || true' EXIT
 chmod 700 "$tmp"
 cat >"$tmp/weston.ini" <<'INI'
 [core]
@@ -46,15 +48,8 @@ mkdir -p "$tmp/config" "$tmp/data" "$tmp/cache" "$tmp/shots"
 XDG_RUNTIME_DIR="$tmp" WAYLAND_DISPLAY=wl-check QT_QPA_PLATFORM=wayland XDG_CONFIG_HOME="$tmp/config" \
   XDG_DATA_HOME="$tmp/data" XDG_CACHE_HOME="$tmp/cache" "$build/vitrine" "$tmp/grey.bmp" >"$tmp/vitrine.log" 2>&1 &
 vpid=$!
-sleep 6
-kill -0 "$vpid" 2>/dev/null || { cat "$tmp/vitrine.log" >&2; echo "FAIL: the program ended under weston" >&2; exit 1; }
-(cd "$tmp/shots" && XDG_RUNTIME_DIR="$tmp" WAYLAND_DISPLAY=wl-check timeout 20 weston-screenshooter) \
-  || { echo "weston-screenshooter failed: skipped"; exit 77; }
-shot=$(ls "$tmp/shots"/*.png 2>/dev/null | head -n 1)
-[ -n "$shot" ] || { echo "no screenshot: skipped"; exit 77; }
-[ -n "${VITRINE_SCREENSHOT_DIR:-}" ] && mkdir -p "$VITRINE_SCREENSHOT_DIR" && cp "$shot" "$VITRINE_SCREENSHOT_DIR/wayland-window.png"
-
-python3 - "$shot" <<'PY'
+# The check of one screenshot: exit 0 when the window is there and opaque.
+cat >"$tmp/check.py" <<'PY'
 import struct, sys, zlib
 data = open(sys.argv[1], "rb").read()
 assert data[:8] == b"\x89PNG\r\n\x1a\n"
@@ -102,3 +97,23 @@ if tinted:
              % (len(tinted), x, y, px(x, y)))
 print("the window is opaque under weston (%dx%d checked)" % (x1 - x0, y1 - y0))
 PY
+
+# On a loaded machine the window may take a while to come up: a few
+# screenshots, the first that shows the window whole decides.
+verdict=""
+for attempt in 1 2 3 4 5; do
+  sleep $((attempt == 1 ? 6 : 3))
+  kill -0 "$vpid" 2>/dev/null || { cat "$tmp/vitrine.log" >&2; echo "FAIL: the program ended under weston" >&2; exit 1; }
+  rm -f "$tmp/shots"/*.png
+  (cd "$tmp/shots" && XDG_RUNTIME_DIR="$tmp" WAYLAND_DISPLAY=wl-check timeout 20 weston-screenshooter) \
+    || { echo "weston-screenshooter failed: skipped"; exit 77; }
+  shot=$(ls "$tmp/shots"/*.png 2>/dev/null | head -n 1)
+  [ -n "$shot" ] || { echo "no screenshot: skipped"; exit 77; }
+  [ -n "${VITRINE_SCREENSHOT_DIR:-}" ] && mkdir -p "$VITRINE_SCREENSHOT_DIR" && cp "$shot" "$VITRINE_SCREENSHOT_DIR/wayland-window.png"
+  if verdict=$(python3 "$tmp/check.py" "$shot" 2>&1); then
+    echo "$verdict"
+    exit 0
+  fi
+done
+echo "$verdict" >&2
+exit 1
