@@ -7,6 +7,7 @@
 // are written once by the sample writer (make_samples --camera) into
 // $VITRINE_BENCH_DATA/browser (default: ./bench-data/browser); the folders
 // hold hard links to one picture each, so they take the disk space of one.
+#include "BenchProcess.h"
 #include "browser/thumbnails/FavImageBrowserView.h"
 #include "browser/thumbnails/ThumbnailViewController.h"
 #include "platform/OperationQueue.h"
@@ -33,18 +34,6 @@ double peakMegabytes()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss / 1024.0;
-}
-
-bool waitUntil(const std::function<bool()> &done, double seconds)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > seconds * 1000)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
 }
 
 QString dataDir()
@@ -97,7 +86,7 @@ int folderScenario(const QString &name, int count, bool thumbnail)
     });
     t.start();
     c.setContainer(folder, FolderNodeTypePlace);
-    if (!waitUntil([&] { return drawnReady >= 0; }, 300)) {
+    if (!bench::waitUntil([&] { return drawnReady >= 0; }, 300)) {
         std::fprintf(stderr, "first screen never drawn\n");
         return 1;
     }
@@ -110,7 +99,7 @@ int folderScenario(const QString &name, int count, bool thumbnail)
         bar->setValue(std::min(bar->maximum(), bar->value() + bar->pageStep()));
         drawnReady = -1;
         grid->viewport()->update();
-        if (!waitUntil([&] { return drawnReady >= 0; }, 300)) {
+        if (!bench::waitUntil([&] { return drawnReady >= 0; }, 300)) {
             std::fprintf(stderr, "a screenful never drawn\n");
             return 1;
         }

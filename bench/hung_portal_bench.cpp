@@ -8,6 +8,7 @@
 // may wait. Run under a display:
 //
 //   xvfb-run -a -s "-screen 0 1920x1080x24" ./bench/hung_portal_bench [steps=40] [pace-ms=300]
+#include "BenchProcess.h"
 #include "platform/Event.h"
 #include "shell/AppDelegate.h"
 #include "shell/MainInterface.h"
@@ -52,18 +53,6 @@ pid_t startHungPortal(const QByteArray &address, char **argv)
         _exit(1);
     ::raise(SIGSTOP);
     _exit(0);
-}
-
-bool waitFor(const std::function<bool()> &done, double seconds)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > seconds * 1000)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
 }
 
 }
@@ -126,7 +115,7 @@ int main(int argc, char **argv)
         (void)QTest::qWaitForWindowExposed(window);
         NavigateController *nav = ui.navigateController();
         MainWndController *main = ui.mainWndController();
-        waitFor([&] { return nav->filePaths().size() == files.size() && nav->curFileState() == 1; }, 20);
+        bench::waitUntil([&] { return nav->filePaths().size() == files.size() && nav->curFileState() == 1; }, 20);
 
         window->activateWindow();
         (void)QTest::qWaitForWindowActive(window);
@@ -151,7 +140,7 @@ int main(int argc, char **argv)
             main->offerEventToEquivalentResponders(Event::fromQtEvent(&down, window->windowHandle()));
             QKeyEvent up(QEvent::KeyRelease, Qt::Key_Right, Qt::NoModifier);
             main->offerEventToEquivalentResponders(Event::fromQtEvent(&up, window->windowHandle()));
-            waitFor([&] { return nav->curFileIndex() != before; }, 15);
+            bench::waitUntil([&] { return nav->curFileIndex() != before; }, 15);
             times.push_back(double(t.nsecsElapsed()) / 1e6);
             if (verbose)
                 std::printf("step %d: %.1f ms (file %llu)\n", s, times.back(), (unsigned long long)nav->curFileIndex());

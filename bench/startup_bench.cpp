@@ -13,6 +13,7 @@
 // standard error when VITRINE_REPORT_FRAMES is set.
 //
 //   xvfb-run -a -s "-screen 0 1920x1080x24" ./bench/startup_bench [--runs N] [program...]
+#include "BenchProcess.h"
 #include <QCursor>
 #include <QDir>
 #include <QFile>
@@ -82,17 +83,6 @@ double procCpuMs(pid_t pid)
     return ticks * 1000.0 / double(sysconf(_SC_CLK_TCK));
 }
 
-double procPeakMB(pid_t pid)
-{
-    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
-}
-
 // Runs the program on a file for holdMs; sweeps the pointer when asked.
 Run launch(const QString &program, const QString &file, const QString &home, int holdMs, bool sweep)
 {
@@ -133,7 +123,7 @@ Run launch(const QString &program, const QString &file, const QString &home, int
         const long long now = nowNs();
         if (now >= end) {
             cpuAtEnd = procCpuMs(pid);
-            peakAtEnd = procPeakMB(pid);
+            peakAtEnd = bench::peakMemoryMB(QString::number(pid));
             break;
         }
         if (sweep) {

@@ -7,6 +7,7 @@
 // generated once into $VITRINE_BENCH_DATA (default: ./bench-data/viewer_nav).
 //
 //   xvfb-run -a -s "-screen 0 1920x1080x24" ./bench/viewer_nav [count] [pace-ms]
+#include "BenchProcess.h"
 #include "foundation/PublicObject.h"
 #include "foundation/ZBPhotoLoader.h"
 #include "platform/Event.h"
@@ -79,17 +80,6 @@ QStringList ensurePhotos(const QString &dir, int count)
     return paths;
 }
 
-double peakResidentMB()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
-}
-
 void resetPeakResident()
 {
     QFile f(QStringLiteral("/proc/self/clear_refs"));
@@ -110,18 +100,6 @@ struct Stats {
         return s[i];
     }
 };
-
-bool waitFor(const std::function<bool()> &pred, double seconds)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!pred()) {
-        if (t.elapsed() > seconds * 1000)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
-    }
-    return true;
-}
 
 } // namespace
 
@@ -211,7 +189,7 @@ int main(int argc, char **argv)
         pressedAt = clock.nsecsElapsed();
         act();
         handler.add(double(clock.nsecsElapsed() - pressedAt) / 1e6);
-        waitFor([&] { return shownAfterMs >= 0; }, 15);
+        bench::waitUntil([&] { return shownAfterMs >= 0; }, 15, 2);
         return shownAfterMs;
     };
 
@@ -223,9 +201,9 @@ int main(int argc, char **argv)
     int openAndTenReads = 0;
     nav.openFilePaths({ZBPathString(files.first())}, {files.first()}, false);
     main.setShowMode(ShowModeViewer);
-    waitFor([&] { return nav.filePaths().size() == count && nav.curFileState() == 1; }, 60);
+    bench::waitUntil([&] { return nav.filePaths().size() == count && nav.curFileState() == 1; }, 60, 2);
     QThread::msleep(100);
-    waitFor([] { return false; }, 1.0);
+    bench::waitUntil([] { return false; }, 1.0, 2);
 
     // Steady pace through the folder, with a jump of 10 every 8 steps (cold).
     Stats preloaded, cold, preloadedRenders;
@@ -247,17 +225,17 @@ int main(int argc, char **argv)
             shown.insert(target.path());
         if (s == 9) {
             // What the tenth step has queued is done before the count is taken.
-            waitFor([&] { return delegate.operationQueue()->operationCount() == 0; }, 30);
+            bench::waitUntil([&] { return delegate.operationQueue()->operationCount() == 0; }, 30, 2);
             openAndTen = ZBPhotoLoader::decodeRecords();
             openAndTenReads = ZBPhotoLoader::fileReadCount();
             ZBPhotoLoader::setDecodeCountingEnabled(false);
         }
         // Key release: let auto-repeat end, then keep the pace.
-        waitFor([] { return false; }, paceMs / 1000.0);
+        bench::waitUntil([] { return false; }, paceMs / 1000.0, 2);
         if (ready && !jump)
             preloadedRenders.add(double(view->renderCount() - rendersBefore));
     }
-    const double steadyPeak = peakResidentMB();
+    const double steadyPeak = bench::peakMemoryMB();
 
     // Where the handler's time goes: the view taking the fitted image, and the preload step alone.
     Stats viewSetImage, preloadStep;
@@ -275,7 +253,7 @@ int main(int argc, char **argv)
         t.restart();
         nav.submitCacheOperation(true, false);
         preloadStep.add(double(t.nsecsElapsed()) / 1e6);
-        waitFor([] { return false; }, 0.1);
+        bench::waitUntil([] { return false; }, 0.1, 2);
     }
 
     // A burst of held-down key repeats (every 30 ms for 2 s), then release.
@@ -285,18 +263,18 @@ int main(int argc, char **argv)
     const quint64 burstStart = nav.curFileIndex();
     press(false);
     while (burst.elapsed() < 2000) {
-        waitFor([] { return false; }, 0.03);
+        bench::waitUntil([] { return false; }, 0.03, 2);
         press(true);
     }
-    waitFor([&] { return !nav.autoNavStarted(); }, 2);
+    bench::waitUntil([&] { return !nav.autoNavStarted(); }, 2, 2);
     const quint64 burstEnd = nav.curFileIndex();
     target = nav.filePaths().at(qsizetype(burstEnd));
     shownAfterMs = -1;
     pressedAt = clock.nsecsElapsed();
     view->update();
-    waitFor([&] { return shownAfterMs >= 0; }, 15);
+    bench::waitUntil([&] { return shownAfterMs >= 0; }, 15, 2);
     const double burstSettleMs = shownAfterMs;
-    const double burstPeak = peakResidentMB();
+    const double burstPeak = bench::peakMemoryMB();
     delegate.operationQueue()->cancelAllOperations();
     delegate.operationQueue()->waitUntilAllOperationsAreFinished();
 
