@@ -179,7 +179,7 @@ JpegLosslessTurn::Result JpegLosslessTurn::turnData(const QByteArray &jpeg, Quar
 }
 
 JpegLosslessTurn::Result JpegLosslessTurn::turnFile(const QString &source, const QString &target, QuarterTurn turn,
-                                                    QString *error)
+                                                    QString *error, std::optional<int> *sourceQuality)
 {
     const std::optional<QByteArray> data = readFileLimited(source, qint64(1) << 30);
     if (!data) {
@@ -187,6 +187,8 @@ JpegLosslessTurn::Result JpegLosslessTurn::turnFile(const QString &source, const
             *error = QStringLiteral("the file could not be read");
         return Result::Failed;
     }
+    if (sourceQuality)
+        *sourceQuality = estimatedQuality(*data);
     QByteArray turned;
     const Result result = turnData(*data, turn, &turned, error);
     if (result != Result::Done)

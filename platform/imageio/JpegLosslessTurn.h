@@ -43,8 +43,10 @@ public:
     static Result turnData(const QByteArray &jpeg, QuarterTurn turn, QByteArray *out, QString *error = nullptr);
     // Reads source, turns it and writes the result over target atomically
     // (target may be source). On anything but Done the target is untouched.
+    // sourceQuality, when given, gets estimatedQuality of the bytes read, for
+    // a caller that encodes the picture instead.
     static Result turnFile(const QString &source, const QString &target, QuarterTurn turn,
-                           QString *error = nullptr);
+                           QString *error = nullptr, std::optional<int> *sourceQuality = nullptr);
 
     // The quality (1..100) a standard encoder would have used for the file's
     // luminance quantisation table; none when the data has no such table.

@@ -10,7 +10,6 @@
 #include "foundation/ZBOrientationTransform.h"
 #include "foundation/ZBQuarterTurn.h"
 #include "platform/imageio/ImageDestination.h"
-#include "platform/imageio/ImageSource.h"
 #include "platform/imageio/JpegLosslessTurn.h"
 
 #include <QFile>
@@ -60,15 +59,13 @@ enum class Lossless { Written, Failed, Encode };
 Lossless writeLosslessly(const NavigateSaveFileSession::Job &job, imageio::QuarterTurn turn, QString *reason,
                          std::optional<int> *quality)
 {
-    const QString source = job.file->filePath().path();
-    const auto result = imageio::JpegLosslessTurn::turnFile(source, *job.path, turn, reason);
+    // Otherwise decoded and encoded again, at the quality the file was made with.
+    const auto result =
+        imageio::JpegLosslessTurn::turnFile(job.file->filePath().path(), *job.path, turn, reason, quality);
     if (result == imageio::JpegLosslessTurn::Result::Done)
         return Lossless::Written;
     if (result == imageio::JpegLosslessTurn::Result::Failed)
         return Lossless::Failed;
-    // Decoded and encoded again, at the quality the file was made with.
-    if (const auto data = imageio::readFileLimited(source, qint64(1) << 30))
-        *quality = imageio::JpegLosslessTurn::estimatedQuality(*data);
     return Lossless::Encode;
 }
 
