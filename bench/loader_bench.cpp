@@ -1,14 +1,17 @@
 // Decodes generated photographs at the loader's scale types and prints, for
 // each, the median time and the peak memory of the decode, beside the bare
-// codec call (libjpeg-turbo at the same DCT scale, libpng) measured in the
-// same run. The loader and the bare codec take turns (loader first, then bare
+// codec call (libjpeg-turbo at the DCT scale the loader decodes at, reading
+// the file and writing RGBA into fresh memory as the loader does; libpng)
+// measured in the same run. Where a fit type's size is no DCT scale, the
+// loader also reduces the decoded rows to it: that work is the loader's own. The loader and the bare codec take turns (loader first, then bare
 // first) in one child process, and each row reports the median of the
 // pair-by-pair ratios with their spread (10th to 90th percentile), so that a
 // busy machine slows both sides of a pair alike. The peak resident memory of
 // the loader's decode is taken in a child of its own. Files are generated
 // once into $VITRINE_BENCH_DATA (default: ./bench-data).
 //
-//   ./bench/loader_bench [pairs, default 11]
+//   ./bench/loader_bench [pairs, default 11] [jpeg]
+//   ./bench/loader_bench --profile <file> <type> <runs> [bare]   (one row, for perf)
 #include "foundation/PublicObject.h"
 #include "foundation/ZBDecodeShare.h"
 #include "foundation/ZBPhotoLoader.h"
@@ -28,6 +31,7 @@
 #include <gif_lib.h>
 #include <jpeglib.h>
 #include <png.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <fcntl.h>
@@ -96,9 +100,17 @@ void writeGif(const QString &path, int w, int h, int frames)
     EGifCloseFile(gif, &err);
 }
 
-// Bare libjpeg-turbo decode to RGBA at 1/denom.
-void bareJpeg(const QByteArray &data, unsigned denom)
+// Bare libjpeg-turbo doing the loader's job at 1/denom: the file read, its
+// header, the decode to RGBA into a frame of fresh memory. (The loader hands
+// each decode's frame to its caller, who keeps it, so it never writes into the
+// warm pages of the previous one; a bare decode whose frame is freed and taken
+// again in a loop would.)
+void bareJpeg(const QString &file, unsigned denom)
 {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray data = f.readAll();
     jpeg_decompress_struct cinfo;
     jpeg_error_mgr jerr;
     cinfo.err = jpeg_std_error(&jerr);
@@ -109,14 +121,30 @@ void bareJpeg(const QByteArray &data, unsigned denom)
     cinfo.scale_denom = denom;
     cinfo.out_color_space = JCS_EXT_RGBA;
     jpeg_start_decompress(&cinfo);
-    // An uninitialised frame, as a codec tool would use.
-    std::unique_ptr<unsigned char[]> buf(new unsigned char[size_t(cinfo.output_width) * 4 * cinfo.output_height]);
+    const size_t bytes = size_t(cinfo.output_width) * 4 * cinfo.output_height;
+    void *block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED) {
+        jpeg_destroy_decompress(&cinfo);
+        return;
+    }
+    unsigned char *buf = static_cast<unsigned char *>(block);
     while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW row = buf.get() + size_t(cinfo.output_scanline) * cinfo.output_width * 4;
+        JSAMPROW row = buf + size_t(cinfo.output_scanline) * cinfo.output_width * 4;
         jpeg_read_scanlines(&cinfo, &row, 1);
     }
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
+    munmap(block, bytes);
+}
+
+// The DCT scale libjpeg-turbo decodes at for a result of this size: the
+// smallest whose output still covers it (the loader reduces from there).
+unsigned bareDenom(QSize raw, QSize decoded)
+{
+    unsigned denom = 1;
+    while (denom < 8 && int(raw.width() / (denom * 2)) >= decoded.width())
+        denom *= 2;
+    return denom;
 }
 
 void barePng(const QString &path)
@@ -287,10 +315,49 @@ int decodeOne(const char *file)
     return ok ? 0 : 1;
 }
 
+// For perf: one scale type of one file decoded n times through the loader, or
+// (with "bare") the bench's bare libjpeg-turbo call of the same row.
+int profileOne(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const QString file = QString::fromLocal8Bit(argv[2]);
+    const ImageScaleType type = atoi(argv[3]);
+    const int n = std::max(1, atoi(argv[4]));
+    const bool bare = argc > 5 && std::strcmp(argv[5], "bare") == 0;
+    ZBPhotoLoader *loader = PublicObject::getPublicObject()->photoLoader();
+    loader->setSizeForCheckLargeFitin(QSizeF(1920, 1080));
+    const ZBPathString path(file);
+    const ZBFileImgBaseInfoPtr info = loader->loadImgBaseInfo(path, nullptr);
+    if (!info)
+        return 1;
+    ImageScaleType e = 0;
+    QSize decoded;
+    if (const ZBImagePtr sample = loader->loadImage(path, type, info, nullptr, &e))
+        decoded = QSize(int(sample->width()), int(sample->height()));
+    else
+        return 1;
+    QElapsedTimer t;
+    t.start();
+    for (int i = 0; i < n; ++i) {
+        if (bare) {
+            bareJpeg(file, bareDenom(info->rawFrameSize().toSize(), decoded));
+        } else {
+            ZBDecodeShare::shared().clear();
+            loader->loadImage(path, type, info, nullptr, &e);
+        }
+    }
+    std::printf("%s type %lld %dx%d: %.2f ms per decode\n", bare ? "bare" : "loader", static_cast<long long>(type),
+                decoded.width(), decoded.height(), t.nsecsElapsed() / 1e6 / n);
+    return 0;
+}
+
 int main(int argc, char **argv)
 {
     if (argc == 3 && std::strcmp(argv[1], "--decode-one") == 0)
         return decodeOne(argv[2]);
+    if (argc >= 5 && std::strcmp(argv[1], "--profile") == 0)
+        return profileOne(argc, argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     g_dir = qEnvironmentVariable("VITRINE_BENCH_DATA", QStringLiteral("bench-data"));
@@ -328,18 +395,16 @@ int main(int argc, char **argv)
 
     std::printf("%-28s %4s  %-11s %10s %10s   %s\n", "file", "type", "decoded", "median ms", "peak MB", "bare codec");
     const ImageScaleType types[] = {1, 3, 8, 9, 10, 11};
-    for (const QString &file : {jpegPlain, jpegThumb, png, tiff, gif}) {
+    // "jpeg" as the second argument: the JPEG rows only.
+    const bool jpegOnly = argc > 2 && std::strcmp(argv[2], "jpeg") == 0;
+    const QStringList files = jpegOnly ? QStringList{jpegPlain, jpegThumb} : QStringList{jpegPlain, jpegThumb, png, tiff, gif};
+    for (const QString &file : files) {
         const ZBPathString path(file);
         const ZBFileImgBaseInfoPtr info = loader->loadImgBaseInfo(path, nullptr);
         if (!info) {
             std::printf("%s: no header\n", qPrintable(file));
             continue;
         }
-        const QByteArray data = [&] {
-            QFile f(file);
-            f.open(QIODevice::ReadOnly);
-            return f.readAll();
-        }();
         for (ImageScaleType t : types) {
             ImageScaleType e = 0;
             QSize decoded;
@@ -359,10 +424,8 @@ int main(int argc, char **argv)
             std::function<void()> bareCall;
             QString bareName;
             if (isJpeg && decoded.width() > 0) {
-                unsigned denom = 1;
-                while (denom < 8 && int(6000 / (denom * 2)) >= decoded.width())
-                    denom *= 2;
-                bareCall = [&data, denom] { bareJpeg(data, denom); };
+                const unsigned denom = bareDenom(QSize(6000, 4000), decoded);
+                bareCall = [&file, denom] { bareJpeg(file, denom); };
                 bareName = QStringLiteral("libjpeg 1/%1").arg(denom);
             } else if (file.endsWith(QLatin1String(".png")) && t == 1) {
                 bareCall = [&file] { barePng(file); };

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include <jpeglib.h>
 #include <jerror.h>
@@ -327,17 +328,29 @@ Segments scanSegments(const QByteArray &data)
 
 class JpegSource final : public ImageSource {
 public:
+    // The metadata (EXIF, XMP, IPTC) is parsed when first asked for: a decode
+    // needs only the colour profile.
     JpegSource(const QByteArray &data, const HeaderInfo &info, const ScaledSizes &sizes)
-        : m_data(data), m_info(info), m_sizes(sizes)
+        : m_data(data), m_info(info), m_sizes(sizes), m_segments(scanSegments(m_data))
     {
-        buildProperties();
+        m_raw.icc = m_segments.icc;
     }
 
     QString type() const override { return QStringLiteral("image/jpeg"); }
     int count() const override { return 1; }
-    QVariantMap propertiesAtIndex(int index) const override { return index == 0 ? m_properties : QVariantMap(); }
+    QVariantMap propertiesAtIndex(int index) const override
+    {
+        if (index != 0)
+            return {};
+        parseMetadata();
+        return m_properties;
+    }
     QVariantMap properties() const override { return {}; }
-    RawMetadata rawMetadata() const override { return m_raw; }
+    RawMetadata rawMetadata() const override
+    {
+        parseMetadata();
+        return m_raw;
+    }
 
     std::optional<PixelBuffer> createImageAtIndex(int index, const CancelCheck &cancelled) override
     {
@@ -373,6 +386,7 @@ public:
 
     std::optional<PixelBuffer> copyEmbeddedThumbnail(int maxPixelSize) override
     {
+        parseMetadata();
         if (m_raw.exif.isEmpty())
             return std::nullopt;
         const QByteArray thumb = metadata::exifThumbnail(m_raw.exif);
@@ -383,7 +397,7 @@ public:
         if (readHeader(reinterpret_cast<const uint8_t *>(thumb.constData()), (unsigned long)thumb.size(), &info,
                        &sizes) != 0)
             return std::nullopt;
-        JpegSource embedded(thumb, info, sizes, false);
+        JpegSource embedded(thumb, info, sizes);
         std::optional<PixelBuffer> image = embedded.decode(0, {});
         if (!image)
             return std::nullopt;
@@ -397,14 +411,6 @@ public:
     }
 
 private:
-    // A source over an embedded thumbnail: pixels only.
-    JpegSource(const QByteArray &data, const HeaderInfo &info, const ScaledSizes &sizes, bool)
-        : m_data(data), m_info(info), m_sizes(sizes)
-    {
-        const Segments segments = scanSegments(m_data);
-        m_raw.icc = segments.icc;
-    }
-
     bool isCmyk() const { return m_info.colorSpace == JCS_CMYK || m_info.colorSpace == JCS_YCCK; }
 
     struct Streaming {
@@ -503,10 +509,14 @@ private:
         return buffer;
     }
 
-    void buildProperties()
+    void parseMetadata() const
     {
-        const Segments segments = scanSegments(m_data);
-        m_raw.icc = segments.icc;
+        std::call_once(m_parsed, [this] { buildProperties(); });
+    }
+
+    void buildProperties() const
+    {
+        const Segments &segments = m_segments;
         QVariantMap &p = m_properties;
         p.insert(QLatin1String(key::PixelWidth), m_info.width);
         p.insert(QLatin1String(key::PixelHeight), m_info.height);
@@ -554,8 +564,10 @@ private:
     QByteArray m_data;
     HeaderInfo m_info;
     ScaledSizes m_sizes;
-    QVariantMap m_properties;
-    RawMetadata m_raw;
+    Segments m_segments;
+    mutable std::once_flag m_parsed;
+    mutable QVariantMap m_properties;
+    mutable RawMetadata m_raw;
 };
 
 } // namespace
