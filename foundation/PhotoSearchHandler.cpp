@@ -14,6 +14,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <cstdlib>
 #include <dirent.h>
 #include <mutex>
@@ -46,6 +47,37 @@ int errorCodeFor(int err)
 {
     return (err == EACCES || err == EPERM) ? PhotoSearchHandler::kNoPermissionError : PhotoSearchHandler::kReadError;
 }
+
+// The allowed extensions, for a test on a file name's bytes that makes no
+// string: a hit is the answer the first test of checkSupportForFilePath gives
+// (the name's extension in lower case among the list); anything else is left
+// to that function.
+class ExtensionSet {
+public:
+    explicit ExtensionSet(const QStringList &extensions)
+    {
+        for (const QString &e : extensions)
+            m_set.insert(e.toUtf8());
+    }
+    bool listsExtensionOf(const char *name) const
+    {
+        const char *dot = std::strrchr(name, '.');
+        if (!dot || dot == name || dot[1] == '\0')
+            return false;
+        char lower[16];
+        size_t n = 0;
+        for (const char *c = dot + 1; *c; ++c) {
+            const unsigned char ch = static_cast<unsigned char>(*c);
+            if (ch >= 0x80 || n == sizeof lower)
+                return false;   // not plain ASCII, or longer than any listed one
+            lower[n++] = (ch >= 'A' && ch <= 'Z') ? char(ch - 'A' + 'a') : char(ch);
+        }
+        return m_set.contains(QByteArray::fromRawData(lower, qsizetype(n)));
+    }
+
+private:
+    QSet<QByteArray> m_set;
+};
 
 QString resolvedPath(const QByteArray &path)
 {
@@ -305,7 +337,15 @@ static std::optional<QList<ZBPathString>> enumerateFolder(QString root, bool inc
     struct Level {
         DIR *dir;
         QByteArray path;
+        QString prefix;   // the folder's path as a string, with its closing slash
     };
+    const auto levelFor = [](DIR *dir, const QByteArray &path) {
+        QByteArray withSlash = path;
+        if (!withSlash.endsWith('/'))
+            withSlash += '/';
+        return Level{dir, path, ZBPathString::stringWithFileSystemRepresentation(withSlash)};
+    };
+    const ExtensionSet extensionSet(allowedFileExtensions);
     std::vector<Level> stack;
     int err = 0;
     const QByteArray rootBytes = ZBPathString::fileSystemRepresentation(root);
@@ -315,7 +355,7 @@ static std::optional<QList<ZBPathString>> enumerateFolder(QString root, bool inc
             *error = errorCodeFor(err);
         return std::nullopt;
     }
-    stack.push_back({top, rootBytes});
+    stack.push_back(levelFor(top, rootBytes));
 
     QList<ZBPathString> found;
     bool stop = false;
@@ -335,12 +375,29 @@ static std::optional<QList<ZBPathString>> enumerateFolder(QString root, bool inc
         const char *name = entry->d_name;
         if (name[0] == '.')
             continue;   // ".", ".." and hidden entries
+        unsigned char type = entry->d_type;
+        if (type == DT_REG) {
+            // A plain file: its path string is the folder's and its name's (the
+            // two convert apart as they would together, a slash ending every
+            // character before it), and a listed extension needs no further test.
+            const QString candidate =
+                level.prefix + ZBPathString::stringWithFileSystemRepresentation(QByteArray::fromRawData(name, qsizetype(std::strlen(name))));
+            if (!extensionSet.listsExtensionOf(name)
+                && !AppDelegate::checkSupportForFilePath(candidate, allowedFileExtensions, types))
+                continue;
+            const ZBPathString path(candidate, false);
+            found.append(path);
+            if (fileEnumCallback)
+                fileEnumCallback(path);
+            if (stopWhileFindFirst)
+                stop = true;
+            continue;
+        }
         QByteArray full = level.path;
         if (!full.endsWith('/'))
             full += '/';
         full += name;
 
-        unsigned char type = entry->d_type;
         if (type == DT_UNKNOWN) {
             struct stat st;
             if (lstat(full.constData(), &st) != 0)
@@ -353,7 +410,7 @@ static std::optional<QList<ZBPathString>> enumerateFolder(QString root, bool inc
             if (includeSubDir) {
                 int subErr = 0;
                 if (DIR *sub = openFolder(full, &subErr))
-                    stack.push_back({sub, full});
+                    stack.push_back(levelFor(sub, full));
                 // An unreadable subfolder is skipped; the rest of the tree is listed.
             }
             continue;

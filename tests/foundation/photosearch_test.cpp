@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -186,6 +188,44 @@ TEST_F(PhotoSearchTest, SynchronousEnumerationRules)
     EXPECT_FALSE(PhotoSearchHandler::EnumDirectoryFiles(QUrl::fromLocalFile(dir.filePath(QStringLiteral("missing"))),
                                                         false, exts, {}, false, nullptr, &error, {}));
     EXPECT_NE(error, 0);
+}
+
+TEST_F(PhotoSearchTest, ListedPathsKeepTheirBytesAndFollowTheExtensionRule)
+{
+    // A folder whose name is not UTF-8, holding names of every kind the
+    // extension test meets: each listed path is the string of the file's bytes,
+    // and a name is listed exactly when the support rule takes its path.
+    const QByteArray folder = QFile::encodeName(dir.path()) + "/fotos\xff";
+    ASSERT_EQ(mkdir(folder.constData(), 0755), 0);
+    const QByteArray names[] = {"a.JPG", "b\xfe.jpg", "c.jp\xc3\xa9", "d.", "e", "f.jpg.txt",
+                                "\xed\xa0\x80.jpg", "g.Jpg", "h.jpeg", "i.verylongextensionnamejpg"};
+    for (const QByteArray &name : names) {
+        const QByteArray path = folder + '/' + name;
+        const int fd = ::open(path.constData(), O_CREAT | O_WRONLY, 0644);
+        ASSERT_GE(fd, 0) << path.constData();
+        ::close(fd);
+    }
+    const QStringList exts{QStringLiteral("jpg"), QStringLiteral("jpeg")};
+    const auto found = PhotoSearchHandler::EnumDirectoryFiles(
+        ZBPathString::fileURLWithPath(ZBPathString::stringWithFileSystemRepresentation(folder)), false, exts, {}, false);
+    ASSERT_TRUE(found);
+    QStringList expected;
+    for (const QByteArray &name : names) {
+        const QString path = ZBPathString::stringWithFileSystemRepresentation(folder + '/' + name);
+        if (AppDelegate::checkSupportForFilePath(path, exts, std::nullopt))
+            expected.append(path);
+    }
+    QStringList listed;
+    for (const ZBPathString &p : *found) {
+        listed.append(p.path());
+        struct stat st;
+        EXPECT_EQ(::stat(ZBPathString::fileSystemRepresentation(p.path()).constData(), &st), 0)
+            << qPrintable(ZBPathString::displayString(p.path()));
+    }
+    expected.sort();
+    listed.sort();
+    EXPECT_EQ(listed, expected);
+    EXPECT_EQ(listed.size(), 5);   // a, b, the carried-byte name, g and h
 }
 
 TEST_F(PhotoSearchTest, TypesConformWhenTheExtensionIsNotListed)
