@@ -1,16 +1,19 @@
 // The thumbnail browser: time from choosing a folder to the first screenful
 // of thumbnails drawn, and to every thumbnail of the folder loaded (paging
 // through the grid), for 1,000 camera-like 24-megapixel JPEGs with embedded
-// EXIF thumbnails and 200 without; the peak resident memory of each; and the
+// EXIF thumbnails and 200 without, and the same for the smooth synthetic
+// picture of the other benchmarks; the peak resident memory of each; and the
 // frame time of a scroll step through a grid of 10,000 items. Each scenario
 // runs in a child process so that its peak memory is its own. The pictures
 // are written once by the sample writer (make_samples --camera) into
 // $VITRINE_BENCH_DATA/browser (default: ./bench-data/browser); the folders
 // hold hard links to one picture each, so they take the disk space of one.
+#include "BenchPhoto.h"
 #include "BenchProcess.h"
 #include "browser/thumbnails/FavImageBrowserView.h"
 #include "browser/thumbnails/ThumbnailViewController.h"
 #include "platform/OperationQueue.h"
+#include "platform/imageio/ImageDestination.h"
 #include "shell/AppDelegate.h"
 
 #include <QApplication>
@@ -22,6 +25,7 @@
 #include <QProcess>
 #include <QScrollBar>
 #include <algorithm>
+#include <exiv2/exiv2.hpp>
 #include <cstdio>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -42,12 +46,45 @@ QString dataDir()
     return QDir(base).absoluteFilePath(QStringLiteral("browser"));
 }
 
-// A folder of count hard links to one camera picture written by the sample writer.
-QString ensureFolder(const QString &name, int count, bool thumbnail)
+// The synthetic picture of the other benchmarks (smooth, about 2.5 MB), with
+// a 160 x 107 EXIF thumbnail when asked.
+bool writeSynthetic(const QString &path, bool thumbnail)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    imageio::WriteRequest request;
+    request.pixels = bench::photo(6000, 4000, 1);
+    if (!imageio::ImageDestination::writeImage(path, QStringLiteral("image/jpeg"), request))
+        return false;
+    if (!thumbnail)
+        return true;
+    try {
+        QImage small(160, 107, QImage::Format_RGB32);
+        small.fill(QColor(120, 140, 90));
+        const QString t = path + QStringLiteral(".t.jpg");
+        small.save(t, "JPEG", 85);
+        auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
+        image->readMetadata();
+        Exiv2::ExifThumb(image->exifData()).setJpegThumbnail(QFile::encodeName(t).toStdString());
+        image->writeMetadata();
+        QFile::remove(t);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+// A folder of count hard links to one picture: a camera picture written by
+// the sample writer, or the synthetic one.
+QString ensureFolder(const QString &name, int count, bool thumbnail, bool synthetic = false)
 {
     const QString folder = dataDir() + QLatin1Char('/') + name;
     const QString master = dataDir() + QLatin1Char('/') + name + QStringLiteral("-master/sample-01.jpg");
-    if (!QFile::exists(master)) {
+    if (!QFile::exists(master) && synthetic) {
+        if (!writeSynthetic(master, thumbnail)) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(master));
+            return {};
+        }
+    } else if (!QFile::exists(master)) {
         const QString writer = QCoreApplication::applicationDirPath() + QStringLiteral("/../make_samples");
         QStringList args{QStringLiteral("--camera")};
         if (!thumbnail)
@@ -67,9 +104,9 @@ QString ensureFolder(const QString &name, int count, bool thumbnail)
     return folder;
 }
 
-int folderScenario(const QString &name, int count, bool thumbnail)
+int folderScenario(const QString &name, int count, bool thumbnail, bool synthetic = false)
 {
-    const QString folder = ensureFolder(name, count, thumbnail);
+    const QString folder = ensureFolder(name, count, thumbnail, synthetic);
     if (folder.isEmpty())
         return 1;
     AppDelegate delegate;
@@ -106,9 +143,9 @@ int folderScenario(const QString &name, int count, bool thumbnail)
         maxCached = std::max(maxCached, grid->thumbnailCache().count());
     }
     const double all = t.elapsed();
-    std::printf("RESULT %s files=%d first_screen_ms=%.0f visible=%lld all_ms=%.0f per_file_ms=%.2f "
+    std::printf("RESULT %s files=%d file_kb=%lld first_screen_ms=%.0f visible=%lld all_ms=%.0f per_file_ms=%.2f "
                 "cached_max=%lld peak_mb=%.0f\n",
-                qPrintable(name), count, first, (long long)perScreen, all, all / count, (long long)maxCached,
+                qPrintable(name), count, static_cast<long long>(QFileInfo(folder + QStringLiteral("/photo-0001.jpg")).size() / 1024), first, (long long)perScreen, all, all / count, (long long)maxCached,
                 peakMegabytes());
     delegate.operationQueue()->cancelAllOperations();
     delegate.operationQueue()->waitUntilAllOperationsAreFinished();
@@ -211,12 +248,16 @@ int main(int argc, char **argv)
             return folderScenario(QStringLiteral("exif1000"), 1000, true);
         if (scenario == QLatin1String("plain"))
             return folderScenario(QStringLiteral("plain200"), 200, false);
+        if (scenario == QLatin1String("synthetic-exif"))
+            return folderScenario(QStringLiteral("synthetic-exif1000"), 1000, true, true);
+        if (scenario == QLatin1String("synthetic-plain"))
+            return folderScenario(QStringLiteral("synthetic-plain200"), 200, false, true);
         if (scenario == QLatin1String("scroll"))
             return scrollScenario();
         return 2;
     }
     int failures = 0;
-    for (const char *scenario : {"exif", "plain", "scroll"}) {
+    for (const char *scenario : {"exif", "plain", "synthetic-exif", "synthetic-plain", "scroll"}) {
         for (int run = 0; run < 3; ++run) {
             QProcess child;
             child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
