@@ -360,6 +360,14 @@ static std::optional<QList<ZBPathString>> enumerateFolder(QString root, bool inc
     QList<ZBPathString> found;
     bool stop = false;
     auto cancelled = [operation] { return operation && operation->isCancelled(); };
+    auto take = [&](const QString &candidate) {
+        const ZBPathString path(candidate, false);
+        found.append(path);
+        if (fileEnumCallback)
+            fileEnumCallback(path);
+        if (stopWhileFindFirst)
+            stop = true;
+    };
 
     while (!stack.empty() && !stop) {
         if (cancelled())
@@ -380,17 +388,11 @@ static std::optional<QList<ZBPathString>> enumerateFolder(QString root, bool inc
             // A plain file: its path string is the folder's and its name's (the
             // two convert apart as they would together, a slash ending every
             // character before it), and a listed extension needs no further test.
-            const QString candidate =
-                level.prefix + ZBPathString::stringWithFileSystemRepresentation(QByteArray::fromRawData(name, qsizetype(std::strlen(name))));
-            if (!extensionSet.listsExtensionOf(name)
-                && !AppDelegate::checkSupportForFilePath(candidate, allowedFileExtensions, types))
-                continue;
-            const ZBPathString path(candidate, false);
-            found.append(path);
-            if (fileEnumCallback)
-                fileEnumCallback(path);
-            if (stopWhileFindFirst)
-                stop = true;
+            const QString candidate = level.prefix + ZBPathString::stringWithFileSystemRepresentation(
+                                                         QByteArray::fromRawData(name, qsizetype(std::strlen(name))));
+            if (extensionSet.listsExtensionOf(name)
+                || AppDelegate::checkSupportForFilePath(candidate, allowedFileExtensions, types))
+                take(candidate);
             continue;
         }
         QByteArray full = level.path;
@@ -426,14 +428,8 @@ static std::optional<QList<ZBPathString>> enumerateFolder(QString root, bool inc
         }
 
         const QString listed = type == DT_REG ? candidate : ZBPathString::stringWithFileSystemRepresentation(full);
-        if (!AppDelegate::checkSupportForFilePath(listed, allowedFileExtensions, types))
-            continue;
-        const ZBPathString path(candidate, false);
-        found.append(path);
-        if (fileEnumCallback)
-            fileEnumCallback(path);
-        if (stopWhileFindFirst)
-            stop = true;
+        if (AppDelegate::checkSupportForFilePath(listed, allowedFileExtensions, types))
+            take(candidate);
     }
     for (Level &level : stack)
         closedir(level.dir);
