@@ -4,7 +4,8 @@
 // phased scroll pans a zoomed image, an unreadable file shows the bad-image
 // bubble, the arrows show on hover, full screen and the window level follow
 // the window manager, overlays that fade over the image do not draw its
-// scene again, and a step to a preloaded file draws one frame. With VITRINE_SCREENSHOT_DIR set, the bad-image screen is
+// scene again, and a step to a preloaded file draws one frame from tiles
+// uploaded ahead while the viewer was idle. With VITRINE_SCREENSHOT_DIR set, the bad-image screen is
 // written there.
 #include "foundation/MainConfig.h"
 #include "foundation/ZBBlockRepeatTimer.h"
@@ -254,10 +255,19 @@ TEST_F(ViewerWindowTest, AStepToAPreloadedFileDrawsOneFrame)
             },
             10))
             << step;
+        // While idle, the view has uploaded the tiles of the image the step shows.
+        ZBImagePtr fitted = next->imageByType(ImageScaleTypeFit1024x768);
+        if (!fitted)
+            fitted = next->imageByType(ImageScaleTypeFitScreen);
+        ASSERT_TRUE(NavHarness::waitFor([&] { return view()->imageAhead() == fitted; }, 3)) << step;
         QTest::qWait(300);
         const quint64 renders = view()->renderCount();
+        const quint64 uploads = view()->tileUploadCount();
         QTest::keyClick(handle(), Qt::Key_Right);
         ASSERT_EQ(nav()->curFileIndex(), quint64(step));
+        // The step itself cuts at most the small thumbnail's one tile.
+        EXPECT_LE(view()->tileUploadCount() - uploads, 1u) << step;
+        EXPECT_EQ(view()->imageFitin(), fitted) << step;
         ASSERT_TRUE(NavHarness::waitFor([&] {
             const ZBImagePtr shown = view()->validImage();
             return ready() && shown && shown->originalImgBaseInfo()
