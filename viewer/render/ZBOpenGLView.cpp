@@ -302,8 +302,26 @@ void ZBOpenGLView::prepareTilesAhead(const ZBImagePtr &image)
     m_imageAhead.reset();
     if (!image || image->width() <= 0 || image->height() <= 0 || image == m_imageNormal || image == m_imageFitin)
         return;
-    ZBShareGLContext *shared = ZBShareGLContext::defaultShareGLContext();
-    if (!shared->glContextObj())
+    inTileContext([&] {
+        m_imageAhead = image;
+        const QList<TileBlock> blocks = TileLayout::blocksForRect(
+            QRectF(0, 0, double(image->width()), double(image->height())), qint64(image->width()), qint64(image->height()));
+        for (const TileBlock &block : blocks) {
+            ZBOpenGLTexturePtr tile =
+                m_textureCachePool.isEmpty() ? std::make_shared<ZBOpenGLTexture>() : m_textureCachePool.takeFirst();
+            if (!tile->setData(image.get(), 0, block.left, block.top, block.width, block.height, m_renderInfo)) {
+                m_textureCachePool.append(tile);
+                break;   // the rest is cut at the step, as without this
+            }
+            ++m_tileUploads;
+            m_texturesAhead.insert(block.key, tile);
+        }
+    });
+}
+
+void ZBOpenGLView::inTileContext(const std::function<void()> &work)
+{
+    if (!ZBShareGLContext::defaultShareGLContext()->glContextObj())
         return;
     ZBGLCurrentContextScope scope;
     QOpenGLFunctions_2_1 *f = scope.functions();
@@ -311,19 +329,7 @@ void ZBOpenGLView::prepareTilesAhead(const ZBImagePtr &image)
         return;
     f->glEnable(GL_TEXTURE_2D);
     initOpenGL();
-    m_imageAhead = image;
-    const QList<TileBlock> blocks = TileLayout::blocksForRect(QRectF(0, 0, double(image->width()), double(image->height())),
-                                                              qint64(image->width()), qint64(image->height()));
-    for (const TileBlock &block : blocks) {
-        ZBOpenGLTexturePtr tile =
-            m_textureCachePool.isEmpty() ? std::make_shared<ZBOpenGLTexture>() : m_textureCachePool.takeFirst();
-        if (!tile->setData(image.get(), 0, block.left, block.top, block.width, block.height, m_renderInfo)) {
-            m_textureCachePool.append(tile);
-            break;   // the rest is cut at the step, as without this
-        }
-        ++m_tileUploads;
-        m_texturesAhead.insert(block.key, tile);
-    }
+    work();
     f->glDisable(GL_TEXTURE_2D);
 }
 
@@ -366,15 +372,13 @@ void ZBOpenGLView::prepareDrawContent()
 {
     // The tiles of the next draw may differ from the drawn ones.
     ++m_contentGeneration;
-    ZBShareGLContext *shared = ZBShareGLContext::defaultShareGLContext();
-    if (!shared->glContextObj() || (!m_imageNormal && !m_imageBadFile))
+    if (!m_imageNormal && !m_imageBadFile)
         return;
-    ZBGLCurrentContextScope scope;
-    QOpenGLFunctions_2_1 *f = scope.functions();
-    if (!scope.isCurrent() || !f)
-        return;
-    f->glEnable(GL_TEXTURE_2D);
-    initOpenGL();
+    inTileContext([this] { prepareDrawTiles(); });
+}
+
+void ZBOpenGLView::prepareDrawTiles()
+{
     if (m_imageFitin && m_usingTexturesFitin.isEmpty()) {
         prepareTexturesForImageImageRectCreateAllTesturesIfNotExist(
             ImageModeFitin, QRectF(0, 0, double(m_imageFitin->width()), double(m_imageFitin->height())), true);
@@ -390,7 +394,6 @@ void ZBOpenGLView::prepareDrawContent()
             ImageModeBadFile, QRectF(0, 0, double(m_imageBadFile->width()), double(m_imageBadFile->height())), true);
     }
     prepareShadowTexture();
-    f->glDisable(GL_TEXTURE_2D);
 }
 
 void ZBOpenGLView::setNeedsUpdateDrawContent()

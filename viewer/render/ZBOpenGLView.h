@@ -296,6 +296,11 @@ private:
     void updateCursor();
     void endTrackpadGestureIfQuiet();
 
+    // Runs work with the shared context current and texturing on (nothing
+    // without a context).
+    void inTileContext(const std::function<void()> &work);
+    void prepareDrawTiles();
+
     SceneStamp sceneStamp() const;
     // Something the scene shows changed: the next paint draws it.
     void requestRender();
