@@ -22,6 +22,9 @@ public:
 
     // Images.
     virtual void setImage(const ZBImagePtr &image, qint64 imageMode) = 0;
+    // Uploads, while the viewer is idle, the image the next step will show
+    // (null lets the previous one go); nothing by default.
+    virtual void prepareImageAhead(const ZBImagePtr &) {}
     virtual ZBImagePtr imageFitin() const = 0;
     virtual void setShadowImage(const ZBImagePtr &image, const QPointF &sliceSizeLeftTop,
                                 const QPointF &sliceSizeRightBottom, const QPointF &drawOffsetLeftTop,

@@ -41,7 +41,7 @@ NavViewerOverlays::NavViewerOverlays(QWidget *host) : QObject(host), m_host(host
     m_statusView->setTextField(label);
     m_statusContainer->hide();
 
-    // The arrows' container covers the host but takes the pointer only over the arrows.
+    // The arrows' container takes the pointer only over the arrows.
     m_nextPrevContainer = new QWidget(host);
     m_nextPrevContainer->setObjectName(QStringLiteral("viewNextPrevContainer"));
     m_prev = new ZBButton(m_nextPrevContainer);
@@ -82,10 +82,14 @@ void NavViewerOverlays::layout()
     m_hitTestNavToolbar->setGeometry(l.toolbarHitTest.toRect());
     m_navInfoContainer->setGeometry(bounds);
     m_statusContainer->resize(l.statusContainerSize.toSize());
-    m_nextPrevContainer->setGeometry(bounds);
-    m_prev->setGeometry(l.prevButton.toRect());
-    m_next->setGeometry(l.nextButton.toRect());
-    m_nextPrevContainer->setMask(QRegion(l.prevButton.toRect()) + QRegion(l.nextButton.toRect()));
+    // The container spans only the band of the arrows: its fade repaints
+    // that band, not the whole window above the image.
+    const QRect prev = l.prevButton.toRect(), next = l.nextButton.toRect();
+    const QRect band = prev.united(next);
+    m_nextPrevContainer->setGeometry(band);
+    m_prev->setGeometry(prev.translated(-band.topLeft()));
+    m_next->setGeometry(next.translated(-band.topLeft()));
+    m_nextPrevContainer->setMask(QRegion(prev.translated(-band.topLeft())) + QRegion(next.translated(-band.topLeft())));
     if (m_controller)
         m_controller->updateStatusInfo(m_controller->statusText(), m_controller->statusShowWaiting(),
                                        m_controller->statusLoadingPlacement());

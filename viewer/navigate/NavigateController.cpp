@@ -300,6 +300,10 @@ bool NavigateController::navCurFileToIndex(quint64 index, bool fileListChanged, 
 
     if ((fileListChanged || changed) && isViewerMode(currentShowMode()))
         submitCacheOperation(navNext, quick);
+    if (changed) {
+        m_lastNavNext = navNext;
+        scheduleImageAhead();
+    }
 
     if (changed) {
         updateWindowTitle();
@@ -828,8 +832,11 @@ void NavigateController::didLoadImage(const Notification &notification)
     if (!(type >= ImageScaleTypeFullSize && type <= ImageScaleTypeSmallestReduced) || current)
         entry->setImage(image, result == OperationResultFailed, type, mask);
 
-    if (!current)
+    if (!current) {
+        if (type == ImageScaleTypeFit1024x768 || type == ImageScaleTypeFitScreen)
+            scheduleImageAhead();
         return;
+    }
     if (type == ImageScaleTypeFit1024x768 || type == ImageScaleTypeFitScreen)
         updateOpenGLViewImage(1);
     updateOpenGLViewImage();
@@ -843,6 +850,45 @@ void NavigateController::didLoadImage(const Notification &notification)
         center.postNotification(QStringLiteral("didLoadCurrentSmallThumb"), this);
     else if (type == ImageScaleTypeFit256)
         center.postNotification(QStringLiteral("didLoadCurrentLargeThumb"), this);
+}
+
+void NavigateController::scheduleImageAhead()
+{
+    if (!m_view)
+        return;
+    if (!m_imageAheadTimer)
+        m_imageAheadTimer = std::make_unique<ZBBlockTimer>();
+    std::weak_ptr<bool> alive = m_alive;
+    m_imageAheadTimer->start(0.1, [this, alive] {
+        if (!alive.expired())
+            prepareImageAhead();
+    });
+}
+
+void NavigateController::prepareImageAhead()
+{
+    if (!m_view || !m_list)
+        return;
+    if (!isViewerMode(currentShowMode()))
+        return;
+    if (m_autoNavStarted) {
+        scheduleImageAhead();   // a held key still steps: not idle yet
+        return;
+    }
+    const qsizetype count = m_list->count();
+    ZBImagePtr fit;
+    if (count >= 2 && m_curFileIndex < quint64(count)) {
+        const qsizetype next = NavPreloadPolicy::nextIndex(qsizetype(m_curFileIndex), count, m_lastNavNext);
+        const ZBNavFileInfoPtr entry = fileInfoByIndex(quint64(next));
+        const ZBFileImgBaseInfoPtr header = entry ? entry->imgBaseInfo() : nullptr;
+        // The image a step shows first (a GIF shows its frames instead).
+        if (entry && !(header && header->KJCMImageType() == kGifImageType)) {
+            fit = entry->imageByType(ImageScaleTypeFit1024x768);
+            if (!fit)
+                fit = entry->imageByType(ImageScaleTypeFitScreen);
+        }
+    }
+    m_view->prepareImageAhead(fit);
 }
 
 void NavigateController::didUpdateSmallThumb(const Notification &notification)

@@ -138,6 +138,10 @@ public:
                                                                   bool highPriority, bool resetLoadMaskCache);
     void didLoadImageFromThread(const QVariantMap &result);
     void didLoadImage(const Notification &notification);
+    // A moment after the last step or load, the view uploads the fitted image
+    // of the file a step in the last direction shows.
+    void scheduleImageAhead();
+    void prepareImageAhead();
     void didUpdateSmallThumb(const Notification &notification);
     void updateOpenGLViewImage(qint64 imageMode);
     void updateOpenGLViewImage() { updateOpenGLViewImage(0); }
@@ -375,6 +379,8 @@ private:
     QVariantMap m_autoNavUserInfo;
     bool m_autoNavStarted = false;
     std::unique_ptr<ZBBlockTimer> m_autoNavDelayEndTimer;
+    std::unique_ptr<ZBBlockTimer> m_imageAheadTimer;
+    bool m_lastNavNext = true;
     std::unique_ptr<ZBBlockTimer> m_imageZoomTimer;
     std::unique_ptr<ZBBlockRepeatTimer> m_imageReduceForFavSwitchTimer;
     int m_viewPortMargin = 0;

@@ -15,6 +15,12 @@ void ZBOpenGLViewNavAdapter::setImage(const ZBImagePtr &image, qint64 imageMode)
         m_view->setImage(image, imageMode);
 }
 
+void ZBOpenGLViewNavAdapter::prepareImageAhead(const ZBImagePtr &image)
+{
+    if (m_view)
+        m_view->prepareTilesAhead(image);
+}
+
 ZBImagePtr ZBOpenGLViewNavAdapter::imageFitin() const { return m_view ? m_view->imageFitin() : nullptr; }
 
 void ZBOpenGLViewNavAdapter::setShadowImage(const ZBImagePtr &image, const QPointF &sliceSizeLeftTop,

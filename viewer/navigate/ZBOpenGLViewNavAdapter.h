@@ -16,6 +16,7 @@ public:
     QWidget *widget() const override;
     QSizeF boundsSize() const override;
     void setImage(const ZBImagePtr &image, qint64 imageMode) override;
+    void prepareImageAhead(const ZBImagePtr &image) override;
     ZBImagePtr imageFitin() const override;
     void setShadowImage(const ZBImagePtr &image, const QPointF &sliceSizeLeftTop, const QPointF &sliceSizeRightBottom,
                         const QPointF &drawOffsetLeftTop, const QPointF &drawOffsetRightBottom) override;

@@ -257,10 +257,17 @@ ZBOpenGLView::prepareTexturesForImageImageRectCreateAllTesturesIfNotExist(qint64
         sharing = &m_usingTexturesNormal;
     else if (imageMode == ImageModeNormal && frame == 0 && m_imageFitin == image)
         sharing = &m_usingTexturesFitin;
+    // Tiles uploaded ahead for this image move into the slot.
+    const bool ahead = frame == 0 && image == m_imageAhead;
     for (const TileBlock &block : blocks) {
         ZBOpenGLTexturePtr tile = textures.value(block.key);
         if (!tile && sharing) {
             tile = sharing->value(block.key);
+            if (tile)
+                textures.insert(block.key, tile);
+        }
+        if (!tile && ahead) {
+            tile = m_texturesAhead.take(block.key);
             if (tile)
                 textures.insert(block.key, tile);
         }
@@ -271,6 +278,7 @@ ZBOpenGLView::prepareTexturesForImageImageRectCreateAllTesturesIfNotExist(qint64
                 m_textureCachePool.append(tile);
                 return result;
             }
+            ++m_tileUploads;
             textures.insert(block.key, tile);
             if (!createAll)
                 mayCreate = false;
@@ -278,7 +286,51 @@ ZBOpenGLView::prepareTexturesForImageImageRectCreateAllTesturesIfNotExist(qint64
         if (tile)
             result.append(tile);
     }
+    if (ahead && m_texturesAhead.isEmpty())
+        m_imageAhead.reset();
     return result;
+}
+
+void ZBOpenGLView::prepareTilesAhead(const ZBImagePtr &image)
+{
+    if (image == m_imageAhead)
+        return;
+    // The tiles not taken by a slot go back to the pool.
+    for (auto it = m_texturesAhead.constBegin(); it != m_texturesAhead.constEnd(); ++it)
+        m_textureCachePool.append(it.value());
+    m_texturesAhead.clear();
+    m_imageAhead.reset();
+    if (!image || image->width() <= 0 || image->height() <= 0 || image == m_imageNormal || image == m_imageFitin)
+        return;
+    inTileContext([&] {
+        m_imageAhead = image;
+        const QList<TileBlock> blocks = TileLayout::blocksForRect(
+            QRectF(0, 0, double(image->width()), double(image->height())), qint64(image->width()), qint64(image->height()));
+        for (const TileBlock &block : blocks) {
+            ZBOpenGLTexturePtr tile =
+                m_textureCachePool.isEmpty() ? std::make_shared<ZBOpenGLTexture>() : m_textureCachePool.takeFirst();
+            if (!tile->setData(image.get(), 0, block.left, block.top, block.width, block.height, m_renderInfo)) {
+                m_textureCachePool.append(tile);
+                break;   // the rest is cut at the step, as without this
+            }
+            ++m_tileUploads;
+            m_texturesAhead.insert(block.key, tile);
+        }
+    });
+}
+
+void ZBOpenGLView::inTileContext(const std::function<void()> &work)
+{
+    if (!ZBShareGLContext::defaultShareGLContext()->glContextObj())
+        return;
+    ZBGLCurrentContextScope scope;
+    QOpenGLFunctions_2_1 *f = scope.functions();
+    if (!scope.isCurrent() || !f)
+        return;
+    f->glEnable(GL_TEXTURE_2D);
+    initOpenGL();
+    work();
+    f->glDisable(GL_TEXTURE_2D);
 }
 
 QList<ZBOpenGLTexturePtr>
@@ -320,15 +372,13 @@ void ZBOpenGLView::prepareDrawContent()
 {
     // The tiles of the next draw may differ from the drawn ones.
     ++m_contentGeneration;
-    ZBShareGLContext *shared = ZBShareGLContext::defaultShareGLContext();
-    if (!shared->glContextObj() || (!m_imageNormal && !m_imageBadFile))
+    if (!m_imageNormal && !m_imageBadFile)
         return;
-    ZBGLCurrentContextScope scope;
-    QOpenGLFunctions_2_1 *f = scope.functions();
-    if (!scope.isCurrent() || !f)
-        return;
-    f->glEnable(GL_TEXTURE_2D);
-    initOpenGL();
+    inTileContext([this] { prepareDrawTiles(); });
+}
+
+void ZBOpenGLView::prepareDrawTiles()
+{
     if (m_imageFitin && m_usingTexturesFitin.isEmpty()) {
         prepareTexturesForImageImageRectCreateAllTesturesIfNotExist(
             ImageModeFitin, QRectF(0, 0, double(m_imageFitin->width()), double(m_imageFitin->height())), true);
@@ -344,7 +394,6 @@ void ZBOpenGLView::prepareDrawContent()
             ImageModeBadFile, QRectF(0, 0, double(m_imageBadFile->width()), double(m_imageBadFile->height())), true);
     }
     prepareShadowTexture();
-    f->glDisable(GL_TEXTURE_2D);
 }
 
 void ZBOpenGLView::setNeedsUpdateDrawContent()

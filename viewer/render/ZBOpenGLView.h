@@ -101,6 +101,13 @@ public:
                                                                                         const QRectF &viewRect,
                                                                                         bool createAll);
     void recoveryTextureToPool(TextureDictionary &textures);
+    // Cuts and uploads every tile of an image the view is likely to show next
+    // (the next file's fitted image), so that the step to it uploads none.
+    // One image is held ahead at a time; another one or null lets it go.
+    void prepareTilesAhead(const ZBImagePtr &image);
+    ZBImagePtr imageAhead() const { return m_imageAhead; }
+    // How many tiles were cut and uploaded so far (ahead ones included).
+    quint64 tileUploadCount() const { return m_tileUploads; }
 
     // ---- Shadow and drawing flags
     void setShadowImage(const ZBImagePtr &image, const QPointF &sliceSizeLeftTop, const QPointF &sliceSizeRightBottom,
@@ -289,6 +296,11 @@ private:
     void updateCursor();
     void endTrackpadGestureIfQuiet();
 
+    // Runs work with the shared context current and texturing on (nothing
+    // without a context).
+    void inTileContext(const std::function<void()> &work);
+    void prepareDrawTiles();
+
     SceneStamp sceneStamp() const;
     // Something the scene shows changed: the next paint draws it.
     void requestRender();
@@ -301,6 +313,9 @@ private:
     TextureDictionary m_usingTexturesNormal, m_usingTexturesFitin;
     QList<ZBOpenGLTexturePtr> m_textureCachePool;
     QList<ZBOpenGLTexturePtr> m_texturesNormal, m_texturesFitin;
+    ZBImagePtr m_imageAhead;
+    TextureDictionary m_texturesAhead;
+    quint64 m_tileUploads = 0;
     qint64 m_curFrameIdx = 0;
     qint64 m_frameIdxOfCurNormalTexture = 0;
     bool m_imageNotDraw = false;

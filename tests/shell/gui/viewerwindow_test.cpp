@@ -2,9 +2,10 @@
 // input on a real display: the image view takes wheel events and double
 // clicks before the window's responders, a plain wheel steps a file, a
 // phased scroll pans a zoomed image, an unreadable file shows the bad-image
-// bubble, the arrows show on hover, full screen and the window level follow
+// bubble, the arrows show on hover and their fade repaints only their band, full screen and the window level follow
 // the window manager, overlays that fade over the image do not draw its
-// scene again, and a step to a preloaded file draws one frame. With VITRINE_SCREENSHOT_DIR set, the bad-image screen is
+// scene again, and a step to a preloaded file draws one frame from tiles
+// uploaded ahead while the viewer was idle. With VITRINE_SCREENSHOT_DIR set, the bad-image screen is
 // written there.
 #include "foundation/MainConfig.h"
 #include "foundation/ZBBlockRepeatTimer.h"
@@ -15,6 +16,7 @@
 #include "shell/MainWndController.h"
 #include "shell/ZBMainWindow.h"
 #include "support/NavTestSupport.h"
+#include "viewer/navigate/NavOverlayGeometry.h"
 #include "viewer/navigate/NavViewerOverlays.h"
 #include "viewer/navigate/NavigateController.h"
 #include "viewer/toolbar/NavToolbarController.h"
@@ -30,6 +32,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtTest/qtestspontaneevent.h>
+#include <QPaintEvent>
 #include <QWheelEvent>
 #include <QWindow>
 #include <cmath>
@@ -237,6 +240,51 @@ TEST_F(ViewerWindowTest, OverlaysFadingOverTheImageDoNotDrawItsSceneAgain)
     EXPECT_TRUE(NavHarness::waitFor([&] { return view()->renderCount() > renders; }, 3));
 }
 
+// Records the rectangles the window repaints.
+class RepaintRecorder : public QObject {
+public:
+    QList<QRect> rects;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            rects.append(static_cast<QPaintEvent *>(event)->rect());
+        return false;
+    }
+};
+
+TEST_F(ViewerWindowTest, TheArrowsFadeRepaintsOnlyTheirBandOfTheWindow)
+{
+    const QStringList files = navMakeJpegFolder(dir.path(), 2, 800, 600);
+    start({files[0]});
+    ASSERT_TRUE(NavHarness::waitFor([&] { return ready() && nav()->filePaths().size() == 2; }));
+    QWidget *arrows = ui->overlays()->nextPrevContainer();
+    QTest::mouseMove(handle(), viewCentre());
+    QTest::qWait(1500);   // what the opening started has settled
+    ASSERT_TRUE(NavHarness::waitFor([&] { return !arrows->isVisible(); }, 5));
+    QTest::qWait(200);
+    RepaintRecorder recorder;
+    ui->window()->installEventFilter(&recorder);
+    const QPoint nearNext(ui->window()->width() - 30, viewCentre().y());
+    QTest::mouseMove(handle(), nearNext);
+    ASSERT_TRUE(NavHarness::waitFor([&] { return arrows->isVisible(); }, 3));
+    QTest::qWait(500);   // faded in
+    QTest::mouseMove(handle(), viewCentre());
+    ASSERT_TRUE(NavHarness::waitFor([&] { return !arrows->isVisible(); }, 5));
+    QTest::qWait(200);
+    ui->window()->removeEventFilter(&recorder);
+    // The arrows still sit where the overlay layout puts them in the host.
+    QWidget *host = arrows->parentWidget();
+    const NavOverlayGeometry::Layout l = NavOverlayGeometry::layoutForBounds(QSizeF(host->size()));
+    for (ZBButton *button : {ui->overlays()->prevButton(), ui->overlays()->nextButton()}) {
+        const QRect placed(button->mapTo(host, QPoint(0, 0)), button->size());
+        EXPECT_EQ(placed, (button == ui->overlays()->nextButton() ? l.nextButton : l.prevButton).toRect());
+    }
+    const QRect band = l.prevButton.toRect().united(l.nextButton.toRect()).translated(host->mapTo(ui->window(), QPoint(0, 0)));
+    ASSERT_FALSE(recorder.rects.isEmpty());
+    for (const QRect &r : std::as_const(recorder.rects))
+        EXPECT_TRUE(band.contains(r)) << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+}
+
 TEST_F(ViewerWindowTest, AStepToAPreloadedFileDrawsOneFrame)
 {
     const QStringList files = navMakeJpegFolder(dir.path(), 4, 2400, 1800);
@@ -254,10 +302,19 @@ TEST_F(ViewerWindowTest, AStepToAPreloadedFileDrawsOneFrame)
             },
             10))
             << step;
+        // While idle, the view has uploaded the tiles of the image the step shows.
+        ZBImagePtr fitted = next->imageByType(ImageScaleTypeFit1024x768);
+        if (!fitted)
+            fitted = next->imageByType(ImageScaleTypeFitScreen);
+        ASSERT_TRUE(NavHarness::waitFor([&] { return view()->imageAhead() == fitted; }, 3)) << step;
         QTest::qWait(300);
         const quint64 renders = view()->renderCount();
+        const quint64 uploads = view()->tileUploadCount();
         QTest::keyClick(handle(), Qt::Key_Right);
         ASSERT_EQ(nav()->curFileIndex(), quint64(step));
+        // The step itself cuts at most the small thumbnail's one tile.
+        EXPECT_LE(view()->tileUploadCount() - uploads, 1u) << step;
+        EXPECT_EQ(view()->imageFitin(), fitted) << step;
         ASSERT_TRUE(NavHarness::waitFor([&] {
             const ZBImagePtr shown = view()->validImage();
             return ready() && shown && shown->originalImgBaseInfo()
