@@ -135,7 +135,7 @@ int main(int argc, char **argv)
         });
     });
     signalsPtr = &terminationSignals;
-    interface.launch(files);
+    interface.launchWithPicture(files);
     StartupTrace::mark("launched");
     if (noneOpened) {
         QList<LaunchFileCheck::Refused> all = unopened;

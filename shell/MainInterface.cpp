@@ -7,8 +7,10 @@
 #include "kit/ZBNineSliceImageView.h"
 #include "foundation/MainConfig.h"
 #include "shell/AppDelegate.h"
+#include "shell/LaunchPictureWait.h"
 #include "shell/MainMenu.h"
 #include "shell/MainWndController.h"
+#include "shell/SharingService.h"
 #include "shell/PropertiesWindowController.h"
 #include "shell/ZBMainWindow.h"
 #include "shell/ZBMainWndContentView.h"
@@ -118,4 +120,16 @@ void MainInterface::launch(const QStringList &files)
     if (!files.isEmpty())
         m_delegate->applicationOpenFiles(files);
     m_delegate->applicationDidFinishLaunching();
+}
+
+void MainInterface::launchWithPicture(const QStringList &files)
+{
+    if (!files.isEmpty())
+        m_delegate->applicationOpenFiles(files);
+    SharingService::removeStaleCopies();
+    NavigateController *navigate = m_navigate.get();
+    ZBOpenGLView *view = m_glView;
+    m_controller->applicationDidFinishLaunchingHoldingShow([navigate, view](std::function<void()> show) {
+        LaunchPictureWait::run(navigate, view, kLaunchPictureBound, std::move(show));
+    });
 }

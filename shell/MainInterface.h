@@ -26,6 +26,11 @@ public:
 
     // Files handed over at start go to the delegate before launch ends.
     void launch(const QStringList &files);
+    // The program's own start: as launch, but with a file to open the window
+    // first shows once the view holds its picture (LaunchPictureWait), at
+    // most kLaunchPictureBound seconds later.
+    void launchWithPicture(const QStringList &files);
+    static constexpr double kLaunchPictureBound = 0.2;
 
     AppDelegate *delegate() const { return m_delegate; }
     MainWndController *mainWndController() const { return m_controller.get(); }

@@ -31,6 +31,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QPointer>
+#include <QLayout>
+#include <QResizeEvent>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
@@ -227,6 +230,37 @@ void MainWndController::applicationDidFinishLaunching()
     checkAndShowFileAssociateTips();
     setShowMode(m_navigateController && m_navigateController->canSwitchToViewMode() ? ShowModeViewer
                                                                                    : ShowModeStartBrowser);
+}
+
+void MainWndController::applicationDidFinishLaunchingHoldingShow(
+    const std::function<void(std::function<void()>)> &holdShow)
+{
+    m_appLaunched = true;
+    // The viewer asks for the sizes the shown window needs: its widgets take
+    // their shown sizes first.
+    if (m_window) {
+        m_window->ensurePolished();
+        if (QLayout *layout = m_window->layout())
+            layout->activate();
+        if (QWidget *content = m_contentView) {
+            QResizeEvent resize(content->size(), QSize());
+            QCoreApplication::sendEvent(content, &resize);
+        }
+    }
+    setShowMode(m_navigateController && m_navigateController->canSwitchToViewMode() ? ShowModeViewer
+                                                                                   : ShowModeStartBrowser);
+    QPointer<MainWndController> self(this);
+    holdShow([self] {
+        if (!self)
+            return;
+        if (self->m_window) {
+            self->m_window->show();
+            self->m_window->raise();
+            self->m_window->activateWindow();
+            self->watchWindowInput();
+        }
+        self->checkAndShowFileAssociateTips();
+    });
 }
 
 void MainWndController::openFiles(const QStringList &paths, bool includeSubDir)

@@ -113,6 +113,10 @@ public:
     // ---- Launch, opening and closing
     bool appLaunched() const { return m_appLaunched; }
     void applicationDidFinishLaunching();
+    // As applicationDidFinishLaunching, but the viewer starts on the opened
+    // files while the window is still hidden; `holdShow` is given the step
+    // that shows the window and runs it when it chooses.
+    void applicationDidFinishLaunchingHoldingShow(const std::function<void(std::function<void()>)> &holdShow);
     void openFiles(const QStringList &paths, bool includeSubDir);
     void openFiles_2(const QStringList &paths, bool includeSubDir);
     void setSaveAsDirByOpenPaths(const QStringList &paths);

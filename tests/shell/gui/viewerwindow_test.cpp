@@ -4,14 +4,16 @@
 // phased scroll pans a zoomed image, an unreadable file shows the bad-image
 // bubble, the arrows show on hover and their fade repaints only their band, full screen and the window level follow
 // the window manager, overlays that fade over the image do not draw its
-// scene again, and a step to a preloaded file draws one frame from tiles
-// uploaded ahead while the viewer was idle. With VITRINE_SCREENSHOT_DIR set, the bad-image screen is
+// scene again, a step to a preloaded file draws one frame from tiles
+// uploaded ahead while the viewer was idle, and at start the window first
+// shows with the opened file's picture. With VITRINE_SCREENSHOT_DIR set, the bad-image screen is
 // written there.
 #include "foundation/MainConfig.h"
 #include "foundation/ZBBlockRepeatTimer.h"
 #include "platform/OperationQueue.h"
 #include "platform/Resources.h"
 #include "shell/AppDelegate.h"
+#include "shell/LaunchPictureWait.h"
 #include "shell/MainInterface.h"
 #include "shell/MainWndController.h"
 #include "shell/ZBMainWindow.h"
@@ -283,6 +285,49 @@ TEST_F(ViewerWindowTest, TheArrowsFadeRepaintsOnlyTheirBandOfTheWindow)
     ASSERT_FALSE(recorder.rects.isEmpty());
     for (const QRect &r : std::as_const(recorder.rects))
         EXPECT_TRUE(band.contains(r)) << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+}
+
+TEST_F(ViewerWindowTest, AtStartTheWindowFirstShowsWithThePictureOfTheOpenedFile)
+{
+    const QStringList files = navMakeJpegFolder(dir.path(), 3, 2400, 1800);
+    // What the view held when the window was first shown.
+    struct ShowProbe : QObject {
+        ZBOpenGLView *view = nullptr;
+        int shows = 0;
+        bool heldPicture = false;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Show && shows++ == 0)
+                heldPicture = LaunchPictureWait::viewHoldsPicture(view);
+            return false;
+        }
+    };
+    for (const bool withFile : {true, false}) {
+        SCOPED_TRACE(withFile ? "a file to open" : "no file");
+        if (ui) {
+            ui->delegate()->operationQueue()->waitUntilAllOperationsAreFinished();
+            ui.reset();
+        }
+        ui = std::make_unique<MainInterface>();
+        ShowProbe probe;
+        probe.view = view();
+        ui->window()->installEventFilter(&probe);
+        ui->launchWithPicture(withFile ? QStringList{files[1]} : QStringList{});
+        // The decode runs on the queue: with a file the window waits for it.
+        EXPECT_EQ(ui->window()->isVisible(), !withFile);
+        ASSERT_TRUE(NavHarness::waitFor([&] { return ui->window()->isVisible(); }, 3));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(ui->window()));
+        EXPECT_EQ(probe.shows, 1);
+        EXPECT_EQ(probe.heldPicture, withFile);
+        if (withFile) {
+            ASSERT_TRUE(NavHarness::waitFor([&] { return ready(); }));
+            EXPECT_EQ(ui->mainWndController()->showMode(), ShowModeViewer);
+            EXPECT_EQ(nav()->curFilePath()->path(), files[1]);
+        } else {
+            EXPECT_EQ(ui->mainWndController()->showMode(), ShowModeStartBrowser);
+        }
+        ui->window()->removeEventFilter(&probe);
+    }
 }
 
 TEST_F(ViewerWindowTest, AStepToAPreloadedFileDrawsOneFrame)
