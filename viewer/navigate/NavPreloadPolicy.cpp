@@ -73,7 +73,9 @@ NavPreloadPlan plan(qsizetype count, qsizetype current, qsizetype photoBinMaxVis
     if (quick)
         return p;
 
-    p.requests.append({current, ImageScaleTypeFullSize, true});
+    // No full-size decode here: the view asks for the size class its scale
+    // needs (zooming in past the fitted image's resolution fetches it), so
+    // a file seen at fit-in never holds its full-size pixels.
     if (count > 1)
         p.requests.append({nextIndex(current, count, navNext), fitType, false});
     for (qsizetype i : windowOthers)
@@ -83,6 +85,16 @@ NavPreloadPlan plan(qsizetype count, qsizetype current, qsizetype photoBinMaxVis
     for (qsizetype i : nearOthers)
         p.requests.append({i, fitType, false});
     return p;
+}
+
+ImageScaleType zoomLoadType(ImageScaleType preferredAtScale, ImageScaleType preferredAtEnd, bool zoomingIn)
+{
+    const auto fullSizeClass = [](ImageScaleType t) {
+        return t >= ImageScaleTypeFullSize && t <= ImageScaleTypeSmallestReduced;
+    };
+    if (zoomingIn && fullSizeClass(preferredAtEnd))
+        return preferredAtEnd;
+    return fullSizeClass(preferredAtScale) ? preferredAtScale : ImageScaleTypeNone;
 }
 
 } // namespace NavPreloadPolicy

@@ -40,7 +40,7 @@ TEST(NavPreloadPolicy, RequestOrderIsFixed)
     // 10 files, current 5, room for 5 photo-bin items, travelling backwards.
     const NavPreloadPlan p = NavPreloadPolicy::plan(10, 5, 5, false, false, 10);
     const QList<NavLoadRequest> expected = {
-        {5, 8, true}, {5, 10, true}, {5, 9, true}, {5, 1, true},
+        {5, 8, true}, {5, 10, true}, {5, 9, true},                    // no full size: the view asks for it
         {4, 10, false},                                               // next in the direction of travel
         {6, 8, false}, {4, 8, false}, {7, 8, false}, {3, 8, false},   // photo-bin thumbnails
         {6, 9, false}, {4, 9, false}, {7, 9, false}, {3, 9, false},
@@ -59,11 +59,33 @@ TEST(NavPreloadPolicy, QuickAndSmallLists)
     EXPECT_EQ(quick.searchStartPosition, 1);
 
     const NavPreloadPlan single = NavPreloadPolicy::plan(1, 0, 40, true, false, 11);
-    EXPECT_EQ(single.requests, (QList<NavLoadRequest>{{0, 8, true}, {0, 11, true}, {0, 9, true}, {0, 1, true}}));
+    EXPECT_EQ(single.requests, (QList<NavLoadRequest>{{0, 8, true}, {0, 11, true}, {0, 9, true}}));
     EXPECT_EQ(single.keepWindow, (QList<qsizetype>{0}));
 
     EXPECT_TRUE(NavPreloadPolicy::plan(0, 0, 40, true, false, 11).requests.isEmpty());
     EXPECT_TRUE(NavPreloadPolicy::plan(3, 3, 40, true, false, 11).requests.isEmpty());
+}
+
+TEST(NavPreloadPolicy, ZoomLoadsTheClassItsEndScaleNeeds)
+{
+    struct Case {
+        ImageScaleType atScale, atEnd;
+        bool zoomingIn;
+        ImageScaleType load;
+    };
+    const Case cases[] = {
+        {0, 0, false, 0},   // the cache suits the scale
+        {2, 0, false, 2},   // at rest: the class the scale lacks
+        {0, 1, true, 1},    // a zoom to actual size starts the full-size decode at once
+        {2, 1, true, 1},    // ...and skips the octave on the way
+        {2, 0, true, 2},    // the end is served: the scale's own class
+        {3, 1, false, 3},   // zooming out never loads for the end
+        {0, 8, true, 0},    // thumbnails and fit types are never loaded from here
+        {9, 0, false, 0},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(NavPreloadPolicy::zoomLoadType(c.atScale, c.atEnd, c.zoomingIn), c.load)
+            << c.atScale << " " << c.atEnd << " " << c.zoomingIn;
 }
 
 TEST(NavStepPolicy, AutoRepeatCurve)

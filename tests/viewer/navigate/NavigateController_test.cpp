@@ -120,7 +120,7 @@ TEST_F(NavigateControllerTest, LoadsAreQueuedInTheFixedOrderAndOnlyOnce)
     auto name = [&](int index, ImageScaleType type) {
         return NavigateController::loadOperationName(type, ZBPathString(files.at(index)));
     };
-    QStringList expected{name(10, 8), name(10, fit), name(10, 9), name(10, 1), name(11, fit)};
+    QStringList expected{name(10, 8), name(10, fit), name(10, 9), name(11, fit)};
     const QList<int> window{11, 9, 12, 8, 13, 7, 14, 6};
     for (int i : window)
         expected << name(i, 8);
@@ -133,17 +133,21 @@ TEST_F(NavigateControllerTest, LoadsAreQueuedInTheFixedOrderAndOnlyOnce)
     const auto ops = h.recorded();
     ASSERT_EQ(ops.size(), expected.size());
     for (int i = 0; i < ops.size(); ++i)
-        EXPECT_EQ(ops[i]->queuePriority(), i < 4 ? Operation::Normal : Operation::Low) << i;
+        EXPECT_EQ(ops[i]->queuePriority(), i < 3 ? Operation::Normal : Operation::Low) << i;
 
-    // The other files' loads wait for the current file's fitted decode; the
-    // current file's own loads wait for nothing.
+    // The other files' loads wait for the current file's fitted decode and
+    // then run a few at a time; the current file's own loads wait for nothing.
+    const qsizetype k = NavPreloadPolicy::kSpeculativeLoadsAtOnce;
     for (int i = 0; i < ops.size(); ++i) {
         const auto deps = ops[i]->dependencies();
-        if (i < 4) {
+        if (i < 3) {
             EXPECT_TRUE(deps.empty()) << i;
         } else {
-            ASSERT_EQ(deps.size(), 1u) << i;
+            const bool waitsForEarlier = i - 3 >= k;
+            ASSERT_EQ(deps.size(), waitsForEarlier ? 2u : 1u) << i;
             EXPECT_EQ(deps.front(), ops[1]) << i;
+            if (waitsForEarlier)
+                EXPECT_EQ(deps.back(), ops[i - k]) << i;
         }
     }
 
@@ -350,8 +354,10 @@ TEST_F(NavigateControllerTest, AutoRepeatFollowsTheTimingCurveAndLoadsOnlyThumbn
     const quint64 stopped = nav().curFileIndex();
     clock.advance(1);
     EXPECT_EQ(nav().curFileIndex(), stopped);
-    EXPECT_TRUE(h.recordedNames().contains(
-        NavigateController::loadOperationName(1, ZBPathString(files.at(qsizetype(stopped))))));
+    const ImageScaleType fit =
+        PublicObject::getPublicObject()->photoLoader()->isSmallFitinTypeByCheckSize(h.view.boundsSize()) ? 10 : 11;
+    EXPECT_TRUE(h.recordedNames().contains(NavigateController::loadOperationName(
+        fit, ZBPathString(files.at(qsizetype(stopped + 1) % files.size())))));
 }
 
 TEST_F(NavigateControllerTest, EveryDistinctKeyPressStepsOneFileHoweverQuick)
@@ -557,12 +563,11 @@ TEST_F(NavigateControllerTest, CacheKeepsTheWindowAndReplacesCoarserImages)
         window.insert(ZBPathString(files.at(i)));
     for (auto it = nav().cacheFileInfos().begin(); it != nav().cacheFileInfos().end(); ++it)
         EXPECT_TRUE(window.contains(it.key())) << it.key().path().toStdString();
-    // Neighbours keep their fitted images, full sizes stay only for the current file.
+    // Neighbours keep their fitted images and no full sizes.
     const ZBNavFileInfoPtr neighbour = nav().fileInfoByIndex(21);
     ASSERT_TRUE(neighbour);
     EXPECT_TRUE(neighbour->imageByType(8));
     EXPECT_FALSE(neighbour->imageByType(1));
-    EXPECT_TRUE(nav().curFileInfo()->imageByType(1));
 }
 
 TEST_F(NavigateControllerTest, DeletedFilesMoveToTheNeighbourAndTheLastLeavesTheViewer)
