@@ -62,6 +62,6 @@ ImageScaleType zoomLoadType(ImageScaleType preferredAtScale, ImageScaleType pref
 // How many speculative loads (neighbours, thumbnails) run at once: each
 // holds a file's bytes and its decode, so a dozen at once would multiply
 // the memory of one.
-inline constexpr qsizetype kSpeculativeLoadsAtOnce = 3;
+inline constexpr qsizetype kSpeculativeLoadsAtOnce = 6;
 
 } // namespace NavPreloadPolicy

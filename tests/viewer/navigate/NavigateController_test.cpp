@@ -146,8 +146,9 @@ TEST_F(NavigateControllerTest, LoadsAreQueuedInTheFixedOrderAndOnlyOnce)
             const bool waitsForEarlier = i - 3 >= k;
             ASSERT_EQ(deps.size(), waitsForEarlier ? 2u : 1u) << i;
             EXPECT_EQ(deps.front(), ops[1]) << i;
-            if (waitsForEarlier)
+            if (waitsForEarlier) {
                 EXPECT_EQ(deps.back(), ops[i - k]) << i;
+            }
         }
     }
 
