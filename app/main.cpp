@@ -1,5 +1,6 @@
 #include "foundation/ZBPathString.h"
 #include "platform/OperationQueue.h"
+#include "platform/ProcessMemory.h"
 #include "platform/StartupTrace.h"
 #include "platform/TerminationSignals.h"
 #include "shell/AppDelegate.h"
@@ -43,6 +44,7 @@ void messageHandler(QtMsgType type, const QMessageLogContext &context, const QSt
 
 int main(int argc, char **argv)
 {
+    ProcessMemory::returnLargeBlocksWhenFreed();
     // The names as the file system has them: each byte of a name that is not
     // UTF-8 is carried through, so the file opens.
     QStringList arguments;

@@ -43,6 +43,8 @@ public:
 
     // Scale model and zoom.
     virtual double scale() const = 0;
+    // Where a running zoom ends (the scale without one).
+    virtual double zoomTargetScale() const { return scale(); }
     virtual double curMinScale() const = 0;
     virtual double curMaxScale() const = 0;
     virtual bool fitinMode() const = 0;

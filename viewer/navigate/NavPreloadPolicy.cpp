@@ -85,4 +85,14 @@ NavPreloadPlan plan(qsizetype count, qsizetype current, qsizetype photoBinMaxVis
     return p;
 }
 
+ImageScaleType zoomLoadType(ImageScaleType preferredAtScale, ImageScaleType preferredAtEnd, bool zoomingIn)
+{
+    const auto fullSizeClass = [](ImageScaleType t) {
+        return t >= ImageScaleTypeFullSize && t <= ImageScaleTypeSmallestReduced;
+    };
+    if (zoomingIn && fullSizeClass(preferredAtEnd))
+        return preferredAtEnd;
+    return fullSizeClass(preferredAtScale) ? preferredAtScale : ImageScaleTypeNone;
+}
+
 } // namespace NavPreloadPolicy

@@ -48,4 +48,18 @@ qsizetype nextIndex(qsizetype current, qsizetype count, bool forward);
 NavPreloadPlan plan(qsizetype count, qsizetype current, qsizetype photoBinMaxVisibleItemCount, bool navNext,
                     bool quick, ImageScaleType fitType);
 
+// The finer size class to load for the current file while the view shows it:
+// the class the cache lacks at the view's scale, or, while a zoom runs
+// towards a larger scale, the class its end scale lacks (so that a zoom to
+// actual size starts the full-size decode at its first frame instead of
+// decoding each octave on the way). Arguments are the preferred types the
+// cache's matching gives for the scale and for the zoom's end (0: none);
+// the result is 0 or a full-size class 1 to 7.
+ImageScaleType zoomLoadType(ImageScaleType preferredAtScale, ImageScaleType preferredAtEnd, bool zoomingIn);
+
+// How many speculative loads (neighbours, thumbnails) run at once: each
+// holds a file's bytes and its decode, so a dozen at once would multiply
+// the memory of one.
+inline constexpr qsizetype kSpeculativeLoadsAtOnce = 6;
+
 } // namespace NavPreloadPolicy

@@ -631,11 +631,16 @@ void NavigateController::submitCacheOperation(bool navNext, bool quick)
         if (op->queuePriority() == Operation::Normal && op->name() == currentFit)
             fitOperation = op;
     }
-    if (fitOperation) {
-        for (const auto &op : std::as_const(operations)) {
-            if (op->queuePriority() == Operation::Low)
-                op->addDependency(fitOperation);
-        }
+    // The speculative loads then run a few at a time, in list order.
+    QList<std::shared_ptr<ZBBlockOperation>> speculative;
+    for (const auto &op : std::as_const(operations)) {
+        if (op->queuePriority() != Operation::Low)
+            continue;
+        if (fitOperation)
+            op->addDependency(fitOperation);
+        if (speculative.size() >= NavPreloadPolicy::kSpeculativeLoadsAtOnce)
+            op->addDependency(speculative.at(speculative.size() - NavPreloadPolicy::kSpeculativeLoadsAtOnce));
+        speculative.append(op);
     }
     for (const auto &op : operations)
         addToSharedQueue(op);
@@ -921,12 +926,23 @@ void NavigateController::updateOpenGLViewImage(qint64 imageMode)
         if (!entry) {
             m_view->setImage(nullptr, 0);
         } else {
-            ImageScaleType preferred = ImageScaleTypeNone;
             bool failed = false;
-            const ZBImagePtr matched = entry->matchImageByScale(m_view->scale(), &preferred, &failed);
-            if (preferred >= ImageScaleTypeFullSize && preferred <= ImageScaleTypeSmallestReduced)
-                addToSharedQueue(createOperationForLoadImage(entry, preferred, true, false));
+            const ZBImagePtr matched = entry->matchImageByScale(m_view->scale(), nullptr, &failed);
             m_view->setImage(matched, 0);
+            // The first image of a file places it, so the view's scale before
+            // that belonged to the file shown earlier: what to show and what
+            // to load next follow the scale the view has now.
+            ImageScaleType preferred = ImageScaleTypeNone;
+            const double scale = m_view->scale(), target = m_view->zoomTargetScale();
+            const ZBImagePtr placed = entry->matchImageByScale(scale, &preferred, nullptr);
+            if (placed && placed != matched)
+                m_view->setImage(placed, 0);
+            ImageScaleType preferredAtEnd = ImageScaleTypeNone;
+            if (target > scale)
+                entry->matchImageByScale(target, &preferredAtEnd, nullptr);
+            const ImageScaleType load = NavPreloadPolicy::zoomLoadType(preferred, preferredAtEnd, target > scale);
+            if (load != ImageScaleTypeNone)
+                addToSharedQueue(createOperationForLoadImage(entry, load, true, false));
         }
     } else {
         m_view->setImage(nullptr, imageMode);

@@ -81,6 +81,7 @@ void ZBOpenGLViewNavAdapter::setAnimationZoom(bool animated)
 
 bool ZBOpenGLViewNavAdapter::animationZoom() const { return m_view && m_view->animationZoom(); }
 double ZBOpenGLViewNavAdapter::scale() const { return m_view ? m_view->scale() : 1.0; }
+double ZBOpenGLViewNavAdapter::zoomTargetScale() const { return m_view ? m_view->zoomTargetScale() : 1.0; }
 double ZBOpenGLViewNavAdapter::curMinScale() const { return m_view ? m_view->curMinScale() : 1.0; }
 double ZBOpenGLViewNavAdapter::curMaxScale() const { return m_view ? m_view->curMaxScale() : 1.0; }
 bool ZBOpenGLViewNavAdapter::fitinMode() const { return !m_view || m_view->fitinMode(); }

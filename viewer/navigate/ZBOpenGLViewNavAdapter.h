@@ -30,6 +30,7 @@ public:
     void setAnimationZoom(bool animated) override;
     bool animationZoom() const override;
     double scale() const override;
+    double zoomTargetScale() const override;
     double curMinScale() const override;
     double curMaxScale() const override;
     bool fitinMode() const override;

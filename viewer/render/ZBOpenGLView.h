@@ -188,6 +188,8 @@ public:
     void stopZoomTimer();
     void abortZoom() { stopZoomTimer(); }
     bool isZooming() const { return m_zoomRunning; }
+    // The scale a running zoom is heading for; the scale itself without one.
+    double zoomTargetScale() const { return m_zoomRunning ? m_zoomInfo.endScale : scale(); }
     void switchToScaleMode(qint64 scaleMode);
 
     // ---- Turns, frames and input

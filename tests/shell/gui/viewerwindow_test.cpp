@@ -5,10 +5,12 @@
 // bubble, the arrows show on hover and their fade repaints only their band, full screen and the window level follow
 // the window manager, overlays that fade over the image do not draw its
 // scene again, a step to a preloaded file draws one frame from tiles
-// uploaded ahead while the viewer was idle, and at start the window first
-// shows with the opened file's picture. With VITRINE_SCREENSHOT_DIR set, the bad-image screen is
+// uploaded ahead while the viewer was idle, at start the window first
+// shows with the opened file's picture, and a zoom to actual size shows the
+// full-size pixels. With VITRINE_SCREENSHOT_DIR set, the bad-image screen is
 // written there.
 #include "foundation/MainConfig.h"
+#include "foundation/ZBNavFileInfo.h"
 #include "foundation/ZBBlockRepeatTimer.h"
 #include "platform/OperationQueue.h"
 #include "platform/Resources.h"
@@ -30,6 +32,7 @@
 #include <QStyleHints>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QMenuBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -370,6 +373,40 @@ TEST_F(ViewerWindowTest, AStepToAPreloadedFileDrawsOneFrame)
         QTest::qWait(300);
         EXPECT_EQ(view()->renderCount() - renders, 1u) << step;
     }
+}
+
+TEST_F(ViewerWindowTest, ZoomToActualSizeShowsTheFullSizePixels)
+{
+    // One-pixel stripes: only the full-size pixels show them at actual size,
+    // any reduced image drawn larger turns them grey.
+    QImage stripes(2400, 1800, QImage::Format_RGB32);
+    for (int y = 0; y < stripes.height(); ++y) {
+        auto *row = reinterpret_cast<QRgb *>(stripes.scanLine(y));
+        for (int x = 0; x < stripes.width(); ++x)
+            row[x] = (x & 1) ? qRgb(255, 255, 255) : qRgb(0, 0, 0);
+    }
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("stripes.jpg"));
+    ASSERT_TRUE(stripes.save(path, "JPEG", 95));
+    start({path});
+    ASSERT_TRUE(NavHarness::waitFor([&] { return ready(); }));
+    ASSERT_LT(view()->scale(), 0.7);
+    const ZBNavFileInfoPtr info = nav()->curFileInfo();
+    ASSERT_TRUE(info);
+
+    nav()->switchToOriginal();
+    ASSERT_TRUE(NavHarness::waitFor([&] { return view()->scale() == 1.0 && !view()->isZooming(); }, 5));
+    ASSERT_TRUE(NavHarness::waitFor(
+        [&] { return view()->validImage() && view()->validImage()->width() == 2400; }, 10));
+    EXPECT_TRUE(info->imageByType(ImageScaleTypeFullSize));
+    QTest::qWait(300);
+    const QImage frame = view()->grabFramebuffer();
+    const int y = frame.height() / 2;
+    int edges = 0, pairs = 0;
+    for (int x = frame.width() / 2 - 100; x < frame.width() / 2 + 100; ++x, ++pairs) {
+        if (std::abs(qGray(frame.pixel(x, y)) - qGray(frame.pixel(x + 1, y))) > 100)
+            ++edges;
+    }
+    EXPECT_GT(edges, pairs * 9 / 10);
 }
 
 TEST_F(ViewerWindowTest, FullScreenHidesTheMenuBarAndTheWindowLevelSurvivesMinimizing)

@@ -66,6 +66,28 @@ TEST(NavPreloadPolicy, QuickAndSmallLists)
     EXPECT_TRUE(NavPreloadPolicy::plan(3, 3, 40, true, false, 11).requests.isEmpty());
 }
 
+TEST(NavPreloadPolicy, ZoomLoadsTheClassItsEndScaleNeeds)
+{
+    struct Case {
+        ImageScaleType atScale, atEnd;
+        bool zoomingIn;
+        ImageScaleType load;
+    };
+    const Case cases[] = {
+        {0, 0, false, 0},   // the cache suits the scale
+        {2, 0, false, 2},   // at rest: the class the scale lacks
+        {0, 1, true, 1},    // a zoom to actual size starts the full-size decode at once
+        {2, 1, true, 1},    // ...and skips the octave on the way
+        {2, 0, true, 2},    // the end is served: the scale's own class
+        {3, 1, false, 3},   // zooming out never loads for the end
+        {0, 8, true, 0},    // thumbnails and fit types are never loaded from here
+        {9, 0, false, 0},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(NavPreloadPolicy::zoomLoadType(c.atScale, c.atEnd, c.zoomingIn), c.load)
+            << c.atScale << " " << c.atEnd << " " << c.zoomingIn;
+}
+
 TEST(NavStepPolicy, AutoRepeatCurve)
 {
     struct Case { double t, interval; };

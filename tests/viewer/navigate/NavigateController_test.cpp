@@ -135,15 +135,20 @@ TEST_F(NavigateControllerTest, LoadsAreQueuedInTheFixedOrderAndOnlyOnce)
     for (int i = 0; i < ops.size(); ++i)
         EXPECT_EQ(ops[i]->queuePriority(), i < 4 ? Operation::Normal : Operation::Low) << i;
 
-    // The other files' loads wait for the current file's fitted decode; the
-    // current file's own loads wait for nothing.
+    // The other files' loads wait for the current file's fitted decode and
+    // then run a few at a time; the current file's own loads wait for nothing.
+    const qsizetype k = NavPreloadPolicy::kSpeculativeLoadsAtOnce;
     for (int i = 0; i < ops.size(); ++i) {
         const auto deps = ops[i]->dependencies();
         if (i < 4) {
             EXPECT_TRUE(deps.empty()) << i;
         } else {
-            ASSERT_EQ(deps.size(), 1u) << i;
+            const bool waitsForEarlier = i - 4 >= k;
+            ASSERT_EQ(deps.size(), waitsForEarlier ? 2u : 1u) << i;
             EXPECT_EQ(deps.front(), ops[1]) << i;
+            if (waitsForEarlier) {
+                EXPECT_EQ(deps.back(), ops[i - k]) << i;
+            }
         }
     }
 
