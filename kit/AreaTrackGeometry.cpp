@@ -1,4 +1,4 @@
-#include "editing/crop/AreaTrackGeometry.h"
+#include "kit/AreaTrackGeometry.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "shell/MainActionType.h"
+#include "kit/MainActionType.h"
 
 #include <iterator>
 

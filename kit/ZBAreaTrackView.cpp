@@ -1,4 +1,4 @@
-#include "editing/crop/ZBAreaTrackView.h"
+#include "kit/ZBAreaTrackView.h"
 
 #include "kit/ZBMultiSliceImageView.h"
 

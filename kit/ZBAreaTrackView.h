@@ -10,7 +10,7 @@
 // navigator uses it move-only, relocating the rectangle on a press beside it.
 //
 // Coordinates are y-up from the view's bottom-left corner (see AreaTrackGeometry).
-#include "editing/crop/AreaTrackGeometry.h"
+#include "kit/AreaTrackGeometry.h"
 #include "kit/ZBNineSliceImageRep.h"
 #include "platform/Event.h"
 

@@ -1,4 +1,4 @@
-#include "shell/ZBOpenPanelWrapper.h"
+#include "kit/ZBOpenPanelWrapper.h"
 
 #include "foundation/ZBEventMonitorCenter.h"
 

@@ -3,7 +3,7 @@
 // closing, window on top and the help commands, and the routing of every
 // other command to the controller of the current show mode. A plain function
 // of the window's state, so that the whole table can be checked at once.
-#include "shell/MainActionType.h"
+#include "kit/MainActionType.h"
 
 #include <functional>
 

@@ -4,10 +4,11 @@
 // the window frame, the ordered list of equivalent responders that see the
 // window's input first, full screen, window level and cursor hiding, and the
 // validation and dispatch of the menu commands.
-#include "shell/MainActionType.h"
+#include "kit/MainActionType.h"
+#include "kit/MainModeController.h"
 #include "shell/MainActionValidator.h"
 #include "shell/MainWindowCloseGate.h"
-#include "shell/ZBEquivalentResponder.h"
+#include "kit/ZBEquivalentResponder.h"
 
 #include <QHash>
 #include <QList>
@@ -42,16 +43,6 @@ enum : ShowMode {
     ShowModeOpenedFilesViewer = 128,
     ShowModeOpenedFilesEmpty = 256,
     ShowModeEdit = 512,
-};
-
-// What the main window asks of the controller of a mode other than the viewer
-// (thumbnail browser, favorites, crop, edit): whether a command can run and
-// the command itself.
-class MainModeController {
-public:
-    virtual ~MainModeController() = default;
-    virtual bool canDoAction(MainActionType type) const = 0;
-    virtual void performMainAction(MainActionType type) { (void)type; }
 };
 
 class FileAssociateTipsViewController;

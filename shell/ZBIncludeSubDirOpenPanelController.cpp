@@ -4,7 +4,7 @@
 #include "foundation/MainConfig.h"
 #include "platform/Resources.h"
 #include "shell/AppDelegate.h"
-#include "shell/ZBOpenPanelWrapper.h"
+#include "kit/ZBOpenPanelWrapper.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

@@ -20,7 +20,7 @@
 #include "platform/UserDefaults.h"
 #include "shell/AppDelegate.h"
 #include "shell/SharingService.h"
-#include "shell/ZBOpenPanelWrapper.h"
+#include "kit/ZBOpenPanelWrapper.h"
 #include "viewer/navigate/NavigateController.h"
 
 #include <QCursor>

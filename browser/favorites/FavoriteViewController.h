@@ -14,7 +14,7 @@
 #include "kit/ZBPopMenuView.h"
 #include "platform/Slideshow.h"
 #include "shell/MainWndController.h"
-#include "shell/ZBEquivalentResponder.h"
+#include "kit/ZBEquivalentResponder.h"
 #include "viewer/navigate/NavFavoriteFiles.h"
 
 #include <QObject>

@@ -1,5 +1,5 @@
 #include "browser/thumbnails/FavImageBrowserView.h"
-#include "shell/MainActionType.h"
+#include "kit/MainActionType.h"
 #include "platform/Resources.h"
 
 #include "kit/ZBNineSliceImageView.h"

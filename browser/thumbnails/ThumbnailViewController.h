@@ -12,7 +12,7 @@
 #include "browser/foldertree/RQMediaOutlineView.h"
 #include "platform/Slideshow.h"
 #include "shell/MainWndController.h"
-#include "shell/ZBEquivalentResponder.h"
+#include "kit/ZBEquivalentResponder.h"
 
 #include <QHash>
 #include <QLabel>

@@ -15,7 +15,7 @@
 #include "platform/Event.h"
 #include "platform/OperationQueue.h"
 #include "platform/Resources.h"
-#include "shell/ZBOpenPanelWrapper.h"
+#include "kit/ZBOpenPanelWrapper.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "editing/crop/CropGeometry.h"
 
-#include "editing/crop/AreaTrackGeometry.h"
+#include "kit/AreaTrackGeometry.h"
 #include "foundation/ZBImageTools.h"
 
 #include <algorithm>

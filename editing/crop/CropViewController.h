@@ -8,14 +8,14 @@
 // CropGeometry's; the cut and the writes are CropSaveJob's, on a queue of
 // the controller's own, with the user's input held meanwhile.
 #include "editing/crop/CropSaveJob.h"
-#include "editing/crop/ZBAreaTrackView.h"
+#include "kit/ZBAreaTrackView.h"
 #include "foundation/ZBFileInfo.h"
 #include "foundation/ZBNavFileInfo.h"
 #include "kit/ZBPopMenuView.h"
 #include "kit/ZBSimButtonBase.h"
 #include "shell/MainWndController.h"
 #include "kit/ZBNineSliceImageView.h"
-#include "shell/ZBEquivalentResponder.h"
+#include "kit/ZBEquivalentResponder.h"
 
 #include <QHash>
 #include <QObject>

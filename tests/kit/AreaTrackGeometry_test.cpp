@@ -1,7 +1,7 @@
 // The tracker's arithmetic by tables: handle cells and hit tests, the drag
 // geometry with its clamps and turn-overs, normalising, relocating, the
 // new-rectangle threshold and the darkened strips and thirds lines.
-#include "editing/crop/AreaTrackGeometry.h"
+#include "kit/AreaTrackGeometry.h"
 
 #include <gtest/gtest.h>
 

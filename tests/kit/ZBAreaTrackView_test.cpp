@@ -1,7 +1,7 @@
 // The tracker widget driven by real mouse events: what a delegate is told,
 // the relocation of the move-only configuration, new rectangles and their
 // threshold, the minimum side at mouse up, and when it redraws.
-#include "editing/crop/ZBAreaTrackView.h"
+#include "kit/ZBAreaTrackView.h"
 
 #include <QTest>
 #include <gtest/gtest.h>

@@ -15,7 +15,7 @@
 #include "shell/MainWndController.h"
 #include "shell/ZBIncludeSubDirOpenPanelController.h"
 #include "shell/ZBMainWndContentView.h"
-#include "shell/ZBOpenPanelWrapper.h"
+#include "kit/ZBOpenPanelWrapper.h"
 #include "support/FakeClock.h"
 #include "support/NavTestSupport.h"
 #include "viewer/navigate/NavigateController.h"

@@ -8,7 +8,7 @@
 #include "platform/FileTrash.h"
 #include "platform/Resources.h"
 #include "shell/AppDelegate.h"
-#include "shell/MainActionType.h"
+#include "kit/MainActionType.h"
 #include "viewer/navigate/NavigateController.h"
 #include "viewer/save/NavSaveController.h"
 

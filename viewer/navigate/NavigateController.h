@@ -12,7 +12,7 @@
 #include "platform/Event.h"
 #include "platform/Slideshow.h"
 #include "kit/ZBButton.h"
-#include "shell/ZBEquivalentResponder.h"
+#include "kit/ZBEquivalentResponder.h"
 #include "viewer/navigate/NavImageView.h"
 #include "viewer/navigate/NavPanelHooks.h"
 #include "viewer/render/ZBOpenGLView.h"

@@ -5,7 +5,7 @@
 // rectangle, pressing beside it, or swiping over it pans the image; the
 // mouse wheel over it zooms about the pointed place. The rectangle tracker is
 // used move-only. The viewer controller decides when it is wanted.
-#include "editing/crop/ZBAreaTrackView.h"
+#include "kit/ZBAreaTrackView.h"
 #include "foundation/ZBImage.h"
 #include "foundation/ZBImageRotateAngle.h"
 #include "kit/ZBButton.h"

@@ -1,4 +1,4 @@
-#include "browser/favorites/FavBinButton.h"
+#include "viewer/toolbar/FavBinButton.h"
 
 #include "foundation/ZBImageTools.h"
 #include "foundation/ZBMatrix.h"

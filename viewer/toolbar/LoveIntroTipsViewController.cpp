@@ -1,4 +1,4 @@
-#include "browser/favorites/LoveIntroTipsViewController.h"
+#include "viewer/toolbar/LoveIntroTipsViewController.h"
 
 #include "kit/ZBButton.h"
 #include "kit/ZBImageView.h"

@@ -1,6 +1,6 @@
 #include "viewer/toolbar/NavToolbarController.h"
 
-#include "browser/favorites/FavBinButton.h"
+#include "viewer/toolbar/FavBinButton.h"
 #include "foundation/MainConfig.h"
 #include "foundation/ZBBookmarkCache.h"
 #include "foundation/ZBPerformSelectorWrapper.h"
@@ -11,7 +11,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Resources.h"
 #include "shell/AppDelegate.h"
-#include "shell/MainActionType.h"
+#include "kit/MainActionType.h"
 #include "shell/MainWndController.h"
 #include "viewer/navigate/NavigateController.h"
 #include "viewer/toolbar/NavFileInfoView.h"

@@ -10,10 +10,10 @@
 #include "foundation/ZBPathString.h"
 #include "kit/ZBButton.h"
 #include "kit/ZBFadeShowProxy.h"
-#include "shell/SandboxAccessTipsViewController.h"
+#include "viewer/toolbar/SandboxAccessTipsViewController.h"
 #include "shell/ShareSelectWebsiteViewController.h"
-#include "shell/ZBEquivalentResponder.h"
-#include "browser/favorites/LoveIntroTipsViewController.h"
+#include "kit/ZBEquivalentResponder.h"
+#include "viewer/toolbar/LoveIntroTipsViewController.h"
 #include "kit/ZBPopMenuView.h"
 #include "viewer/toolbar/NavToolbarUpdate.h"
 

@@ -9,7 +9,7 @@
 #include "viewer/navigate/NavigateView.h"
 #include "viewer/photobin/PhotoBinScrollView.h"
 #include "viewer/photobin/PhotoBinViewController.h"
-#include "browser/favorites/FavBinButton.h"
+#include "viewer/toolbar/FavBinButton.h"
 #include "viewer/toolbar/NavToolbarController.h"
 
 #include <QEvent>

@@ -1,4 +1,4 @@
-#include "shell/SandboxAccessTipsViewController.h"
+#include "viewer/toolbar/SandboxAccessTipsViewController.h"
 
 #include "kit/ZBNineSliceImageRep.h"
 #include "kit/ZBNineSliceImageView.h"

@@ -4,7 +4,7 @@
 // zoom slider was clicked), Ctrl with =, +, keypad + and - zoom, F5 starts
 // the slideshow. No toolbar control takes the focus on a click; F6 and Tab
 // reach them. Screen readers find every button named and pressable.
-#include "browser/favorites/FavBinButton.h"
+#include "viewer/toolbar/FavBinButton.h"
 #include "foundation/MainConfig.h"
 #include "kit/ZBNormalCustomButton.h"
 #include "kit/ZBSimButtonBase.h"

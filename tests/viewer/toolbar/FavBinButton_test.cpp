@@ -1,7 +1,7 @@
 // The favorites box drawn for counts 0, 1, 10 and 100 and a turned
 // thumbnail, its press and roll-over, and the heart-button tip's showing.
-#include "browser/favorites/FavBinButton.h"
-#include "browser/favorites/LoveIntroTipsViewController.h"
+#include "viewer/toolbar/FavBinButton.h"
+#include "viewer/toolbar/LoveIntroTipsViewController.h"
 #include "kit/ZBButton.h"
 #include "kit/ZBNineSliceImageRep.h"
 

@@ -2,7 +2,7 @@
 // pointer and the 1.8 s countdown (on a fake clock), the show-mode changes,
 // the information line taking the toolbar's place, the heart tip shown once,
 // the sandbox tip, the photo bin's count and the favorites box.
-#include "browser/favorites/FavBinButton.h"
+#include "viewer/toolbar/FavBinButton.h"
 #include "foundation/MainConfig.h"
 #include "shell/AppDelegate.h"
 #include "shell/MainWndController.h"

@@ -1,6 +1,6 @@
 // The sandbox-access tip: shown once however often it is asked, hidden by
 // Cancel or by an OK its delegate carried out.
-#include "shell/SandboxAccessTipsViewController.h"
+#include "viewer/toolbar/SandboxAccessTipsViewController.h"
 
 #include <QWidget>
 #include <gtest/gtest.h>

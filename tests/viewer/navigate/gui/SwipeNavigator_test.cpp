@@ -17,7 +17,7 @@
 #include "viewer/toolbar/NavToolbarController.h"
 #include "viewer/toolbar/NavViewerToolbar.h"
 #include "kit/ZBButton.h"
-#include "browser/favorites/FavBinButton.h"
+#include "viewer/toolbar/FavBinButton.h"
 #include "viewer/render/ZBOpenGLView.h"
 
 #include <QDir>

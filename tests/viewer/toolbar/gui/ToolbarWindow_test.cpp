@@ -4,8 +4,8 @@
 // takes its place, and the heart-button tip shows in the first run only.
 // With VITRINE_SCREENSHOT_DIR set, the viewer with the toolbar and with the
 // information line are written there (viewer-toolbar.png, viewer-infoline.png).
-#include "browser/favorites/FavBinButton.h"
-#include "browser/favorites/LoveIntroTipsViewController.h"
+#include "viewer/toolbar/FavBinButton.h"
+#include "viewer/toolbar/LoveIntroTipsViewController.h"
 #include "foundation/MainConfig.h"
 #include "kit/ZBThumbZoomSlider.h"
 #include "platform/OperationQueue.h"
