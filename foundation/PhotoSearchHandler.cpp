@@ -17,25 +17,15 @@
 #include <cstring>
 #include <cstdlib>
 #include <dirent.h>
-#include <mutex>
 #include <sys/stat.h>
 #include <vector>
 
 namespace {
 
-std::mutex g_hookMutex;
-std::function<int(const QString &)> g_openHook;
-
-int hookErrorFor(const QString &folder)
+DIR *openFolder(const QByteArray &path, int *err, const PhotoSearchHandler::FolderOpenCheck &openCheck)
 {
-    std::lock_guard<std::mutex> lock(g_hookMutex);
-    return g_openHook ? g_openHook(folder) : 0;
-}
-
-DIR *openFolder(const QByteArray &path, int *err)
-{
-    if (const int injected = hookErrorFor(ZBPathString::stringWithFileSystemRepresentation(path))) {
-        *err = injected;
+    if (const int refused = openCheck ? openCheck(ZBPathString::stringWithFileSystemRepresentation(path)) : 0) {
+        *err = refused;
         return nullptr;
     }
     DIR *d = opendir(path.constData());
@@ -93,7 +83,8 @@ static std::optional<QList<ZBPathString>> enumerateFolder(QString root, bool inc
                                                    const QStringList &allowedFileExtensions,
                                                    const QStringList &allowedFileUTIs, bool stopWhileFindFirst,
                                                    Operation *operation, int *error,
-                                                   const PhotoSearchHandler::FileEnumCallback &fileEnumCallback);
+                                                   const PhotoSearchHandler::FileEnumCallback &fileEnumCallback,
+                                                   const PhotoSearchHandler::FolderOpenCheck &openCheck);
 
 // ---------------------------------------------------------------- task
 
@@ -130,17 +121,14 @@ struct PhotoSearchHandler::State {
     bool started = false;
 };
 
-PhotoSearchHandler::PhotoSearchHandler() : m_state(std::make_shared<State>()) {}
+PhotoSearchHandler::PhotoSearchHandler(FolderOpenCheck openCheck)
+    : m_openCheck(std::move(openCheck)), m_state(std::make_shared<State>())
+{
+}
 
 PhotoSearchHandler::~PhotoSearchHandler()
 {
     stopSearch();
-}
-
-void PhotoSearchHandler::setOpenFolderHookForTesting(std::function<int(const QString &)> hook)
-{
-    std::lock_guard<std::mutex> lock(g_hookMutex);
-    g_openHook = std::move(hook);
 }
 
 std::shared_ptr<PhotoSearchTaskInfo> PhotoSearchHandler::currentTask() const { return m_state->task; }
@@ -265,6 +253,7 @@ void PhotoSearchHandler::startSearchWithBatchBlock(BatchBlock batchBlock, Comple
         didEnumFilesOnThread(files, weakState, task, batchBlock);
     };
 
+    const FolderOpenCheck openCheck = m_openCheck;
     auto op = std::make_shared<ZBBlockOperation>([=](ZBBlockOperation *operation) {
         bool noPermission = false;
         for (const QString &folder : folders) {
@@ -277,7 +266,8 @@ void PhotoSearchHandler::startSearchWithBatchBlock(BatchBlock batchBlock, Comple
                                        hand(batch);
                                        batch.clear();
                                    }
-                               });
+                               },
+                               openCheck);
             if (error == kNoPermissionError && parentMode)
                 noPermission = true;
             if (operation->isCancelled())
@@ -316,7 +306,7 @@ std::optional<QList<ZBPathString>> PhotoSearchHandler::EnumDirectoryFiles(
 {
     return enumerateFolder(folder.isLocalFile() ? ZBPathString::pathWithFileURL(folder) : folder.path(), includeSubDir,
                            allowedFileExtensions, allowedFileUTIs, stopWhileFindFirst, operation, error,
-                           fileEnumCallback);
+                           fileEnumCallback, {});
 }
 
 // The folder is a path string here (not a URL), so that a folder name that is
@@ -325,7 +315,8 @@ static std::optional<QList<ZBPathString>> enumerateFolder(QString root, bool inc
                                                    const QStringList &allowedFileExtensions,
                                                    const QStringList &allowedFileUTIs, bool stopWhileFindFirst,
                                                    Operation *operation, int *error,
-                                                   const PhotoSearchHandler::FileEnumCallback &fileEnumCallback)
+                                                   const PhotoSearchHandler::FileEnumCallback &fileEnumCallback,
+                                                   const PhotoSearchHandler::FolderOpenCheck &openCheck)
 {
     if (error)
         *error = 0;
@@ -349,7 +340,7 @@ static std::optional<QList<ZBPathString>> enumerateFolder(QString root, bool inc
     std::vector<Level> stack;
     int err = 0;
     const QByteArray rootBytes = ZBPathString::fileSystemRepresentation(root);
-    DIR *top = openFolder(rootBytes, &err);
+    DIR *top = openFolder(rootBytes, &err, openCheck);
     if (!top) {
         if (error)
             *error = errorCodeFor(err);
@@ -411,7 +402,7 @@ static std::optional<QList<ZBPathString>> enumerateFolder(QString root, bool inc
         if (type == DT_DIR) {
             if (includeSubDir) {
                 int subErr = 0;
-                if (DIR *sub = openFolder(full, &subErr))
+                if (DIR *sub = openFolder(full, &subErr, openCheck))
                     stack.push_back(levelFor(sub, full));
                 // An unreadable subfolder is skipped; the rest of the tree is listed.
             }

@@ -48,7 +48,11 @@ public:
     static constexpr int kNoPermissionError = 257;
     static constexpr int kReadError = 256;
 
-    PhotoSearchHandler();
+    // Asked before each folder of a search is opened: a non-zero errno makes
+    // the open fail with it, as if the folder could not be read.
+    using FolderOpenCheck = std::function<int(const QString &folder)>;
+
+    explicit PhotoSearchHandler(FolderOpenCheck openCheck = {});
     ~PhotoSearchHandler();
     PhotoSearchHandler(const PhotoSearchHandler &) = delete;
     PhotoSearchHandler &operator=(const PhotoSearchHandler &) = delete;
@@ -83,9 +87,6 @@ public:
                                                                  bool stopWhileFindFirst, Operation *operation,
                                                                  int *error, const FileEnumCallback &fileEnumCallback);
 
-    // Test seam: called before a folder is opened; a non-zero errno makes the open fail with it.
-    static void setOpenFolderHookForTesting(std::function<int(const QString &folder)> hook);
-
 private:
     struct State;
     // Hands a batch found on the enumerating thread to the main thread.
@@ -93,6 +94,7 @@ private:
                                      const std::shared_ptr<PhotoSearchTaskInfo> &task, const BatchBlock &batchBlock);
     static void deliverBatch(const std::weak_ptr<State> &state, const std::shared_ptr<PhotoSearchTaskInfo> &task,
                              const QList<ZBPathString> &files, const BatchBlock &batchBlock);
+    const FolderOpenCheck m_openCheck;
     std::shared_ptr<State> m_state;
     std::unique_ptr<OperationQueue> m_operationQueue;
 };

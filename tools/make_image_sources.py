@@ -9,8 +9,13 @@ accent colour. Sizes are in points (the build renders 1x and 2x PNGs).
 Glyphs are drawn on a 24 x 24 grid and scaled into each button. Run it again
 after changing a glyph or a style, and commit the generated SVGs with it:
 
-    tools/make_image_sources.py [output folder]
+    tools/make_image_sources.py [resources/images/src]
+
+The output folder is always the build's own, resources/images/src of this
+checkout; it must exist. SVGs this script wrote there for images it no longer
+names are removed; nothing else is ever deleted.
 """
+import argparse
 import os
 import sys
 
@@ -21,12 +26,12 @@ PANEL = "#1e1e21"     # dark panels and bubbles
 RAISED = "#2b2b2f"    # menus, tips
 
 OUT = {}
+SVG_HEAD = '<svg xmlns="http://www.w3.org/2000/svg" version="1.2" baseProfile="tiny" '
 
 
 def svg(w, h, body, defs=""):
     d = f"<defs>{defs}</defs>" if defs else ""
-    return (f'<svg xmlns="http://www.w3.org/2000/svg" version="1.2" baseProfile="tiny" '
-            f'width="{w}" height="{h}" viewBox="0 0 {w} {h}">{d}{body}</svg>\n')
+    return (SVG_HEAD + f'width="{w}" height="{h}" viewBox="0 0 {w} {h}">{d}{body}</svg>\n')
 
 
 def emit(name, w, h, body, defs=""):
@@ -490,20 +495,48 @@ def layout_pictures():
     emit("e_tip_line_right", 64, 44, f'<g transform="translate(64,0) scale(-1,1)">{line}</g>')
 
 
-def main():
-    out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
-        os.path.dirname(os.path.abspath(__file__)), "..", "resources", "images", "src")
+def build_folder():
+    """The folder the build renders images from: resources/images/src of this checkout."""
+    return os.path.realpath(os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                         "..", "resources", "images", "src"))
+
+
+def parse_arguments(argv):
+    parser = argparse.ArgumentParser(
+        description="Write the SVG sources of every named image into resources/images/src.")
+    parser.add_argument("folder", nargs="?", default=build_folder(),
+                        help="the output folder; it must exist and be this checkout's "
+                             "resources/images/src (default: %(default)s)")
+    args = parser.parse_args(argv)
+    out = os.path.realpath(args.folder)
+    if not os.path.isdir(out):
+        parser.error(f"output folder {args.folder} does not exist")
+    if out != build_folder():
+        parser.error(f"output folder {args.folder} is not the one the build reads ({build_folder()})")
+    return out
+
+
+def written_by_us(path):
+    """True for an SVG file this script wrote (it starts with our header)."""
+    if not os.path.isfile(path) or os.path.islink(path):
+        return False
+    with open(path, "r", encoding="utf-8", errors="replace") as f:
+        return f.read(len(SVG_HEAD)) == SVG_HEAD
+
+
+def main(argv=None):
+    out = parse_arguments(sys.argv[1:] if argv is None else argv)
     for part in (placeholders, control_kit, viewer, favorites_box_and_bin, navigator, cursors, shell,
                  menus, browser_and_favorites, crop_mode, batch, layout_pictures):
         part()
-    os.makedirs(out, exist_ok=True)
     for old in os.listdir(out):
-        if old.endswith(".svg") and old[:-4] not in OUT:
-            os.remove(os.path.join(out, old))
+        path = os.path.join(out, old)
+        if old.endswith(".svg") and old[:-4] not in OUT and written_by_us(path):
+            os.remove(path)
     for name, text in sorted(OUT.items()):
         with open(os.path.join(out, name + ".svg"), "w", encoding="utf-8") as f:
             f.write(text)
-    print(f"{len(OUT)} images written to {os.path.normpath(out)}")
+    print(f"{len(OUT)} images written to {out}")
 
 
 if __name__ == "__main__":

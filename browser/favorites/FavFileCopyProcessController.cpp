@@ -24,33 +24,11 @@
 
 namespace {
 
-std::function<void(const QString &)> &copyStartHook()
-{
-    static std::function<void(const QString &)> hook;
-    return hook;
-}
-
-std::function<void(int)> &failureAlertHook()
-{
-    static std::function<void(int)> hook;
-    return hook;
-}
-
 QString text(const char *key) { return Resources::string(QString::fromLatin1(key)); }
 
 }
 
-void FavFileCopyProcessController::setCopyStartHookForTesting(std::function<void(const QString &)> hook)
-{
-    copyStartHook() = std::move(hook);
-}
-
-void FavFileCopyProcessController::setFailureAlertHookForTesting(std::function<void(int)> hook)
-{
-    failureAlertHook() = std::move(hook);
-}
-
-FavFileCopyProcessController::FavFileCopyProcessController()
+FavFileCopyProcessController::FavFileCopyProcessController(Observer observer) : m_observer(std::move(observer))
 {
     m_window = new ZBCustomWindow(nullptr, Qt::Dialog);
     m_window->setObjectName(QStringLiteral("FavFileCopyProcessPanel"));
@@ -161,11 +139,12 @@ void FavFileCopyProcessController::beginCopyFiles(const QList<ZBPathString> &fil
     const quint64 run = ++m_runId;
     std::shared_ptr<Operation> previous;
     for (const ZBPathString &path : filePaths) {
-        auto op = ZBBlockOperation::blockOperationWithBlock([this, alive, run, path, directory](ZBBlockOperation *self) {
+        auto op = ZBBlockOperation::blockOperationWithBlock([this, alive, run, path, directory,
+                                                             started = m_observer.copyStarted](ZBBlockOperation *self) {
             if (self->isCancelled())
                 return;
-            if (copyStartHook())
-                copyStartHook()(path.path());
+            if (started)
+                started(path.path());
             const int result = copyFile(path, directory, [self] { return self->isCancelled(); });
             performOnMainThread([this, alive, run, result, path] {
                 // A report of an earlier export changes nothing of this one.
@@ -216,8 +195,8 @@ void FavFileCopyProcessController::sheetDidEnd()
     if (m_cancelled || m_failed.isEmpty())
         return;
     const int failed = int(m_failed.size());
-    if (failureAlertHook()) {
-        failureAlertHook()(failed);
+    if (m_observer.reportFailures) {
+        m_observer.reportFailures(failed);
         return;
     }
     auto *alert = new ZBAlertSheet;

@@ -23,7 +23,15 @@ class ZBProgressBar;
 class FavFileCopyProcessController : public QObject {
     Q_OBJECT
 public:
-    FavFileCopyProcessController();
+    // What the export tells its surroundings: each copy starting (called on
+    // the copy thread) and, at the end, how many files failed. Without a
+    // failure report the user gets an alert on the window.
+    struct Observer {
+        std::function<void(const QString &file)> copyStarted;
+        std::function<void(int failed)> reportFailures;
+    };
+
+    explicit FavFileCopyProcessController(Observer observer = {});
     ~FavFileCopyProcessController() override;
 
     ZBCustomWindow *fileCopyProgressWindow() const { return m_window; }
@@ -47,10 +55,6 @@ public:
     static int copyFile(const ZBPathString &file, const QString &directory, const std::function<bool()> &cancelled,
                         QString *destination = nullptr);
 
-    // Tests watch each copy starting (on the copy thread) and answer the failure alert.
-    static void setCopyStartHookForTesting(std::function<void(const QString &file)> hook);
-    static void setFailureAlertHookForTesting(std::function<void(int failed)> hook);
-
 private:
     void sheetDidEnd();
 
@@ -66,5 +70,6 @@ private:
     quint64 m_runId = 0;
     std::unique_ptr<OperationQueue> m_operationQueue;
     QPointer<QWidget> m_parentWindow;
+    Observer m_observer;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -24,17 +24,6 @@ std::function<bool(QPrinter &)> &printDialogHook()
     return hook;
 }
 
-std::function<QImage(const ZBPathString &)> &rendererHook()
-{
-    static std::function<QImage(const ZBPathString &)> hook;
-    return hook;
-}
-
-QImage render(const ZBPathString &file, const Operation *operation)
-{
-    return rendererHook() ? rendererHook()(file) : FavoritePrintJob::renderFile(file, operation);
-}
-
 }
 
 void FavoritePrintJob::setPrintDialogForTesting(std::function<bool(QPrinter &)> dialog)
@@ -42,12 +31,10 @@ void FavoritePrintJob::setPrintDialogForTesting(std::function<bool(QPrinter &)> 
     printDialogHook() = std::move(dialog);
 }
 
-void FavoritePrintJob::setRendererForTesting(std::function<QImage(const ZBPathString &)> renderer)
+FavoritePrintJob::FavoritePrintJob(Renderer renderer, QObject *parent)
+    : QObject(parent), m_renderer(std::move(renderer))
 {
-    rendererHook() = std::move(renderer);
 }
-
-FavoritePrintJob::FavoritePrintJob(QObject *parent) : QObject(parent) {}
 
 FavoritePrintJob::~FavoritePrintJob()
 {
@@ -94,7 +81,7 @@ void FavoritePrintJob::begin(const QList<ZBPathString> &files, QWidget *window)
         for (qsizetype i = 0; i < files.size(); ++i) {
             if (op.isCancelled())
                 return;
-            QImage image = render(files[i], &op);
+            QImage image = m_renderer(files[i], &op);
             ++*reported;
             if (op.isCancelled())
                 return;
@@ -180,7 +167,7 @@ void FavoritePrintJob::didRenderFirstPage(quint64 run, qsizetype index, const QI
             [&](qsizetype i) {
                 if (i == 0)
                     return std::exchange(*first, QImage());
-                QImage page = render(rest[i - 1], &op);
+                QImage page = m_renderer(rest[i - 1], &op);
                 ++*reported;
                 return page;
             },

@@ -29,7 +29,10 @@ class ZBEventMonitor;
 class FavoritePrintJob : public QObject {
     Q_OBJECT
 public:
-    explicit FavoritePrintJob(QObject *parent = nullptr);
+    // How a file becomes its page (called on the job's thread).
+    using Renderer = std::function<QImage(const ZBPathString &file, const Operation *operation)>;
+
+    explicit FavoritePrintJob(Renderer renderer = renderFile, QObject *parent = nullptr);
     ~FavoritePrintJob() override;
 
     // A new request replaces one still under way.
@@ -44,10 +47,9 @@ public:
     // The upright full-size picture of a file; null when it cannot be read.
     static QImage renderFile(const ZBPathString &file, const Operation *operation);
 
-    // Tests: the print dialog (fill in the printer, true to print) and the
-    // renderer (called on the job's thread).
+    // Window tests answer the modal print dialog here (fill in the printer,
+    // true to print); the job is made by the favorites window on demand.
     static void setPrintDialogForTesting(std::function<bool(QPrinter &printer)> dialog);
-    static void setRendererForTesting(std::function<QImage(const ZBPathString &file)> renderer);
 
 signals:
     // After the pages went to the printer (true) or the dialog was cancelled
@@ -61,6 +63,7 @@ private:
     void releaseInput();
     void finish();
 
+    const Renderer m_renderer;
     std::unique_ptr<OperationQueue> m_queue;
     QList<ZBPathString> m_files;
     std::shared_ptr<std::atomic<qsizetype>> m_reported = std::make_shared<std::atomic<qsizetype>>(0);

@@ -27,11 +27,6 @@ std::function<bool()> &confirmHook()
     static std::function<bool()> hook;
     return hook;
 }
-std::function<void(int)> &failureHook()
-{
-    static std::function<void(int)> hook;
-    return hook;
-}
 MainConfig *config()
 {
     AppDelegate *app = AppDelegate::sharedDelegate();
@@ -40,7 +35,6 @@ MainConfig *config()
 }
 
 void setConfirmHookForTesting(std::function<bool()> hook) { confirmHook() = std::move(hook); }
-void setFailureHookForTesting(std::function<void(int)> hook) { failureHook() = std::move(hook); }
 
 std::unique_ptr<QMimeData> mimeDataForFiles(const QList<ZBPathString> &paths)
 {
@@ -114,14 +108,10 @@ QList<ZBPathString> trashFiles(const QList<ZBPathString> &paths, QWidget *parent
     gone = NavFileCommands::moveFilesToTrash(paths, &failures);
     const int failed = int(failures.size());
     if (failed > 0) {
-        if (failureHook()) {
-            failureHook()(failed);
-        } else {
-            QMessageBox box(QMessageBox::Warning, QString(), Resources::string(QStringLiteral("IDS_FailedDeleteFile")),
-                            QMessageBox::Ok, parent);
-            box.setTextFormat(Qt::PlainText);
-            box.exec();
-        }
+        QMessageBox box(QMessageBox::Warning, QString(), Resources::string(QStringLiteral("IDS_FailedDeleteFile")),
+                        QMessageBox::Ok, parent);
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
     }
     if (!gone.isEmpty()) {
         NotificationCenter::defaultCenter().postNotification(

@@ -26,8 +26,7 @@ void revealFiles(const QList<ZBPathString> &paths);
 // those that are gone. Answers the paths that are gone.
 QList<ZBPathString> trashFiles(const QList<ZBPathString> &paths, QWidget *parent);
 
-// Test seams: the question (true: go on) and the failure report.
+// Window tests answer the modal question here (true: go on).
 void setConfirmHookForTesting(std::function<bool()> hook);
-void setFailureHookForTesting(std::function<void(int failed)> hook);
 
 }

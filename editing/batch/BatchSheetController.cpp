@@ -36,23 +36,12 @@ namespace {
 
 QString text(const char *key) { return Resources::string(QString::fromLatin1(key)); }
 
-std::function<QString(const QString &)> &folderChooserForTesting()
-{
-    static std::function<QString(const QString &)> chooser;
-    return chooser;
-}
-
 bool writableFolder(const QString &path)
 {
     return ZBPathTools::isDirectory(path) && ::access(ZBPathString::fileSystemRepresentation(path).constData(), W_OK | X_OK) == 0;
 }
 
 } // namespace
-
-void BatchSheetController::setFolderChooserForTesting(std::function<QString(const QString &)> chooser)
-{
-    folderChooserForTesting() = std::move(chooser);
-}
 
 int BatchSheetController::runWidth(bool fullSizeFrames)
 {
@@ -261,23 +250,19 @@ void BatchSheetController::alertForFolderNoPermission()
 QString BatchSheetController::browseFolder(const QString &startPath, bool isSaveTitle)
 {
     QString chosen;
-    if (folderChooserForTesting()) {
-        chosen = folderChooserForTesting()(startPath);
-    } else {
-        QFileDialog panel(m_window);
-        panel.setFileMode(QFileDialog::Directory);
-        panel.setOption(QFileDialog::ShowDirsOnly, true);
-        panel.setOption(QFileDialog::DontUseNativeDialog, true);
-        if (isSaveTitle) {
-            panel.setWindowTitle(text("IDS_Save"));
-            panel.setLabelText(QFileDialog::Accept, text("IDS_Save"));
-        }
-        if (!startPath.isEmpty())
-            panel.setDirectory(startPath);
-        ZBOpenPanelWrapper wrapper;
-        if (wrapper.runModalForOpenPanel(panel) == 1 && !panel.selectedFiles().isEmpty())
-            chosen = ZBPathString::pathWithQtPath(panel.selectedFiles().first());
+    QFileDialog panel(m_window);
+    panel.setFileMode(QFileDialog::Directory);
+    panel.setOption(QFileDialog::ShowDirsOnly, true);
+    panel.setOption(QFileDialog::DontUseNativeDialog, true);
+    if (isSaveTitle) {
+        panel.setWindowTitle(text("IDS_Save"));
+        panel.setLabelText(QFileDialog::Accept, text("IDS_Save"));
     }
+    if (!startPath.isEmpty())
+        panel.setDirectory(startPath);
+    ZBOpenPanelWrapper wrapper;
+    if (wrapper.runModalForOpenPanel(panel) == 1 && !panel.selectedFiles().isEmpty())
+        chosen = ZBPathString::pathWithQtPath(panel.selectedFiles().first());
     if (chosen.isEmpty())
         return QString();
     if (!writableFolder(chosen)) {

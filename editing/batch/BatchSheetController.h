@@ -58,9 +58,6 @@ public:
     // The user's Pictures folder, links resolved; empty when there is none.
     static QString picturesFolder();
 
-    // Tests answer the folder chooser and the alerts.
-    static void setFolderChooserForTesting(std::function<QString(const QString &startPath)> chooser);
-
 protected:
     // withDestination: the sheet has a destination-folder row.
     BatchSheetController(const QString &title, const QString &startTitle, bool withDestination);

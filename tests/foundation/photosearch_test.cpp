@@ -40,7 +40,6 @@ protected:
         UserDefaults::setStandardFilePath(dir.filePath(QStringLiteral("settings.json")));
         app = std::make_unique<AppDelegate>();
     }
-    void TearDown() override { PhotoSearchHandler::setOpenFolderHookForTesting({}); }
 
     QString makeFolder(const QString &rel, int images, const QString &prefix = QStringLiteral("img"))
     {
@@ -91,9 +90,7 @@ TEST_F(PhotoSearchTest, TreeArrivesInBatchesOf200AndSkipsAnUnreadableSubfolder)
     makeFolder(QStringLiteral("tree/sub1"), 150, QStringLiteral("b"));
     makeFolder(QStringLiteral("tree/sub1/deeper"), 150, QStringLiteral("c"));
     const QString locked = makeFolder(QStringLiteral("tree/locked"), 30, QStringLiteral("d"));
-    PhotoSearchHandler::setOpenFolderHookForTesting([locked](const QString &f) { return f == locked ? EACCES : 0; });
-
-    PhotoSearchHandler handler;
+    PhotoSearchHandler handler([locked](const QString &f) { return f == locked ? EACCES : 0; });
     handler.submitSearchTaskWithSearchedFilePaths({}, {root}, true);
     ASSERT_TRUE(handler.needStartSearch());
     QList<int> sizes;
@@ -108,9 +105,8 @@ TEST_F(PhotoSearchTest, TreeArrivesInBatchesOf200AndSkipsAnUnreadableSubfolder)
 TEST_F(PhotoSearchTest, UnreadableParentFolderOfTheOpenedFileReportsNoPermission)
 {
     const QString folder = makeFolder(QStringLiteral("private"), 3);
-    PhotoSearchHandler::setOpenFolderHookForTesting([folder](const QString &f) { return f == folder ? EACCES : 0; });
     const ZBPathString chosen(folder + QStringLiteral("/img0.jpg"));
-    PhotoSearchHandler handler;
+    PhotoSearchHandler handler([folder](const QString &f) { return f == folder ? EACCES : 0; });
     handler.submitSearchTaskWithSearchedFilePaths({chosen}, {chosen.path()}, false);
     int batches = 0;
     std::optional<bool> noPermission;

@@ -381,13 +381,19 @@ TEST_F(ShippedResources, ImageSourcesMatchTheirGenerator)
     const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
     if (python.isEmpty())
         GTEST_SKIP() << "python3 not found";
+    // It writes only into the image folder of its own checkout: a copy of it
+    // in a temporary one writes there.
     QTemporaryDir out;
     ASSERT_TRUE(out.isValid());
+    ASSERT_TRUE(QDir(out.path()).mkpath(QStringLiteral("tools")));
+    ASSERT_TRUE(QDir(out.path()).mkpath(QStringLiteral("resources/images/src")));
+    const QString script = out.filePath(QStringLiteral("tools/make_image_sources.py"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VITRINE_SOURCE_DIR "/tools/make_image_sources.py"), script));
     QProcess p;
-    p.start(python, {QStringLiteral(VITRINE_SOURCE_DIR "/tools/make_image_sources.py"), out.path()});
+    p.start(python, {script});
     ASSERT_TRUE(p.waitForFinished(60000));
     ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    const QDir generated(out.path());
+    const QDir generated(out.filePath(QStringLiteral("resources/images/src")));
     const QDir committed(QStringLiteral(VITRINE_SOURCE_DIR "/resources/images/src"));
     const QStringList a = generated.entryList({"*.svg"}, QDir::Files, QDir::Name);
     const QStringList b = committed.entryList({"*.svg"}, QDir::Files, QDir::Name);

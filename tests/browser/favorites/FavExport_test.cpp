@@ -47,19 +47,10 @@ QList<ZBPathString> makeSources(const QString &dir, int count)
     return out;
 }
 
-struct Hooks {
-    ~Hooks()
-    {
-        FavFileCopyProcessController::setCopyStartHookForTesting({});
-        FavFileCopyProcessController::setFailureAlertHookForTesting({});
-    }
-};
-
 }
 
 TEST(FavExport, TwentyFilesIntoAFolderWithSomeOfTheNamesTakenReplaceNothing)
 {
-    Hooks hooks;
     QTemporaryDir src, dest;
     const QList<ZBPathString> files = makeSources(src.path(), 20);
     QHash<QString, QByteArray> before;
@@ -75,9 +66,7 @@ TEST(FavExport, TwentyFilesIntoAFolderWithSomeOfTheNamesTakenReplaceNothing)
         existing.insert(name, digest(dest.filePath(name)));
     }
     int alerts = 0;
-    FavFileCopyProcessController::setFailureAlertHookForTesting([&](int) { ++alerts; });
-
-    FavFileCopyProcessController copy;
+    FavFileCopyProcessController copy({{}, [&](int) { ++alerts; }});
     QStringList counts;
     copy.beginCopyFiles(files, dest.path(), nullptr);
     ASSERT_TRUE(copy.isCopyingFiles());
@@ -107,21 +96,19 @@ TEST(FavExport, TwentyFilesIntoAFolderWithSomeOfTheNamesTakenReplaceNothing)
 
 TEST(FavExport, CancelKeepsFinishedCopiesAndLeavesNoPartialFile)
 {
-    Hooks hooks;
     QTemporaryDir src, dest;
     const QList<ZBPathString> files = makeSources(src.path(), 20);
-    FavFileCopyProcessController copy;
     std::atomic<int> started{0};
     // The fifth copy waits until Cancel was pressed, so it is cut off mid-way.
     std::atomic<bool> cancelPressed{false};
-    FavFileCopyProcessController::setCopyStartHookForTesting([&](const QString &) {
-        if (++started == 5) {
-            while (!cancelPressed)
-                QThread::msleep(2);
-        }
-    });
     int alerts = 0;
-    FavFileCopyProcessController::setFailureAlertHookForTesting([&](int) { ++alerts; });
+    FavFileCopyProcessController copy({[&](const QString &) {
+                                           if (++started == 5) {
+                                               while (!cancelPressed)
+                                                   QThread::msleep(2);
+                                           }
+                                       },
+                                       [&](int) { ++alerts; }});
     copy.beginCopyFiles(files, dest.path(), nullptr);
     ASSERT_TRUE(NavHarness::waitFor([&] { return started >= 5 && copy.finishCount() == 4; }));
     // Cancel: the sheet ends and waits for the copy under way, which stops
@@ -142,16 +129,14 @@ TEST(FavExport, CancelKeepsFinishedCopiesAndLeavesNoPartialFile)
 
 TEST(FavExport, FailedFilesAreCountedAndReportedOnceAtTheEnd)
 {
-    Hooks hooks;
     QTemporaryDir src, dest;
     QList<ZBPathString> files = makeSources(src.path(), 3);
     files.insert(1, ZBPathString(src.filePath("gone.jpg")));   // vanished since it was marked
     int reported = -1, alerts = 0;
-    FavFileCopyProcessController::setFailureAlertHookForTesting([&](int failed) {
-        reported = failed;
-        ++alerts;
-    });
-    FavFileCopyProcessController copy;
+    FavFileCopyProcessController copy({{}, [&](int failed) {
+                                           reported = failed;
+                                           ++alerts;
+                                       }});
     copy.beginCopyFiles(files, dest.filePath("new/sub"), nullptr);   // made with its parents
     ASSERT_TRUE(NavHarness::waitFor([&] { return !copy.isCopyingFiles(); }));
     EXPECT_EQ(copy.finishCount(), 4);

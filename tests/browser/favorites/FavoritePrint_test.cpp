@@ -50,7 +50,6 @@ struct PrintHooks {
     ~PrintHooks()
     {
         FavoritePrintJob::setPrintDialogForTesting({});
-        FavoritePrintJob::setRendererForTesting({});
     }
 };
 
@@ -68,7 +67,7 @@ TEST(FavoritePrint, ThreePagesInSelectionOrderWhateverOrderTheRenderingsFinish)
     QTemporaryDir dir;
     PrintHooks hooks(dir.filePath("out.pdf"));
     // The first file is portrait and renders slowest; the last renders first.
-    FavoritePrintJob::setRendererForTesting([](const ZBPathString &file) {
+    const FavoritePrintJob::Renderer renderer = [](const ZBPathString &file, const Operation *) {
         if (file.path() == "/a.jpg") {
             QThread::msleep(300);
             return picture(200, 300);
@@ -78,8 +77,8 @@ TEST(FavoritePrint, ThreePagesInSelectionOrderWhateverOrderTheRenderingsFinish)
             return picture(300, 200);
         }
         return picture(400, 100);
-    });
-    FavoritePrintJob job;
+    };
+    FavoritePrintJob job(renderer);
     bool printed = false;
     int pages = 0;
     QObject::connect(&job, &FavoritePrintJob::printed, [&](bool ok, int count) {
@@ -102,7 +101,7 @@ TEST(FavoritePrint, PagesAreRenderedOneAtATimeAsThePrinterTakesThemWithInputHeld
     QStringList steps;
     std::atomic<int> running{0};
     std::atomic<int> mostAtOnce{0};
-    FavoritePrintJob::setRendererForTesting([&](const ZBPathString &file) {
+    const FavoritePrintJob::Renderer renderer = [&](const ZBPathString &file, const Operation *) {
         const int now = ++running;
         mostAtOnce = std::max(mostAtOnce.load(), now);
         QThread::msleep(100);
@@ -112,7 +111,7 @@ TEST(FavoritePrint, PagesAreRenderedOneAtATimeAsThePrinterTakesThemWithInputHeld
         }
         --running;
         return picture(300, 200);
-    });
+    };
     const Event click = Event::mouseEvent(Event::LeftMouseDown, QPointF(10, 10));
     ZBEventMonitorCenter &hub = ZBEventMonitorCenter::eventMonitorCenter();
     bool clickHeldDuringDialog = true;
@@ -126,7 +125,7 @@ TEST(FavoritePrint, PagesAreRenderedOneAtATimeAsThePrinterTakesThemWithInputHeld
         printer.setOutputFileName(hooks.pdf);
         return true;
     });
-    FavoritePrintJob job;
+    FavoritePrintJob job(renderer);
     int pages = -1;
     QObject::connect(&job, &FavoritePrintJob::printed, [&](bool ok, int count) { pages = ok ? count : 0; });
     job.begin({ZBPathString("/a.jpg"), ZBPathString("/b.jpg"), ZBPathString("/c.jpg")}, nullptr);
@@ -146,13 +145,13 @@ TEST(FavoritePrint, AnUnreadableFileIsLeftOutAndEscPrintsNothing)
 {
     QTemporaryDir dir;
     PrintHooks hooks(dir.filePath("out.pdf"));
-    FavoritePrintJob::setRendererForTesting([](const ZBPathString &file) {
+    const FavoritePrintJob::Renderer renderer = [](const ZBPathString &file, const Operation *) {
         if (file.path() == "/bad.jpg")
             return QImage();
         QThread::msleep(file.path() == "/slow.jpg" ? 400 : 0);
         return picture(file.path() == "/tall.jpg" ? 200 : 300, file.path() == "/tall.jpg" ? 300 : 200);
-    });
-    FavoritePrintJob job;
+    };
+    FavoritePrintJob job(renderer);
     int pages = -1;
     QObject::connect(&job, &FavoritePrintJob::printed, [&](bool, int count) { pages = count; });
     job.begin({ZBPathString("/bad.jpg"), ZBPathString("/x.jpg"), ZBPathString("/bad.jpg"), ZBPathString("/tall.jpg")},
