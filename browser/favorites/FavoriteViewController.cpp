@@ -7,7 +7,7 @@
 #include "browser/favorites/FavoritePrintJob.h"
 #include "browser/favorites/FavoritesViewRules.h"
 #include "browser/thumbnails/BrowserFileActions.h"
-#include "editing/batch/BatchPopViewController.h"
+#include "browser/favorites/BatchPopViewController.h"
 #include "foundation/MainConfig.h"
 #include "foundation/ZBEventMonitorCenter.h"
 #include "foundation/ZBOrientationTransform.h"

@@ -1,4 +1,4 @@
-#include "editing/batch/BatchPopViewController.h"
+#include "browser/favorites/BatchPopViewController.h"
 
 #include "foundation/ZBBookmarkCache.h"
 #include "platform/Resources.h"
