@@ -107,4 +107,13 @@ qint64 shareTypeForMainActionType(MainActionType type)
     return 0;
 }
 
+bool canShowActionItem(MainActionType t, bool sandboxed, const std::function<bool(qint64)> &sharingEnabled)
+{
+    if (t == MainActionTypeBatchRename)
+        return !sandboxed;
+    if (t >= MainActionTypeShareFacebook && t <= MainActionTypeShareAperture)
+        return sharingEnabled && sharingEnabled(shareTypeForMainActionType(t));
+    return true;
+}
+
 }

@@ -4,6 +4,7 @@
 // validation puts on it.
 #include <QString>
 #include <QtGlobal>
+#include <functional>
 
 using MainActionType = qint64;
 enum : MainActionType {
@@ -82,4 +83,8 @@ const MainActionItem *end();
 // 36 -> 26, 37 -> 27, 34 -> 28, 35 -> 29), 0 for any other number; and back.
 MainActionType mainActionTypeForShareType(qint64 shareType);
 qint64 shareTypeForMainActionType(MainActionType type);
+
+// Whether the command is offered at all: batch rename outside the sandbox
+// only, a share command only where its sharing service is enabled.
+bool canShowActionItem(MainActionType type, bool sandboxed, const std::function<bool(qint64 shareType)> &sharingEnabled);
 }

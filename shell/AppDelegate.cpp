@@ -36,13 +36,23 @@ AppDelegate::AppDelegate(QObject *parent)
       m_mainConfig(std::make_unique<MainConfig>())
 {
     g_delegate = this;
+    NavHost::install(nullptr);
     PublicObject::getPublicObject();
 }
 
 AppDelegate::~AppDelegate()
 {
-    if (g_delegate == this)
+    if (g_delegate == this) {
         g_delegate = nullptr;
+        NavHost::install(nullptr);
+    }
+}
+
+void AppDelegate::setMainWndController(MainWndController *controller)
+{
+    m_mainWndController = controller;
+    if (g_delegate == this)
+        NavHost::install(controller);
 }
 
 AppDelegate *AppDelegate::sharedDelegate() { return g_delegate; }

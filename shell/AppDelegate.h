@@ -29,7 +29,8 @@ public:
     static AppDelegate *sharedDelegate();
 
     MainWndController *mainWndController() const { return m_mainWndController; }
-    void setMainWndController(MainWndController *controller) { m_mainWndController = controller; }
+    // Also installs the controller as the host of the viewer and the modes.
+    void setMainWndController(MainWndController *controller);
     OperationQueue *operationQueue() const { return m_operationQueue.get(); }
     MainConfig *mainConfig() const { return m_mainConfig.get(); }
 

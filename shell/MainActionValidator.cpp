@@ -83,13 +83,4 @@ bool canDoAction(const MainActionState &s, MainActionType t, const AskController
     return ask(controller, t);
 }
 
-bool canShowActionItem(MainActionType t, bool sandboxed, const std::function<bool(qint64)> &sharingEnabled)
-{
-    if (t == MainActionTypeBatchRename)
-        return !sandboxed;
-    if (t >= MainActionTypeShareFacebook && t <= MainActionTypeShareAperture)
-        return sharingEnabled && sharingEnabled(MainActionTable::shareTypeForMainActionType(t));
-    return true;
-}
-
 }

@@ -28,7 +28,4 @@ qint64 routedController(qint64 showMode, MainActionType type);
 
 using AskController = std::function<bool(qint64 controller, MainActionType type)>;
 bool canDoAction(const MainActionState &state, MainActionType type, const AskController &ask);
-
-// Whether the command is offered at all.
-bool canShowActionItem(MainActionType type, bool sandboxed, const std::function<bool(qint64 shareType)> &sharingEnabled);
 }

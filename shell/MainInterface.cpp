@@ -8,6 +8,7 @@
 #include "foundation/MainConfig.h"
 #include "shell/AppDelegate.h"
 #include "shell/LaunchPictureWait.h"
+#include "shell/MainBatchSheets.h"
 #include "shell/MainMenu.h"
 #include "shell/MainWndController.h"
 #include "shell/SharingService.h"
@@ -32,6 +33,8 @@ MainInterface::MainInterface()
 
     m_controller = std::make_unique<MainWndController>();
     m_navigate = std::make_unique<NavigateController>();
+    m_batchSheets = std::make_unique<MainBatchSheets>();
+    m_navigate->setBatchSheets(m_batchSheets.get());
     m_window = std::make_unique<ZBMainWindow>();
     m_window->setObjectName(QStringLiteral("mainWindow"));
     m_window->setMainWndController(m_controller.get());
@@ -66,7 +69,7 @@ MainInterface::MainInterface()
 
     ZBNineSliceImageView *background = m_contentView->nineSliceImageViewBkgrd();
     // The thumbnail browser is the view of modes 2 (start screen) and 64.
-    ThumbnailViewController::registerModeController();
+    MainWndController::setModeControllerFactory(ShowModeThumbnailBrowser, &ThumbnailViewController::create);
 
     m_controller->setWindow(m_window.get());
     m_controller->setContentView(m_contentView);

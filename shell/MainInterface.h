@@ -6,6 +6,7 @@
 #include <memory>
 
 class AppDelegate;
+class MainBatchSheets;
 class MainWndController;
 class NavigateController;
 class NavViewerToolbar;
@@ -46,6 +47,7 @@ public:
 private:
     std::unique_ptr<AppDelegate> m_ownDelegate;
     AppDelegate *m_delegate = nullptr;
+    std::unique_ptr<MainBatchSheets> m_batchSheets;
     std::unique_ptr<MainWndController> m_controller;
     std::unique_ptr<NavigateController> m_navigate;
     std::unique_ptr<ZBOpenGLViewNavAdapter> m_adapter;

@@ -27,7 +27,6 @@
 #include "viewer/navigate/NavEditTarget.h"
 #include "viewer/navigate/NavFavoriteFiles.h"
 #include "viewer/navigate/NavigateController.h"
-#include "viewer/save/ZBMultiFileTypeSavePanelController.h"
 
 #include <QAction>
 #include <QApplication>
@@ -526,7 +525,7 @@ bool MainWndController::canDoAction(MainActionType type)
 bool MainWndController::canShowActionItem(MainActionType type)
 {
     // A share command is offered only for a target that exists here.
-    return MainActionValidator::canShowActionItem(type, ZBBookmarkCache::defaultCache().isSandBoxed(), [](qint64 t) {
+    return MainActionTable::canShowActionItem(type, ZBBookmarkCache::defaultCache().isSandBoxed(), [](qint64 t) {
         return SharingService::defaultSharingService().isSharingServiceEnable(t);
     });
 }
@@ -653,7 +652,7 @@ void MainWndController::shareForType(qint64 shareType)
     if ((m_showMode == ShowModeViewer || m_showMode == ShowModeOpenedFilesViewer) && m_navigateController)
         m_navigateController->doShareForType(shareType);
     else if (MainModeController *c = modeController(m_showMode))
-        c->performMainAction(mainActionTypeForShareType(shareType));
+        c->performMainAction(MainActionTable::mainActionTypeForShareType(shareType));
 }
 
 bool MainWndController::isSupportSetDesktop() const { return DesktopPicture::system().isAvailable(); }
@@ -878,11 +877,6 @@ void MainWndController::performMenuAction(const QString &action, QAction *sender
             routed(row->type);
         break;
     }
-}
-
-std::unique_ptr<ZBMultiFileTypeSavePanelController> MainWndController::multiFileTypeSavePanelController()
-{
-    return ZBMultiFileTypeSavePanelController::multiFileTypeSavePanelController();
 }
 
 // ---------------------------------------------------------------- viewer context menu

@@ -9,6 +9,7 @@
 #include "shell/MainActionValidator.h"
 #include "shell/MainWindowCloseGate.h"
 #include "kit/ZBEquivalentResponder.h"
+#include "viewer/navigate/NavHost.h"
 
 #include <QHash>
 #include <QList>
@@ -24,31 +25,15 @@
 
 class NavigateController;
 class MainDocumentController;
-class ZBMultiFileTypeSavePanelController;
 class ZBBlockRepeatTimer;
 class QAction;
 class QMenu;
 struct Notification;
 
-// One bit per mode.
-using ShowMode = qint64;
-enum : ShowMode {
-    ShowModeNone = 0,
-    ShowModeStartBrowser = 2,
-    ShowModeViewer = 4,
-    ShowModeFavorites = 8,
-    ShowModeCrop = 16,
-    ShowModeSlideshow = 32,
-    ShowModeThumbnailBrowser = 64,
-    ShowModeOpenedFilesViewer = 128,
-    ShowModeOpenedFilesEmpty = 256,
-    ShowModeEdit = 512,
-};
-
 class FileAssociateTipsViewController;
 class GuideWindowController;
 class OptionWindowController;
-class MainWndController : public QObject {
+class MainWndController : public QObject, public NavHost {
     Q_OBJECT
 public:
     explicit MainWndController(QObject *parent = nullptr);
@@ -57,7 +42,7 @@ public:
     // ---- Set-up
     // The window and its views; any may be null (tests drive the controller alone).
     void setWindow(QWidget *window) { m_window = window; }
-    QWidget *getCurWindow() const { return m_window; }
+    QWidget *getCurWindow() const override { return m_window; }
     // Makes the document controller, sets the mode to 0 without notification,
     // places the window, titles the menus and starts watching the window's input.
     void awakeFromNib();
@@ -69,34 +54,31 @@ public:
     QRectF visibleScreenFrame() const;
     void setVisibleScreenFrameForTesting(const std::optional<QRectF> &frame) { m_testVisibleFrame = frame; }
 
-    ShowMode showMode() const { return m_showMode; }
+    ShowMode showMode() const override { return m_showMode; }
     // Nothing when the mode is current; 4 becomes 2 when the viewer has no
     // file; otherwise cancels the shared queue, makes the mode's controller,
     // posts "willChangeMainShowMode", stores the mode and posts
     // "didChangeMainShowMode" ({"old", "new"}).
-    void setShowMode(ShowMode showMode);
+    void setShowMode(ShowMode showMode) override;
 
-    NavigateController *navigateController() const { return m_navigateController; }
+    NavigateController *navigateController() const override { return m_navigateController; }
     void setNavigateController(NavigateController *controller) { m_navigateController = controller; }
 
-    // A new Save As panel controller for every Save As.
-    static std::unique_ptr<ZBMultiFileTypeSavePanelController> multiFileTypeSavePanelController();
-
-    QWidget *contentView() const { return m_contentView; }
+    QWidget *contentView() const override { return m_contentView; }
     void setContentView(QWidget *view) { m_contentView = view; }
 
     // The container of a mode's view; null for 0, 4, 128, 256 and unknown modes.
-    QWidget *containerViewByShowMode(ShowMode showMode) const;
+    QWidget *containerViewByShowMode(ShowMode showMode) const override;
     void setContainerViewForShowMode(QWidget *container, ShowMode showMode);
 
     // ---- Mode controllers (made on first use, kept for the life of the window)
-    using ModeControllerFactory = std::function<std::unique_ptr<MainModeController>(MainWndController *)>;
+    using ModeControllerFactory = std::function<std::unique_ptr<MainModeController>(NavHost *)>;
     // How the controller of mode 2 and 64, 8, 16 or 512 is made; without a
     // factory the mode has no controller and its commands are disabled.
     static void setModeControllerFactory(ShowMode mode, ModeControllerFactory factory);
     void initViewController(ShowMode showMode);
     MainModeController *modeController(ShowMode showMode);
-    MainModeController *favoriteViewController() { return modeController(ShowModeFavorites); }
+    MainModeController *favoriteViewController() override { return modeController(ShowModeFavorites); }
     MainModeController *cropViewController() { return modeController(ShowModeCrop); }
     MainModeController *thumbnailViewController() { return modeController(ShowModeThumbnailBrowser); }
     MainModeController *editViewController() { return modeController(ShowModeEdit); }
@@ -109,12 +91,12 @@ public:
     // that shows the window and runs it when it chooses.
     void applicationDidFinishLaunchingHoldingShow(const std::function<void(std::function<void()>)> &holdShow);
     void openFiles(const QStringList &paths, bool includeSubDir);
-    void openFiles_2(const QStringList &paths, bool includeSubDir);
+    void openFiles_2(const QStringList &paths, bool includeSubDir) override;
     void setSaveAsDirByOpenPaths(const QStringList &paths);
     void addFileToRecent(const std::optional<QString> &path);
     MainDocumentController *documentController() const { return m_documentController.get(); }
     // Runs the Open panel and opens what was chosen; true when the user confirmed.
-    bool doOpenFile(const QUrl &directory, bool fromSandboxAccessTips);
+    bool doOpenFile(const QUrl &directory, bool fromSandboxAccessTips) override;
     // Closing passes the viewer's unsaved-turn gate (see MainWindowCloseGate):
     // false while the gate runs; the window is closed again once it allows.
     bool windowShouldClose();
@@ -128,15 +110,11 @@ public:
     // the windowed frame stored, the settings written.
     void windowWillClose();
     static QStringList resolvingSymlinks(const QStringList &paths);
-    static MainActionType mainActionTypeForShareType(qint64 shareType)
-    {
-        return MainActionTable::mainActionTypeForShareType(shareType);
-    }
 
     // ---- Commands
-    bool canDoAction(MainActionType type);
+    bool canDoAction(MainActionType type) override;
     static bool canShowActionItem(MainActionType type);
-    bool isWorkableWindow() const;
+    bool isWorkableWindow() const override;
     // Whether this desktop takes a desktop picture from us.
     bool isSupportSetDesktop() const;
     // Validates one menu item (title, check mark, hidden state) and answers its enabled state.
@@ -145,7 +123,7 @@ public:
     // Validates every item of the menu bar (before a shortcut is matched).
     void validateAllMenuItems();
     // The command of a menu item's action ("openMenuItemClicked:" ...).
-    void performMenuAction(const QString &action, QAction *sender = nullptr);
+    void performMenuAction(const QString &action, QAction *sender = nullptr) override;
     void shareForType(qint64 shareType);
     QMenuBar *menuBar() const { return m_menuBar; }
     void setMenuBar(QMenuBar *menuBar) { m_menuBar = menuBar; }
@@ -174,7 +152,7 @@ public:
 
     // ---- Equivalent responders
     // YES appends the responder unless it is listed; NO removes it.
-    void registEquivalentResponder(ZBEquivalentResponder *responder, bool regist);
+    void registEquivalentResponder(ZBEquivalentResponder *responder, bool regist) override;
     const QList<ZBEquivalentResponder *> &equivalentResponders() const { return m_equivalentResponders; }
     bool doEquivalentResponder(const std::function<bool(ZBEquivalentResponder *)> &query);
     // Offers a key-down, key-up, mouse-moved, scroll-wheel or magnify event to
@@ -182,8 +160,8 @@ public:
     bool offerEventToEquivalentResponders(const Event &event);
 
     // ---- Full screen, window level, cursor
-    bool isFullScreen() const;
-    void toggleFullScreen();
+    bool isFullScreen() const override;
+    void toggleFullScreen() override;
     void windowWillEnterFullScreen();
     void windowWillExitFullScreen();
     void windowDidExitFullScreen();

@@ -33,7 +33,7 @@ void ShareSelectWebsiteViewController::updateRows()
 {
     QList<qint64> types;
     for (qint64 type : kRowOrder) {
-        if (m_offered && m_offered(MainWndController::mainActionTypeForShareType(type)))
+        if (m_offered && m_offered(MainActionTable::mainActionTypeForShareType(type)))
             types.append(type);
     }
     if (types != m_types) {

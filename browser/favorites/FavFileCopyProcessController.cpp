@@ -1,6 +1,6 @@
 #include "browser/favorites/FavFileCopyProcessController.h"
 
-#include "editing/batch/BatchOutput.h"
+#include "kit/BatchOutput.h"
 #include "foundation/ZBBlockOperation.h"
 #include "foundation/ZBPathString.h"
 #include "foundation/ZBPathTools.h"

@@ -7,7 +7,7 @@
 #include "browser/favorites/FavoritePrintJob.h"
 #include "browser/favorites/FavoritesViewRules.h"
 #include "browser/thumbnails/BrowserFileActions.h"
-#include "editing/batch/BatchPopViewController.h"
+#include "browser/favorites/BatchPopViewController.h"
 #include "foundation/MainConfig.h"
 #include "foundation/ZBEventMonitorCenter.h"
 #include "foundation/ZBOrientationTransform.h"
@@ -120,8 +120,8 @@ void FavoriteViewController::setFolderWritableCheckForTesting(std::function<bool
 
 // ---------------------------------------------------------------- set-up
 
-FavoriteViewController::FavoriteViewController(MainWndController *mainWndController)
-    : m_mainWndController(mainWndController), m_collection(this)
+FavoriteViewController::FavoriteViewController(NavHost *host)
+    : m_mainWndController(host), m_collection(this)
 {
     FavoritesCollection::Hooks hooks;
     hooks.favoritesViewShown = [this] {
@@ -162,9 +162,9 @@ FavoriteViewController::~FavoriteViewController()
     delete m_view.data();
 }
 
-std::unique_ptr<MainModeController> FavoriteViewController::create(MainWndController *mainWndController)
+std::unique_ptr<MainModeController> FavoriteViewController::create(NavHost *host)
 {
-    return std::make_unique<FavoriteViewController>(mainWndController);
+    return std::make_unique<FavoriteViewController>(host);
 }
 
 void FavoriteViewController::registNotifications(bool regist)
@@ -414,7 +414,7 @@ void FavoriteViewController::doShareForType(qint64 shareType)
     if (m_popMenuViewController[1])
         m_popMenuViewController[1]->hide(false);
     updatePopMenuButtonState(1);
-    if (!canDoAction(MainWndController::mainActionTypeForShareType(shareType)))
+    if (!canDoAction(MainActionTable::mainActionTypeForShareType(shareType)))
         return;
     if (MainConfig *config = mainConfig())
         config->setCurShareType(int(shareType));
@@ -796,7 +796,7 @@ bool FavoriteViewController::popMenuViewItemEnabled(ZBPopMenuView *view, const Q
     if (type == 0)
         action = BatchPopViewController::mainActionTypeForBatchItemType(object.toLongLong());
     else if (type == 1)
-        action = MainWndController::mainActionTypeForShareType(object.toLongLong());
+        action = MainActionTable::mainActionTypeForShareType(object.toLongLong());
     return canDoAction(action);
 }
 

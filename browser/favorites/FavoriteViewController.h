@@ -13,7 +13,7 @@
 #include "kit/ZBButton.h"
 #include "kit/ZBPopMenuView.h"
 #include "platform/Slideshow.h"
-#include "shell/MainWndController.h"
+#include "viewer/navigate/NavHost.h"
 #include "kit/ZBEquivalentResponder.h"
 #include "viewer/navigate/NavFavoriteFiles.h"
 
@@ -56,11 +56,11 @@ class FavoriteViewController : public QObject,
     Q_OBJECT
 public:
     // store: where the favorites are kept between runs (none: in memory only).
-    explicit FavoriteViewController(MainWndController *mainWndController);
+    explicit FavoriteViewController(NavHost *host);
     ~FavoriteViewController() override;
 
-    // The factory MainWndController uses for mode 8.
-    static std::unique_ptr<MainModeController> create(MainWndController *mainWndController);
+    // The factory the main window uses for mode 8.
+    static std::unique_ptr<MainModeController> create(NavHost *host);
 
     void registNotifications(bool regist);
     FavoritesCollection &collection() { return m_collection; }
@@ -189,7 +189,7 @@ private:
     QPointF pointerInWindow() const;
     void handOffShare(const QList<FavImageBrowserItemPtr> &targets, qint64 shareType);
 
-    MainWndController *m_mainWndController;
+    NavHost *m_mainWndController;
     FavoritesCollection m_collection;
 
     QPointer<QWidget> m_view;

@@ -107,14 +107,12 @@ GrayView::GrayView(QWidget *parent) : QWidget(parent)
 
 // ---------------------------------------------------------------- set-up
 
-void ThumbnailViewController::registerModeController()
+std::unique_ptr<MainModeController> ThumbnailViewController::create(NavHost *host)
 {
-    MainWndController::setModeControllerFactory(ShowModeThumbnailBrowser, [](MainWndController *main) {
-        return std::unique_ptr<MainModeController>(new ThumbnailViewController(main));
-    });
+    return std::make_unique<ThumbnailViewController>(host);
 }
 
-ThumbnailViewController::ThumbnailViewController(MainWndController *mainWndController) : m_main(mainWndController)
+ThumbnailViewController::ThumbnailViewController(NavHost *host) : m_main(host)
 {
     registNotifications(true);
     loadView();

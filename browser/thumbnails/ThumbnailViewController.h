@@ -11,7 +11,7 @@
 #include "browser/thumbnails/ThumbnailFolderScan.h"
 #include "browser/foldertree/RQMediaOutlineView.h"
 #include "platform/Slideshow.h"
-#include "shell/MainWndController.h"
+#include "viewer/navigate/NavHost.h"
 #include "kit/ZBEquivalentResponder.h"
 
 #include <QHash>
@@ -21,13 +21,13 @@
 #include <QSplitter>
 #include <memory>
 
-class MainWndController;
 class ZBButton;
 class ZBEventMonitor;
 class ZBFadeShowProxy;
 class ZBSpinningIndicator;
 class ZBThumbZoomSlider;
 class QTimer;
+struct Notification;
 
 // The divider between tree and grid: 1 point of grey 0.2; drags keep the
 // tree pane between 220 and 440 points.
@@ -53,11 +53,11 @@ class ThumbnailViewController : public QObject,
                                 public SlideshowDataSource {
     Q_OBJECT
 public:
-    explicit ThumbnailViewController(MainWndController *mainWndController);
+    explicit ThumbnailViewController(NavHost *host);
     ~ThumbnailViewController() override;
 
-    // Makes the main window create this controller for modes 2 and 64.
-    static void registerModeController();
+    // The factory the main window uses for modes 2 and 64.
+    static std::unique_ptr<MainModeController> create(NavHost *host);
 
     void registNotifications(bool regist);
     void updateBrowser();
@@ -151,7 +151,7 @@ private:
     void fillContainer();
     void selectPendingFile();
 
-    MainWndController *m_main = nullptr;
+    NavHost *m_main = nullptr;
     QPointer<QWidget> m_view;
     FavImageBrowserView *m_grid = nullptr;
     ZBButton *m_btnExit = nullptr;

@@ -1,6 +1,6 @@
 #include "editing/batch/BatchFileSteps.h"
 
-#include "editing/batch/BatchOutput.h"
+#include "kit/BatchOutput.h"
 #include "editing/batch/BatchResizeRules.h"
 #include "foundation/PublicObject.h"
 #include "foundation/ZBFileInfo.h"

@@ -4,7 +4,7 @@
 // go through BatchOutput: written with no name in the destination folder, then
 // linked onto a free (or claimed) name; nothing is replaced and a cancelled
 // file leaves nothing behind.
-#include "editing/batch/BatchOutput.h"
+#include "kit/BatchOutput.h"
 
 #include <QSize>
 #include <QString>

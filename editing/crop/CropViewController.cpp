@@ -96,14 +96,14 @@ MainConfig *mainConfig()
 
 }  // namespace
 
-std::unique_ptr<MainModeController> CropViewController::create(MainWndController *mainWndController)
+std::unique_ptr<MainModeController> CropViewController::create(NavHost *host)
 {
-    return std::make_unique<CropViewController>(mainWndController);
+    return std::make_unique<CropViewController>(host);
 }
 
 void CropViewController::setSaveAsPanelForTesting(SaveAsPanel panel) { saveAsPanelOverride() = std::move(panel); }
 
-CropViewController::CropViewController(MainWndController *mainWndController) : m_main(mainWndController)
+CropViewController::CropViewController(NavHost *host) : m_main(host)
 {
     buildView();
     registNotifications(true);
@@ -1271,7 +1271,7 @@ void CropViewController::doSaveAs()
         saveAsPanelOverride()(window, src, dir, handler);
         return;
     }
-    std::unique_ptr<ZBMultiFileTypeSavePanelController> panel = MainWndController::multiFileTypeSavePanelController();
+    std::unique_ptr<ZBMultiFileTypeSavePanelController> panel = ZBMultiFileTypeSavePanelController::multiFileTypeSavePanelController();
     panel->beginSheetModalForWindow(window, src, dir,
                                     [handler](bool ok, const QUrl &url, const SaveParameters &parameters) {
                                         handler(ok, url, ok ? std::optional<QVariantMap>(parameters) : std::nullopt);

@@ -13,7 +13,7 @@
 #include "foundation/ZBNavFileInfo.h"
 #include "kit/ZBPopMenuView.h"
 #include "kit/ZBSimButtonBase.h"
-#include "shell/MainWndController.h"
+#include "viewer/navigate/NavHost.h"
 #include "kit/ZBNineSliceImageView.h"
 #include "kit/ZBEquivalentResponder.h"
 
@@ -56,11 +56,11 @@ class CropViewController : public QObject,
                            public ZBSimButtonBaseDelegate {
     Q_OBJECT
 public:
-    explicit CropViewController(MainWndController *mainWndController);
+    explicit CropViewController(NavHost *host);
     ~CropViewController() override;
 
-    // The factory MainWndController uses for mode 16.
-    static std::unique_ptr<MainModeController> create(MainWndController *mainWndController);
+    // The factory the main window uses for mode 16.
+    static std::unique_ptr<MainModeController> create(NavHost *host);
 
     // ---- MainModeController
     bool canDoAction(MainActionType type) const override;
@@ -207,7 +207,7 @@ private:
     ZBImagePtr lastCroppedImage() const;
     NavigateController *navigate() const;
 
-    MainWndController *m_main;
+    NavHost *m_main;
     QPointer<QWidget> m_view;
     QWidget *m_viewCropContainer = nullptr;
     ZBBkgrdImageTextView *m_viewCropInfoPrompt = nullptr;

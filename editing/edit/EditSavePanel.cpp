@@ -1,6 +1,5 @@
 #include "editing/edit/EditSavePanel.h"
 
-#include "shell/MainWndController.h"
 #include "viewer/save/ZBMultiFileTypeSavePanelController.h"
 
 namespace EditSavePanel {
@@ -9,7 +8,7 @@ void run(QWidget *window, const QUrl &srcFileUrl, const QUrl &defaultDirUrl,
          std::function<void(bool ok, const QUrl &fileUrl, const QVariantMap &parameters)> completion)
 {
     // The panel runs modal: the controller lives until its handler ran.
-    std::unique_ptr<ZBMultiFileTypeSavePanelController> panel = MainWndController::multiFileTypeSavePanelController();
+    std::unique_ptr<ZBMultiFileTypeSavePanelController> panel = ZBMultiFileTypeSavePanelController::multiFileTypeSavePanelController();
     if (!panel) {
         if (completion)
             completion(false, QUrl(), QVariantMap());

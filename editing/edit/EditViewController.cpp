@@ -42,8 +42,8 @@ MainConfig *mainConfig()
 
 } // namespace
 
-EditViewController::EditViewController(MainWndController *mainWndController)
-    : m_mainWndController(mainWndController)
+EditViewController::EditViewController(NavHost *host)
+    : m_mainWndController(host)
 {
     registNotifications(true);
     // The view: the clip fills it; the preview is the clip's document.
@@ -79,9 +79,9 @@ EditViewController::~EditViewController()
     delete m_view.data();
 }
 
-std::unique_ptr<MainModeController> EditViewController::create(MainWndController *mainWndController)
+std::unique_ptr<MainModeController> EditViewController::create(NavHost *host)
 {
-    return std::make_unique<EditViewController>(mainWndController);
+    return std::make_unique<EditViewController>(host);
 }
 
 void EditViewController::setSavePanelRunner(SavePanelRunner runner) { savePanelRunner() = std::move(runner); }

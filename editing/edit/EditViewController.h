@@ -9,7 +9,7 @@
 #include "foundation/ZBPathString.h"
 #include "platform/ImageEditPanel.h"
 #include "platform/OperationQueue.h"
-#include "shell/MainWndController.h"
+#include "viewer/navigate/NavHost.h"
 #include "viewer/navigate/NavEditTarget.h"
 
 #include <QImage>
@@ -42,10 +42,10 @@ public:
     // Results of a save: 0 done, -1 failed, -2 cancelled.
     enum : int { SaveDone = 0, SaveFailed = -1, SaveCancelled = -2 };
 
-    explicit EditViewController(MainWndController *mainWndController);
+    explicit EditViewController(NavHost *host);
     ~EditViewController() override;
-    // The factory MainWndController uses for mode 512.
-    static std::unique_ptr<MainModeController> create(MainWndController *mainWndController);
+    // The factory the main window uses for mode 512.
+    static std::unique_ptr<MainModeController> create(NavHost *host);
     // Process-wide: how Save As asks for the file (tests replace it; none
     // restores the program's own panel).
     static void setSavePanelRunner(SavePanelRunner runner);
@@ -108,7 +108,7 @@ private:
     void showSavedFileInViewer(const QString &path);
     void showSaveFailure();
 
-    MainWndController *m_mainWndController = nullptr;
+    NavHost *m_mainWndController = nullptr;
     std::shared_ptr<ZBEventMonitor> m_eventMonitor;
     std::unique_ptr<ZBFadeShowProxy> m_editViewShowProxy;
     bool m_inSaving = false;

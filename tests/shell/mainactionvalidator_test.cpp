@@ -149,7 +149,7 @@ TEST(MainActionValidator, OffersBatchRenameOnlyOutsideTheSandboxAndSharesWhereAS
             return shareType == 33;
         };
         for (MainActionType t = 0; t <= 54; ++t) {
-            const bool shown = MainActionValidator::canShowActionItem(t, sandboxed, sharing);
+            const bool shown = MainActionTable::canShowActionItem(t, sandboxed, sharing);
             if (t == 19)
                 EXPECT_EQ(shown, !sandboxed);
             else if (t >= 22 && t <= 29)
@@ -166,11 +166,11 @@ TEST(MainActionTable, ShareTypesMapBothWays)
     const QList<QPair<qint64, MainActionType>> rows{{1, 22}, {3, 23}, {2, 24}, {33, 25},
                                                     {36, 26}, {37, 27}, {34, 28}, {35, 29}};
     for (const auto &r : rows) {
-        EXPECT_EQ(MainWndController::mainActionTypeForShareType(r.first), r.second);
+        EXPECT_EQ(MainActionTable::mainActionTypeForShareType(r.first), r.second);
         EXPECT_EQ(MainActionTable::shareTypeForMainActionType(r.second), r.first);
     }
-    EXPECT_EQ(MainWndController::mainActionTypeForShareType(4), 0);
-    EXPECT_EQ(MainWndController::mainActionTypeForShareType(38), 0);
+    EXPECT_EQ(MainActionTable::mainActionTypeForShareType(4), 0);
+    EXPECT_EQ(MainActionTable::mainActionTypeForShareType(38), 0);
     ASSERT_NE(MainActionTable::itemForAction("copy:"), nullptr);
     EXPECT_EQ(MainActionTable::itemForAction("copy:")->type, 7);
     EXPECT_EQ(MainActionTable::itemForAction("windowMiniaturizeMenuItemClicked:"), nullptr);

@@ -105,7 +105,7 @@ private:
 TEST(MainWndControllerModes, AModeControllerIsMadeBeforeTheFirstChangeIntoItsModeAndTakesItsCommands)
 {
     QList<QString> log;
-    MainWndController::setModeControllerFactory(ShowModeCrop, [&](MainWndController *) {
+    MainWndController::setModeControllerFactory(ShowModeCrop, [&](NavHost *) {
         return std::make_unique<FakeModeController>(&log);
     });
     {

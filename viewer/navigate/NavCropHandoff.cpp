@@ -1,5 +1,5 @@
 // The viewer's side of crop mode: the command that switches to it.
-#include "shell/MainWndController.h"
+#include "viewer/navigate/NavHost.h"
 #include "viewer/navigate/NavImageView.h"
 #include "viewer/navigate/NavigateController.h"
 
@@ -10,6 +10,6 @@ void NavigateController::cropCurFile()
     abortScrollSession();
     if (m_view)
         m_view->endRotate();
-    if (MainWndController *main = mainWndController())
+    if (NavHost *main = navHost())
         main->setShowMode(ShowModeCrop);
 }

@@ -3,18 +3,14 @@
 #include "foundation/ZBPerformSelectorWrapper.h"
 #include "platform/Resources.h"
 #include "shell/AppDelegate.h"
-#include "shell/MainWndController.h"
+#include "viewer/navigate/NavHost.h"
 #include "viewer/navigate/NavEditTarget.h"
 #include "viewer/navigate/NavImageView.h"
 #include "viewer/navigate/NavigateController.h"
 #include "viewer/save/NavigateSaveFileSession.h"
 
 namespace {
-MainWndController *mainWndController()
-{
-    AppDelegate *delegate = AppDelegate::sharedDelegate();
-    return delegate ? delegate->mainWndController() : nullptr;
-}
+NavHost *navHost() { return NavHost::installed(); }
 } // namespace
 
 NavEditHandoff::NavEditHandoff(NavigateController *navigate) : m_navigate(navigate) {}
@@ -69,7 +65,7 @@ void NavEditHandoff::editCurFile(const QImage &image, NavEditTarget *target)
         return;
     QImage copy = image.copy();   // edit mode's own pixels
     target->setEditImage(copy);
-    if (MainWndController *main = mainWndController())
+    if (NavHost *main = navHost())
         main->setShowMode(ShowModeEdit);
 }
 
@@ -78,6 +74,6 @@ void NavEditHandoff::switchToEdit()
     if (!m_navigate || !m_navigate->canDoAction(MainActionTypeSwitchToEdit))
         return;
     m_navigate->abortScrollSession();
-    if (MainWndController *main = mainWndController())
+    if (NavHost *main = navHost())
         main->setShowMode(ShowModeEdit);
 }

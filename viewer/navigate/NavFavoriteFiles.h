@@ -1,7 +1,7 @@
 #pragma once
 // What the viewer, its photo bin and the main window ask of the favorites
 // collection. The favorites controller (browser/favorites) answers it; the
-// viewer reaches it through MainWndController::favoriteViewController.
+// viewer reaches it through NavHost::favoriteViewController.
 #include "foundation/ZBFileImgBaseInfo.h"
 #include "foundation/ZBPathString.h"
 

@@ -1,9 +1,6 @@
 // NavigateController: the favorite toggle with its fly animation, the hand-off
 // of files to the batch sheets, and dragging files out of the window.
-#include "editing/batch/BatchConvertWindowController.h"
 #include "foundation/ZBPathString.h"
-#include "editing/batch/BatchRenameWindowController.h"
-#include "editing/batch/BatchResizeWindowController.h"
 #include "viewer/navigate/NavigateController.h"
 
 #include "foundation/ImageScaleType.h"
@@ -16,7 +13,8 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Resources.h"
 #include "shell/AppDelegate.h"
-#include "shell/MainWndController.h"
+#include "viewer/navigate/NavHost.h"
+#include "viewer/navigate/NavBatchSheets.h"
 #include "viewer/navigate/FavFileSnapshotView.h"
 #include "viewer/navigate/NavFavorAnimation.h"
 #include "viewer/navigate/NavFavoriteFiles.h"
@@ -32,7 +30,7 @@
 
 NavFavoriteFiles *NavigateController::favoriteFiles() const
 {
-    MainWndController *main = mainWndController();
+    NavHost *main = navHost();
     return main ? dynamic_cast<NavFavoriteFiles *>(main->favoriteViewController()) : nullptr;
 }
 
@@ -95,7 +93,7 @@ bool NavigateController::hasFavoriteFiles() const
 
 void NavigateController::switchToMyFavorites()
 {
-    MainWndController *main = mainWndController();
+    NavHost *main = navHost();
     if (!main || !canDoAction(13))
         return;
     abortScrollSession();
@@ -243,7 +241,7 @@ void NavigateController::doBatchRename()
 
 void NavigateController::batchRenameFiles(const QList<ZBPathString> &files)
 {
-    if (files.isEmpty())
+    if (files.isEmpty() || !m_batchSheets)
         return;
     QWidget *window = m_view && m_view->widget() ? m_view->widget()->window() : nullptr;
     std::weak_ptr<bool> alive = m_alive;
@@ -255,10 +253,7 @@ void NavigateController::batchRenameFiles(const QList<ZBPathString> &files)
             info.insert(it.key().path(), QVariant::fromValue(it.value()));
         NotificationCenter::defaultCenter().postNotification(QStringLiteral("filesBatchRenamed"), this, info);
     };
-    if (m_toolbarHooks.beginBatchRenameSheet)
-        m_toolbarHooks.beginBatchRenameSheet(window, files, complete);
-    else
-        BatchRenameWindowController::beginSheetOnParentWindow(window, files, complete);
+    m_batchSheets->beginRenameSheet(window, files, complete);
 }
 
 void NavigateController::doBatchResizeOrConvert(bool resize)
@@ -299,24 +294,18 @@ void NavigateController::doBatchResizeOrConvert(bool resize)
 
 void NavigateController::batchResizeFiles(const QList<std::shared_ptr<ZBFileInfo>> &files)
 {
-    if (files.isEmpty())
+    if (files.isEmpty() || !m_batchSheets)
         return;
     QWidget *window = m_view && m_view->widget() ? m_view->widget()->window() : nullptr;
-    if (m_toolbarHooks.beginBatchResizeOrConvertSheet)
-        m_toolbarHooks.beginBatchResizeOrConvertSheet(true, window, files, [] {});
-    else
-        BatchResizeWindowController::beginSheetOnParentWindow(window, files, [] {});
+    m_batchSheets->beginResizeOrConvertSheet(true, window, files, [] {});
 }
 
 void NavigateController::batchConvertFiles(const QList<std::shared_ptr<ZBFileInfo>> &files)
 {
-    if (files.isEmpty())
+    if (files.isEmpty() || !m_batchSheets)
         return;
     QWidget *window = m_view && m_view->widget() ? m_view->widget()->window() : nullptr;
-    if (m_toolbarHooks.beginBatchResizeOrConvertSheet)
-        m_toolbarHooks.beginBatchResizeOrConvertSheet(false, window, files, [] {});
-    else
-        BatchConvertWindowController::beginSheetOnParentWindow(window, files, [] {});
+    m_batchSheets->beginResizeOrConvertSheet(false, window, files, [] {});
 }
 
 // ---------------------------------------------------------------- dragging out

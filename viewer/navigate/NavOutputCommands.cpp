@@ -9,7 +9,7 @@
 #include "platform/MainThread.h"
 #include "platform/Resources.h"
 #include "shell/AppDelegate.h"
-#include "shell/MainWndController.h"
+#include "viewer/navigate/NavHost.h"
 #include "shell/OutputJobs.h"
 #include "shell/PrintView.h"
 #include "shell/SharingService.h"
@@ -142,9 +142,8 @@ bool NavOutputCommands::doShareForType(qint64 shareType)
 void NavOutputCommands::shareFiles(const QList<std::shared_ptr<ShareFileInfo>> &files, qint64 shareType)
 {
     SharingService::defaultSharingService().shareFiles(files, shareType, [](const ShareOutcome &outcome) {
-        AppDelegate *delegate = AppDelegate::sharedDelegate();
-        MainWndController *main = delegate ? delegate->mainWndController() : nullptr;
-        QWidget *window = main ? main->getCurWindow() : nullptr;
+        NavHost *host = NavHost::installed();
+        QWidget *window = host ? host->getCurWindow() : nullptr;
         if (window) {
             window->raise();
             window->activateWindow();

@@ -1,7 +1,7 @@
 #pragma once
 // The viewer controller's calls into the toolbar that hosts it: the photo
 // bin's counts, the file-information line, the favorites box and the
-// sandbox tip, plus the seams through which the batch sheets are started.
+// sandbox tip.
 // NavViewerToolbar sets each hook when it is installed on the controller;
 // until then (a controller without a toolbar, as in unit tests) a hook gives
 // the answer the controller expects of a toolbar with nothing to say.
@@ -31,14 +31,6 @@ struct NavToolbarHooks {
     std::function<void()> updateFavPhotoBoxUI = [] {};
     std::function<void(bool adding)> beginAniFavorFile = [](bool) {};
     std::function<void(bool adding)> endAniFavorFile = [](bool) {};
-    // Test seams for the batch sheets (rename; resize or convert): empty, the
-    // real sheets run.
-    std::function<void(QWidget *parentWindow, const QList<ZBPathString> &files,
-                       std::function<void(const ZBPathRenameMap &renamed)> complete)>
-        beginBatchRenameSheet;
-    std::function<void(bool resize, QWidget *parentWindow, const QList<std::shared_ptr<ZBFileInfo>> &files,
-                       std::function<void()> complete)>
-        beginBatchResizeOrConvertSheet;
     // The file-information line (set by the toolbar; nothing without one).
     std::function<void(const ZBFileImgBaseInfoPtr &, qint64 mask)> setFileImgBaseInfo =
         [](const ZBFileImgBaseInfoPtr &, qint64) {};

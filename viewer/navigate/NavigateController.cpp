@@ -19,7 +19,7 @@
 #include "viewer/navigate/NavGestureScrollFileSession.h"
 #include "viewer/navigate/NavigateView.h"
 #include "viewer/render/ZBOpenGLView.h"
-#include "shell/MainWndController.h"
+#include "viewer/navigate/NavHost.h"
 #include "viewer/navigate/NavActionTable.h"
 #include "viewer/navigate/NavFavoriteFiles.h"
 #include "viewer/navigate/NavFileCommands.h"
@@ -112,7 +112,7 @@ NavigateController::~NavigateController()
         Slideshow::sharedSlideshow().stopSlideshow();
     registNotifications(false);
     stopAutoNavClockTimer();
-    if (MainWndController *main = mainWndController())
+    if (NavHost *main = navHost())
         main->registEquivalentResponder(this, false);
 }
 
@@ -174,15 +174,11 @@ void NavigateController::setStatusView(ZBBkgrdImageTextView *statusView, QWidget
     updateStatusInfo(m_statusText, m_statusShowWaiting, m_statusLoadingFlag);
 }
 
-MainWndController *NavigateController::mainWndController() const
-{
-    AppDelegate *delegate = AppDelegate::sharedDelegate();
-    return delegate ? delegate->mainWndController() : nullptr;
-}
+NavHost *NavigateController::navHost() const { return NavHost::installed(); }
 
 qint64 NavigateController::currentShowMode() const
 {
-    MainWndController *main = mainWndController();
+    NavHost *main = navHost();
     return main ? main->showMode() : ShowModeNone;
 }
 
@@ -472,7 +468,7 @@ void NavigateController::didFilesDeleted(const Notification &notification)
     m_curFilePath.reset();
     m_curFileIndex = 0;
     m_photoSearchHandler->stopSearch();
-    if (MainWndController *main = mainWndController()) {
+    if (NavHost *main = navHost()) {
         const qint64 mode = main->showMode();
         if (mode & (ShowModeViewer | ShowModeThumbnailBrowser))
             main->setShowMode(ShowModeStartBrowser);
@@ -1025,7 +1021,7 @@ bool NavigateController::canDoAction(int mainActionType) const
     state.fileCount = m_list ? m_list->count() : 0;
     state.curIndex = m_curFileIndex;
     const QWidget *window = m_view && m_view->widget() ? m_view->widget()->window() : nullptr;
-    MainWndController *main = mainWndController();
+    NavHost *main = navHost();
     state.fullScreen = (window && window->isFullScreen()) || (main && main->isFullScreen());
     state.desktopPictureAvailable = DesktopPicture::system().isAvailable();
     state.scale = m_view ? m_view->scale() : 0;
@@ -1682,7 +1678,7 @@ void NavigateController::didChangeMainShowMode(const Notification &notification)
         m_viewNavInfoContainer->setHidden(newMode != ShowModeViewer);
     if (m_view)
         m_view->setEnable(newMode == ShowModeViewer);
-    if (MainWndController *main = mainWndController())
+    if (NavHost *main = navHost())
         main->registEquivalentResponder(this, newMode == ShowModeViewer);
 }
 
@@ -1805,7 +1801,7 @@ void NavigateController::toggleFullScreen()
 {
     abortScrollSession();
     // The main window controller keeps the frame, hides the cursor and swaps the background tile.
-    MainWndController *main = mainWndController();
+    NavHost *main = navHost();
     if (main && main->getCurWindow()) {
         main->toggleFullScreen();
         return;

@@ -29,9 +29,10 @@
 #include <optional>
 
 class FavFileSnapshotView;
+class NavBatchSheets;
 class NavEditHandoff;
 class NavEditTarget;
-class MainWndController;
+class NavHost;
 class NavFileCommands;
 class NavSaveController;
 class NavigateSaveFileSession;
@@ -70,6 +71,10 @@ public:
 
     // Hooks into the parts of the viewer that are built later.
     NavToolbarHooks &toolbarHooks() { return m_toolbarHooks; }
+    // The batch sheets the batch commands hand their files to (not owned;
+    // without them the commands show nothing).
+    void setBatchSheets(NavBatchSheets *sheets) { m_batchSheets = sheets; }
+    NavBatchSheets *batchSheets() const { return m_batchSheets; }
 
     // The navigator panel, and the container over the image view in which a
     // swipe shows its two images (both optional).
@@ -347,7 +352,7 @@ private:
                                                 NavigateController *controller);
     qint64 currentShowMode() const;
     void placeStatusContainer(bool loading);
-    MainWndController *mainWndController() const;
+    NavHost *navHost() const;
     void cancelSharedQueue() const;
     void addToSharedQueue(const std::shared_ptr<Operation> &operation) const;
     void scheduleAutoNavTimer(double delay);
@@ -357,6 +362,7 @@ private:
 
     NavImageView *m_view = nullptr;
     NavToolbarHooks m_toolbarHooks;
+    NavBatchSheets *m_batchSheets = nullptr;
     QPointer<NavigateView> m_navigateView;
     QPointer<QWidget> m_viewNavFavContainer;
     std::unique_ptr<NavGestureScrollFileSession> m_scrollSession;

@@ -9,7 +9,7 @@
 #include "kit/ZBNineSliceImageRep.h"
 #include "platform/NotificationCenter.h"
 #include "shell/AppDelegate.h"
-#include "shell/MainWndController.h"
+#include "viewer/navigate/NavHost.h"
 #include "viewer/navigate/NavFavoriteFiles.h"
 #include "viewer/navigate/NavNotificationValues.h"
 #include "viewer/navigate/NavigateController.h"
@@ -42,9 +42,8 @@ NavigateController *PhotoBinViewController::navigateController() const
 {
     if (m_navigateController)
         return m_navigateController;
-    AppDelegate *app = AppDelegate::sharedDelegate();
-    MainWndController *main = app ? app->mainWndController() : nullptr;
-    return main ? main->navigateController() : nullptr;
+    NavHost *host = NavHost::installed();
+    return host ? host->navigateController() : nullptr;
 }
 
 void PhotoBinViewController::loadView()

@@ -7,7 +7,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Resources.h"
 #include "shell/AppDelegate.h"
-#include "shell/MainWndController.h"
+#include "kit/MainActionType.h"
 #include "viewer/navigate/NavigateController.h"
 #include "viewer/save/NavOverwriteCheck.h"
 #include "viewer/save/ZBMultiFileTypeSavePanelController.h"
@@ -156,7 +156,7 @@ void NavSaveController::saveAsCurFile(bool navToSavedFile, ResultBlock block)
     const ZBNavFileInfoPtr info = m_nav.curFileInfo();
     if (!m_nav.canDoAction(MainActionTypeSaveAs) || !info)
         return;
-    std::unique_ptr<ZBMultiFileTypeSavePanelController> panel = MainWndController::multiFileTypeSavePanelController();
+    std::unique_ptr<ZBMultiFileTypeSavePanelController> panel = ZBMultiFileTypeSavePanelController::multiFileTypeSavePanelController();
     MainConfig *config = mainConfig();
     QWidget *window = m_nav.m_view ? m_nav.m_view->widget() : nullptr;
     std::weak_ptr<bool> alive = m_alive;

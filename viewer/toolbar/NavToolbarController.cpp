@@ -12,7 +12,7 @@
 #include "platform/Resources.h"
 #include "shell/AppDelegate.h"
 #include "kit/MainActionType.h"
-#include "shell/MainWndController.h"
+#include "viewer/navigate/NavHost.h"
 #include "viewer/navigate/NavigateController.h"
 #include "viewer/toolbar/NavFileInfoView.h"
 #include "viewer/toolbar/NavZoomSliderMapping.h"
@@ -65,7 +65,7 @@ NavToolbarController::~NavToolbarController()
 {
     registNotifications(false);
     if (m_responderRegistered) {
-        if (MainWndController *main = mainWndController())
+        if (NavHost *main = navHost())
             main->registEquivalentResponder(this, false);
     }
     if (m_contentView)
@@ -195,7 +195,7 @@ void NavToolbarController::buildViews()
     m_viewSandboxAccessTipsContainer->resize(320, 120);
 
     connect(m_btnThumbView, &QAbstractButton::clicked, this, [this] {
-        MainWndController *main = mainWndController();
+        NavHost *main = navHost();
         if (!main || !canDoAction(MainActionTypeThumbView))
             return;
         if (m_navigate)
@@ -243,7 +243,7 @@ void NavToolbarController::buildViews()
     connect(m_btnFavoriteBin, &QAbstractButton::clicked, this, [this] {
         if (showMode() == ShowModeViewer) {
             sendCommand(MainActionTypeMyFavorites);
-        } else if (MainWndController *main = mainWndController()) {
+        } else if (NavHost *main = navHost()) {
             main->setShowMode(ShowModeViewer);
         }
     });
@@ -403,17 +403,13 @@ void NavToolbarController::registNotifications(bool regist)
 
 // ---------------------------------------------------------------- commands
 
-MainWndController *NavToolbarController::mainWndController() const
-{
-    AppDelegate *d = AppDelegate::sharedDelegate();
-    return d ? d->mainWndController() : nullptr;
-}
+NavHost *NavToolbarController::navHost() const { return NavHost::installed(); }
 
 qint64 NavToolbarController::showMode() const
 {
     if (m_showModeSource)
         return m_showModeSource();
-    MainWndController *main = mainWndController();
+    NavHost *main = navHost();
     return main ? qint64(main->showMode()) : 0;
 }
 
@@ -421,7 +417,7 @@ bool NavToolbarController::canDoAction(qint64 mainActionType) const
 {
     if (m_canDoAction)
         return m_canDoAction(mainActionType);
-    MainWndController *main = mainWndController();
+    NavHost *main = navHost();
     return main && main->canDoAction(mainActionType);
 }
 
@@ -429,7 +425,7 @@ void NavToolbarController::sendCommand(qint64 mainActionType)
 {
     if (!canDoAction(mainActionType))
         return;
-    MainWndController *main = mainWndController();
+    NavHost *main = navHost();
     const MainActionItem *row = MainActionTable::itemForType(mainActionType);
     if (main && row)
         main->performMenuAction(QString::fromLatin1(row->action));
@@ -830,7 +826,7 @@ void NavToolbarController::didChangeMainShowMode(qint64 oldMode, qint64 newMode)
         m_sandboxAccessTipsContainerFadeShowProxy->hideWithAnimation(true, false);
     }
     const bool regist = newMode == ShowModeViewer;
-    if (MainWndController *main = mainWndController()) {
+    if (NavHost *main = navHost()) {
         main->registEquivalentResponder(this, regist);
         m_responderRegistered = regist;
     }
@@ -879,7 +875,7 @@ bool NavToolbarController::okWasClickedForSandboxAccessTipsViewController(Sandbo
 {
     if (!m_navigate || !m_navigate->curFilePath())
         return false;
-    MainWndController *main = mainWndController();
+    NavHost *main = navHost();
     if (!main)
         return false;
     const QUrl folder = m_navigate->curFilePath()->parentDirectory().filePathURL();
@@ -890,7 +886,7 @@ void NavToolbarController::showLoveIntroTips()
 {
     if (!m_loveTips) {
         m_loveTips = std::make_unique<LoveIntroTipsViewController>();
-        MainWndController *main = mainWndController();
+        NavHost *main = navHost();
         m_loveTips->setParentView(main && main->contentView() ? main->contentView() : m_contentView.data());
         m_loveTips->setDelegate(this);
     }
@@ -950,7 +946,7 @@ void NavToolbarController::showHidePopMenuViewForType(qint64 type, bool show, co
     if (showMode() != ShowModeViewer || curLoveIntroTipsShowStatus() || !m_btnShareMore->isEnabled())
         return;
     if (!m_shareMenuController) {
-        MainWndController *main = mainWndController();
+        NavHost *main = navHost();
         QWidget *host = main && main->contentView() ? main->contentView() : m_contentView.data();
         // A row for each share type offered here whose command exists.
         m_shareMenuController = std::make_unique<ShareSelectWebsiteViewController>(this, host, [this](qint64 action) {

@@ -24,7 +24,7 @@
 #include <memory>
 
 class FavBinButton;
-class MainWndController;
+class NavHost;
 class NavFileInfoView;
 class NavigateController;
 class QHBoxLayout;
@@ -204,7 +204,7 @@ private:
     void sendCommand(qint64 mainActionType);
     bool canDoAction(qint64 mainActionType) const;
     qint64 showMode() const;
-    MainWndController *mainWndController() const;
+    NavHost *navHost() const;
     bool photoBinVisibleSetting() const;
     QPointF currentPointerLocation() const;
     bool hasFavorites() const { return m_favorites.favoriteFileCount() > 0; }

@@ -22,6 +22,7 @@
 #include "shell/MainWndController.h"
 #include "shell/ZBMainWindow.h"
 #include "shell/ZBMainWndContentView.h"
+#include "support/FakeNavBatchSheets.h"
 #include "support/NavTestSupport.h"
 #include "viewer/navigate/NavigateController.h"
 
@@ -209,7 +210,10 @@ TEST(FavoritesWindow, TheViewerEntersTheFavoritesAndTheirCommandsActOnTheSelecti
 
     // The batch menu opens on a click and hands the selection to the viewer's sheet.
     QList<QString> handed;
-    nav->toolbarHooks().beginBatchResizeOrConvertSheet =
+    NavBatchSheets *realSheets = nav->batchSheets();
+    FakeNavBatchSheets sheets;
+    nav->setBatchSheets(&sheets);
+    sheets.resizeOrConvert =
         [&](bool resize, QWidget *, const QList<std::shared_ptr<ZBFileInfo>> &list, std::function<void()>) {
             EXPECT_TRUE(resize);
             for (const auto &f : list)
@@ -225,7 +229,7 @@ TEST(FavoritesWindow, TheViewerEntersTheFavoritesAndTheirCommandsActOnTheSelecti
     EXPECT_EQ(handed, (QList<QString>{"img_2.jpg", "img_4.jpg"}));
     ASSERT_TRUE(NavHarness::waitFor([&] { return !fav->popMenuViewPopup(0); }, 3));
     EXPECT_EQ(fav->btnBatch()->state(), 0);
-    nav->toolbarHooks().beginBatchResizeOrConvertSheet = nullptr;
+    nav->setBatchSheets(realSheets);
 
     // The roll-over button covers the favorite under the pointer and removes it.
     QWidget *window = ui.window();

@@ -10,6 +10,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Slideshow.h"
 #include "shell/AppDelegate.h"
+#include "shell/MainWndController.h"
 #include "support/FoundationTestFiles.h"
 #include "support/NavTestSupport.h"
 #include "kit/ZBButton.h"

@@ -9,6 +9,7 @@
 #include "shell/MainWndController.h"
 #include "shell/ZBMainWndContentView.h"
 #include "support/FakeClock.h"
+#include "support/FakeNavBatchSheets.h"
 #include "support/NavTestSupport.h"
 #include "viewer/navigate/NavFavorAnimation.h"
 #include "viewer/navigate/NavFavoriteFiles.h"
@@ -27,7 +28,7 @@ class NavHandoffTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        MainWndController::setModeControllerFactory(ShowModeFavorites, [](MainWndController *main) {
+        MainWndController::setModeControllerFactory(ShowModeFavorites, [](NavHost *main) {
             return std::make_unique<FavoriteViewController>(main);
         });
         files = navMakeJpegFolder(dir.path(), 4);
@@ -151,7 +152,9 @@ TEST_F(NavHandoffTest, BatchCommandsHandTheListToTheSheetsAndPassOnTheRenames)
     makeCurrentReady();
     QList<bool> kinds;
     QList<std::shared_ptr<ZBFileInfo>> records;
-    nav().toolbarHooks().beginBatchResizeOrConvertSheet =
+    FakeNavBatchSheets sheets;
+    nav().setBatchSheets(&sheets);
+    sheets.resizeOrConvert =
         [&](bool resize, QWidget *, const QList<std::shared_ptr<ZBFileInfo>> &list, std::function<void()> done) {
             kinds << resize;
             records = list;
@@ -172,8 +175,8 @@ TEST_F(NavHandoffTest, BatchCommandsHandTheListToTheSheetsAndPassOnTheRenames)
     int renameSheets = 0;
     QList<ZBPathString> handed;
     std::function<void(const ZBPathRenameMap &)> finishRename;
-    nav().toolbarHooks().beginBatchRenameSheet = [&](QWidget *, const QList<ZBPathString> &list,
-                                                     std::function<void(const ZBPathRenameMap &)> complete) {
+    sheets.rename = [&](QWidget *, const QList<ZBPathString> &list,
+                        std::function<void(const ZBPathRenameMap &)> complete) {
         ++renameSheets;
         handed = list;
         finishRename = complete;
@@ -197,6 +200,7 @@ TEST_F(NavHandoffTest, BatchCommandsHandTheListToTheSheetsAndPassOnTheRenames)
     EXPECT_EQ(renamedPosts, 1);
     EXPECT_EQ(posted.value(files[0]).value<ZBPathString>(), P(renamedTo));
     NotificationCenter::defaultCenter().removeObserver(this);
+    nav().setBatchSheets(nullptr);
 }
 
 TEST_F(NavHandoffTest, AFileDragCarriesOnlyTheFilesUrlAndOurWindowRefusesIt)

@@ -25,7 +25,7 @@ class PhotoBinControllerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        MainWndController::setModeControllerFactory(ShowModeFavorites, [](MainWndController *main) {
+        MainWndController::setModeControllerFactory(ShowModeFavorites, [](NavHost *main) {
             return std::make_unique<FavoriteViewController>(main);
         });
         files = navMakeJpegFolder(dir.path(), 6);

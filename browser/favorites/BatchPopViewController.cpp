@@ -1,8 +1,9 @@
-#include "editing/batch/BatchPopViewController.h"
+#include "browser/favorites/BatchPopViewController.h"
 
+#include "foundation/ZBBookmarkCache.h"
 #include "platform/Resources.h"
 #include "shell/AppDelegate.h"
-#include "shell/MainWndController.h"
+#include "viewer/navigate/NavHost.h"
 
 namespace {
 struct Row {
@@ -39,10 +40,10 @@ BatchPopViewController::BatchPopViewController(ZBPopMenuViewDelegate *delegate, 
 std::unique_ptr<BatchPopViewController>
 BatchPopViewController::batchPopViewControllerWithDelegate(ZBPopMenuViewDelegate *delegate)
 {
-    AppDelegate *app = AppDelegate::sharedDelegate();
-    MainWndController *main = app ? app->mainWndController() : nullptr;
-    return std::make_unique<BatchPopViewController>(delegate, main ? main->contentView() : nullptr,
-                                                    MainWndController::canShowActionItem(MainActionTypeBatchRename));
+    NavHost *host = NavHost::installed();
+    const bool withRename = MainActionTable::canShowActionItem(MainActionTypeBatchRename,
+                                                               ZBBookmarkCache::defaultCache().isSandBoxed(), nullptr);
+    return std::make_unique<BatchPopViewController>(delegate, host ? host->contentView() : nullptr, withRename);
 }
 
 qint64 BatchPopViewController::batchItemTypeByRepresentedObject(const QVariant &object) const

@@ -13,7 +13,7 @@ enum BatchItemType : qint64 { BatchItemNone = 0, BatchItemRename = 1, BatchItemR
 class BatchPopViewController : public ZBPopMenuViewController, public ZBPopMenuViewDataSource {
     Q_OBJECT
 public:
-    // withRename: the rename row is offered (MainWndController::canShowActionItem 19).
+    // withRename: the rename row is offered (outside the sandbox only).
     BatchPopViewController(ZBPopMenuViewDelegate *delegate, QWidget *parentView, bool withRename);
     // A menu that pops up in the main window's content view.
     static std::unique_ptr<BatchPopViewController> batchPopViewControllerWithDelegate(ZBPopMenuViewDelegate *delegate);

@@ -1,6 +1,6 @@
 // The batch pop-up menu's rows: rename, resize and convert, rename left out
 // in the sandbox; objects that are no row map to no type and no command.
-#include "editing/batch/BatchPopViewController.h"
+#include "browser/favorites/BatchPopViewController.h"
 
 #include <QWidget>
 #include <gtest/gtest.h>

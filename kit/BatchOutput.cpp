@@ -1,4 +1,4 @@
-#include "editing/batch/BatchOutput.h"
+#include "kit/BatchOutput.h"
 #include "foundation/ZBPathString.h"
 
 #include "foundation/ZBPathTools.h"
