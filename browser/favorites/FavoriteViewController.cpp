@@ -18,7 +18,8 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Resources.h"
 #include "platform/UserDefaults.h"
-#include "shell/AppDelegate.h"
+#include "foundation/AppServices.h"
+#include "foundation/SupportedFiles.h"
 #include "shell/SharingService.h"
 #include "shell/ZBOpenPanelWrapper.h"
 #include "viewer/navigate/NavigateController.h"
@@ -47,7 +48,7 @@ const QPointF kOutsetRightBottom(12, 12);
 
 MainConfig *mainConfig()
 {
-    AppDelegate *app = AppDelegate::sharedDelegate();
+    AppServices *app = AppServices::shared();
     return app ? app->mainConfig() : nullptr;
 }
 
@@ -421,7 +422,7 @@ void FavoriteViewController::doShareForType(qint64 shareType)
     const QList<FavImageBrowserItemPtr> targets = selectedFavImageBrowserItems();
     bool anyGif = false;
     for (const FavImageBrowserItemPtr &item : targets) {
-        if (AppDelegate::isGifFile(*item)) {
+        if (SupportedFiles::isGifFile(*item)) {
             anyGif = true;
             break;
         }

@@ -4,7 +4,7 @@
 #include "foundation/MainConfig.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Resources.h"
-#include "shell/AppDelegate.h"
+#include "foundation/AppServices.h"
 #include "viewer/navigate/NavFileCommands.h"
 
 #include <QPushButton>
@@ -34,7 +34,7 @@ std::function<void(int)> &failureHook()
 }
 MainConfig *config()
 {
-    AppDelegate *app = AppDelegate::sharedDelegate();
+    AppServices *app = AppServices::shared();
     return app ? app->mainConfig() : nullptr;
 }
 }

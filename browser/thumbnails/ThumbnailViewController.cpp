@@ -13,7 +13,7 @@
 #include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Resources.h"
-#include "shell/AppDelegate.h"
+#include "foundation/AppServices.h"
 #include "viewer/navigate/NavigateController.h"
 #include "viewer/save/SaveTypes.h"
 
@@ -33,7 +33,7 @@ namespace {
 
 MainConfig *mainConfig()
 {
-    AppDelegate *app = AppDelegate::sharedDelegate();
+    AppServices *app = AppServices::shared();
     return app ? app->mainConfig() : nullptr;
 }
 
@@ -420,7 +420,7 @@ void ThumbnailViewController::reload()
     MainConfig *config = mainConfig();
     settings.includeSubfolders = config && config->viewPhotosInSubfolder();
     settings.sortType = config ? SortType(config->sortByType()) : SortType(SortTypeByName);
-    if (AppDelegate *app = AppDelegate::sharedDelegate()) {
+    if (AppServices *app = AppServices::shared()) {
         settings.extensions = app->allowedFileExtensions();
         settings.types = app->allowedFileTypes();
     }

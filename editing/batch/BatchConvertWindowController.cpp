@@ -10,7 +10,7 @@
 #include "platform/OperationQueue.h"
 #include "platform/Resources.h"
 #include "platform/UniformTypes.h"
-#include "shell/AppDelegate.h"
+#include "foundation/AppServices.h"
 #include "viewer/save/ZBImageSaveParamView.h"
 
 #include <QApplication>
@@ -29,7 +29,7 @@ QString text(const char *key) { return Resources::string(QString::fromLatin1(key
 
 MainConfig *config()
 {
-    AppDelegate *d = AppDelegate::sharedDelegate();
+    AppServices *d = AppServices::shared();
     return d ? d->mainConfig() : nullptr;
 }
 

@@ -6,7 +6,7 @@
 #include "kit/ZBProgressBar.h"
 #include "platform/OperationQueue.h"
 #include "platform/Resources.h"
-#include "shell/AppDelegate.h"
+#include "foundation/AppServices.h"
 
 #include <QFormLayout>
 #include <QApplication>
@@ -19,7 +19,7 @@ QString text(const char *key) { return Resources::string(QString::fromLatin1(key
 
 MainConfig *config()
 {
-    AppDelegate *d = AppDelegate::sharedDelegate();
+    AppServices *d = AppServices::shared();
     return d ? d->mainConfig() : nullptr;
 }
 

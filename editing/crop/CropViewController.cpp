@@ -27,7 +27,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/OperationQueue.h"
 #include "platform/Resources.h"
-#include "shell/AppDelegate.h"
+#include "foundation/AppServices.h"
 #include "viewer/navigate/NavigateController.h"
 #include "viewer/render/ZBOpenGLView.h"
 #include "viewer/save/ZBMultiFileTypeSavePanelController.h"
@@ -90,7 +90,7 @@ QRectF flip(const QRectF &r, double height) { return QRectF(r.x(), height - r.y(
 
 MainConfig *mainConfig()
 {
-    AppDelegate *app = AppDelegate::sharedDelegate();
+    AppServices *app = AppServices::shared();
     return app ? app->mainConfig() : nullptr;
 }
 
@@ -440,7 +440,7 @@ void CropViewController::updateCurImage(bool first)
     ImageScaleType worth = ImageScaleTypeNone;
     bool failed = false;
     const ZBImagePtr image = info->matchImageByScale(s, &worth, &failed);
-    OperationQueue *queue = AppDelegate::sharedDelegate() ? AppDelegate::sharedDelegate()->operationQueue() : nullptr;
+    OperationQueue *queue = AppServices::shared() ? AppServices::shared()->operationQueue() : nullptr;
     if (worth >= ImageScaleTypeFullSize && worth <= ImageScaleTypeSmallestReduced && queue) {
         if (auto op = nav->createOperationForLoadImage(info, worth, true, first))
             queue->addOperation(op);
@@ -1139,7 +1139,7 @@ void CropViewController::showWriteFailure(const QString &reason)
 QString CropViewController::cropOutputPathForCurFile() const
 {
     NavigateController *nav = navigate();
-    AppDelegate *app = AppDelegate::sharedDelegate();
+    AppServices *app = AppServices::shared();
     if (!nav || !nav->curFilePath() || !app)
         return QString();
     const QUrl folder = app->temporaryDirectoryUrlWithSubDir(QStringLiteral("$crop$"));

@@ -15,7 +15,7 @@
 #include "kit/ZBFadeShowProxy.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Resources.h"
-#include "shell/AppDelegate.h"
+#include "foundation/AppServices.h"
 #include "viewer/navigate/NavigateController.h"
 
 #include <QApplication>
@@ -36,7 +36,7 @@ EditViewController::SavePanelRunner &savePanelRunner()
 
 MainConfig *mainConfig()
 {
-    AppDelegate *delegate = AppDelegate::sharedDelegate();
+    AppServices *delegate = AppServices::shared();
     return delegate ? delegate->mainConfig() : nullptr;
 }
 

@@ -15,7 +15,7 @@
 #include "platform/Clock.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Resources.h"
-#include "shell/AppDelegate.h"
+#include "foundation/AppServices.h"
 #include "shell/MainWndController.h"
 #include "viewer/navigate/FavFileSnapshotView.h"
 #include "viewer/navigate/NavFavorAnimation.h"
@@ -401,7 +401,7 @@ void NavigateController::switchPhotoBin()
         m_toolbarHooks.switchPhotoBin();
         return;
     }
-    AppDelegate *app = AppDelegate::sharedDelegate();
+    AppServices *app = AppServices::shared();
     MainConfig *config = app ? app->mainConfig() : nullptr;
     const bool show = config ? !config->photoBinVisible() : true;
     if (config)

@@ -8,6 +8,7 @@
 #include "platform/DesktopPicture.h"
 #include "platform/MainThread.h"
 #include "platform/Resources.h"
+#include "foundation/AppServices.h"
 #include "shell/AppDelegate.h"
 #include "shell/MainWndController.h"
 #include "shell/OutputJobs.h"
@@ -107,7 +108,7 @@ bool NavOutputCommands::doShareForType(qint64 shareType)
     if (!SharingService::defaultSharingService().isSharingServiceEnable(shareType)
         || !beginCommand(int(MainActionTable::mainActionTypeForShareType(shareType))))
         return false;
-    if (AppDelegate *delegate = AppDelegate::sharedDelegate())
+    if (AppServices *delegate = AppServices::shared())
         if (MainConfig *config = delegate->mainConfig())
             config->setCurShareType(int(shareType));
     QPointer<NavigateController> guard(c);
@@ -173,7 +174,7 @@ void NavOutputCommands::setCurFileToDesktop()
         return;
     QString folder = desktopCacheFolder;
     if (folder.isEmpty())
-        if (AppDelegate *delegate = AppDelegate::sharedDelegate())
+        if (AppServices *delegate = AppServices::shared())
             folder = delegate->temporaryDirectoryWithSubDir(QStringLiteral("DesktopCache"));
     if (folder.isEmpty())
         return;
@@ -225,7 +226,7 @@ bool NavOutputCommands::setDesktopImageForFile(const QString &path)
         return false;   // the earlier picture stays, as the desktop may still show it
     QString folder = desktopCacheFolder;
     if (folder.isEmpty())
-        if (AppDelegate *delegate = AppDelegate::sharedDelegate())
+        if (AppServices *delegate = AppServices::shared())
             folder = delegate->temporaryDirectoryWithSubDir(QStringLiteral("DesktopCache"));
     if (!folder.isEmpty())
         removeEarlierDesktopPictures(folder, path);

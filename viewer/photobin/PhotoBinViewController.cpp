@@ -8,6 +8,7 @@
 #include "foundation/ZBOrientationTransform.h"
 #include "kit/ZBNineSliceImageRep.h"
 #include "platform/NotificationCenter.h"
+#include "foundation/AppServices.h"
 #include "shell/AppDelegate.h"
 #include "shell/MainWndController.h"
 #include "viewer/navigate/NavFavoriteFiles.h"
@@ -189,7 +190,7 @@ std::optional<bool> PhotoBinViewController::favoriteItemAtIndex(PhotoBinView *, 
 
 PhotoBinItemDataPtr PhotoBinViewController::itemDataForDisplay(const PhotoBinItemDataPtr &data)
 {
-    AppDelegate *app = AppDelegate::sharedDelegate();
+    AppServices *app = AppServices::shared();
     if (!data) {
         if (!m_loadingImageItemData)
             m_loadingImageItemData = makeItem(app ? app->defaultImage(1) : QImage(), 0);

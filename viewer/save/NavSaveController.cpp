@@ -6,7 +6,7 @@
 #include "kit/ZBAlertSheet.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Resources.h"
-#include "shell/AppDelegate.h"
+#include "foundation/AppServices.h"
 #include "shell/MainWndController.h"
 #include "viewer/navigate/NavigateController.h"
 #include "viewer/save/NavOverwriteCheck.h"
@@ -22,7 +22,7 @@ QString text(const char *key) { return Resources::string(QString::fromLatin1(key
 
 MainConfig *mainConfig()
 {
-    AppDelegate *delegate = AppDelegate::sharedDelegate();
+    AppServices *delegate = AppServices::shared();
     return delegate ? delegate->mainConfig() : nullptr;
 }
 

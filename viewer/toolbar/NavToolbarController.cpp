@@ -10,6 +10,7 @@
 #include "kit/ZBTiledImageView.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Resources.h"
+#include "foundation/AppServices.h"
 #include "shell/AppDelegate.h"
 #include "shell/MainActionType.h"
 #include "shell/MainWndController.h"
@@ -35,7 +36,7 @@ constexpr int kFloatingMargin = 12;
 
 MainConfig *mainConfig()
 {
-    AppDelegate *d = AppDelegate::sharedDelegate();
+    AppServices *d = AppServices::shared();
     return d ? d->mainConfig() : nullptr;
 }
 
@@ -495,7 +496,7 @@ void NavToolbarController::updateUI(qint64 mask)
             qint64 angle = 0;
             m_favorites.lastFavoriteThumb(&thumb, &angle);
             if (thumb.isNull()) {
-                AppDelegate *d = AppDelegate::sharedDelegate();
+                AppServices *d = AppServices::shared();
                 if (d)
                     thumb = d->defaultImage(1);
             }

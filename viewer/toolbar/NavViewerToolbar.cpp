@@ -2,7 +2,7 @@
 
 #include "foundation/MainConfig.h"
 #include "platform/NotificationCenter.h"
-#include "shell/AppDelegate.h"
+#include "foundation/AppServices.h"
 #include "shell/SharingService.h"
 #include "viewer/navigate/NavFavoriteFiles.h"
 #include "viewer/navigate/NavigateController.h"
@@ -17,7 +17,7 @@
 namespace {
 MainConfig *mainConfig()
 {
-    AppDelegate *d = AppDelegate::sharedDelegate();
+    AppServices *d = AppServices::shared();
     return d ? d->mainConfig() : nullptr;
 }
 }
