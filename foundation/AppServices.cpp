@@ -13,3 +13,9 @@ void AppServices::uninstall(AppServices *services)
     if (g_services == services)
         g_services = nullptr;
 }
+
+MainConfig *mainConfig()
+{
+    AppServices *services = AppServices::shared();
+    return services ? services->mainConfig() : nullptr;
+}

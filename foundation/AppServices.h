@@ -35,3 +35,6 @@ public:
     virtual QString temporaryDirectoryWithSubDir(const QString &subDir) = 0;
     virtual QUrl temporaryDirectoryUrlWithSubDir(const QString &subDir) = 0;
 };
+
+// The settings store of the installed services, null when none are installed.
+MainConfig *mainConfig();

@@ -6,6 +6,7 @@
 #include "shell/GuideWindowController.h"
 #include "shell/OptionWindowController.h"
 
+#include "foundation/AppServices.h"
 #include "foundation/MainConfig.h"
 #include "foundation/ZBBlockRepeatTimer.h"
 #include "foundation/ZBBookmarkCache.h"
@@ -63,12 +64,6 @@ QHash<ShowMode, MainWndController::ModeControllerFactory> &factories()
 
 // Modes 2 and 64 share one controller.
 ShowMode controllerKey(ShowMode mode) { return mode == ShowModeStartBrowser ? ShowModeThumbnailBrowser : mode; }
-
-MainConfig *mainConfig()
-{
-    AppDelegate *delegate = AppDelegate::sharedDelegate();
-    return delegate ? delegate->mainConfig() : nullptr;
-}
 
 const QString kMutableUserInfo = QStringLiteral("mutableUserInfo");
 

@@ -46,12 +46,6 @@ constexpr int kToolbarEndMargin = 80;
 const QPointF kOutsetLeftTop(7, 6);
 const QPointF kOutsetRightBottom(12, 12);
 
-MainConfig *mainConfig()
-{
-    AppServices *app = AppServices::shared();
-    return app ? app->mainConfig() : nullptr;
-}
-
 std::function<QString(const QString &)> &exportChooser()
 {
     static std::function<QString(const QString &)> chooser;

@@ -173,8 +173,7 @@ void RQMediaOutlineView::addPlaceSection()
     const QModelIndex group = m_model->appendNode(heading);
     for (const QString &path : placePaths())
         m_model->appendNode(makeFolderNode(path, FolderNodeTypePlace), group);
-    AppServices *app = AppServices::shared();
-    if (MainConfig *config = app ? app->mainConfig() : nullptr) {
+    if (MainConfig *config = mainConfig()) {
         for (const QString &path : config->favoriteFolders())
             m_model->appendNode(makeFolderNode(path, FolderNodeTypePinned), group);
     }

@@ -32,11 +32,6 @@ std::function<void(int)> &failureHook()
     static std::function<void(int)> hook;
     return hook;
 }
-MainConfig *config()
-{
-    AppServices *app = AppServices::shared();
-    return app ? app->mainConfig() : nullptr;
-}
 }
 
 void setConfirmHookForTesting(std::function<bool()> hook) { confirmHook() = std::move(hook); }
@@ -92,7 +87,7 @@ QList<ZBPathString> trashFiles(const QList<ZBPathString> &paths, QWidget *parent
     QList<ZBPathString> gone;
     if (paths.isEmpty())
         return gone;
-    MainConfig *settings = config();
+    MainConfig *settings = mainConfig();
     if (!settings || settings->showRemoveWarning()) {
         bool go = false;
         if (confirmHook()) {

@@ -31,12 +31,6 @@
 
 namespace {
 
-MainConfig *mainConfig()
-{
-    AppServices *app = AppServices::shared();
-    return app ? app->mainConfig() : nullptr;
-}
-
 constexpr double kMinZoom = 0.4;
 constexpr double kMaxZoom = 1.0;
 constexpr int kSliderScale = 1000;

@@ -88,12 +88,6 @@ ZBButton *toolButton(QWidget *parent, const char *image, const char *tip, const 
 // A widget rectangle (y down) of a parent of the given height as y-up, and back.
 QRectF flip(const QRectF &r, double height) { return QRectF(r.x(), height - r.y() - r.height(), r.width(), r.height()); }
 
-MainConfig *mainConfig()
-{
-    AppServices *app = AppServices::shared();
-    return app ? app->mainConfig() : nullptr;
-}
-
 }  // namespace
 
 std::unique_ptr<MainModeController> CropViewController::create(MainWndController *mainWndController)

@@ -34,12 +34,6 @@ EditViewController::SavePanelRunner &savePanelRunner()
     return runner;
 }
 
-MainConfig *mainConfig()
-{
-    AppServices *delegate = AppServices::shared();
-    return delegate ? delegate->mainConfig() : nullptr;
-}
-
 } // namespace
 
 EditViewController::EditViewController(MainWndController *mainWndController)

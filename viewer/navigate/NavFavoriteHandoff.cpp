@@ -401,8 +401,7 @@ void NavigateController::switchPhotoBin()
         m_toolbarHooks.switchPhotoBin();
         return;
     }
-    AppServices *app = AppServices::shared();
-    MainConfig *config = app ? app->mainConfig() : nullptr;
+    MainConfig *config = mainConfig();
     const bool show = config ? !config->photoBinVisible() : true;
     if (config)
         config->setPhotoBinVisible(show);

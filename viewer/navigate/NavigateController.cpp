@@ -50,12 +50,6 @@ constexpr double kArrowKeyZoomDelayEnd = 0.1;
 constexpr double kFavSwitchDuration = 0.3;
 constexpr int kFavSwitchMargin = 30;
 
-MainConfig *mainConfig()
-{
-    AppServices *delegate = AppServices::shared();
-    return delegate ? delegate->mainConfig() : nullptr;
-}
-
 ZBPhotoLoader *photoLoader() { return PublicObject::getPublicObject()->photoLoader(); }
 
 // Paths from a notification value: a list of path values or of strings.

@@ -20,12 +20,6 @@ namespace {
 
 QString text(const char *key) { return Resources::string(QString::fromLatin1(key)); }
 
-MainConfig *mainConfig()
-{
-    AppServices *delegate = AppServices::shared();
-    return delegate ? delegate->mainConfig() : nullptr;
-}
-
 bool somethingAt(const QString &path)
 {
     struct stat st;

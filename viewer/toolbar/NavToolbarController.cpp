@@ -34,12 +34,6 @@ constexpr int kInfoLineHeight = 26;
 constexpr int kHitTestBand = 16;
 constexpr int kFloatingMargin = 12;
 
-MainConfig *mainConfig()
-{
-    AppServices *d = AppServices::shared();
-    return d ? d->mainConfig() : nullptr;
-}
-
 // Hidden itself or below a hidden view (up to the window).
 bool hiddenOrUnderHidden(const QWidget *w)
 {

@@ -14,14 +14,6 @@
 
 #include <QEvent>
 
-namespace {
-MainConfig *mainConfig()
-{
-    AppServices *d = AppServices::shared();
-    return d ? d->mainConfig() : nullptr;
-}
-}
-
 // The photo bin controller with the holder view it is shown in.
 class NavViewerToolbar::PhotoBin : public QObject, public NavToolbarPhotoBin {
 public:
