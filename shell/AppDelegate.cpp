@@ -1,6 +1,6 @@
 #include "AppDelegate.h"
 #include "foundation/ZBPathString.h"
-#include "shell/OutputJobs.h"
+#include "output/OutputJobs.h"
 
 #include "foundation/MainConfig.h"
 #include "foundation/PhotoSearchHandler.h"
@@ -14,7 +14,7 @@
 #include "kit/ZBNineSliceImageRep.h"
 #include "shell/FileAssociations.h"
 #include "shell/MainWndController.h"
-#include "shell/SharingService.h"
+#include "output/SharingService.h"
 
 #include <QWidget>
 

@@ -22,7 +22,7 @@
 #include "shell/MainDocumentController.h"
 #include "shell/MainWindowFrame.h"
 #include "shell/OpenWithMenu.h"
-#include "shell/SharingService.h"
+#include "output/SharingService.h"
 #include "shell/ZBMainWndContentView.h"
 #include "shell/ZBIncludeSubDirOpenPanelController.h"
 #include "viewer/navigate/NavEditTarget.h"

@@ -3,7 +3,7 @@
 #include "foundation/ZBPathTools.h"
 
 #include "browser/favorites/FavFileCopyProcessController.h"
-#include "shell/ShareSelectWebsiteViewController.h"
+#include "output/ShareSelectWebsiteViewController.h"
 #include "browser/favorites/FavoritePrintJob.h"
 #include "browser/favorites/FavoritesViewRules.h"
 #include "browser/thumbnails/BrowserFileActions.h"
@@ -20,7 +20,7 @@
 #include "platform/UserDefaults.h"
 #include "foundation/AppServices.h"
 #include "foundation/SupportedFiles.h"
-#include "shell/SharingService.h"
+#include "output/SharingService.h"
 #include "shell/ZBOpenPanelWrapper.h"
 #include "viewer/navigate/NavigateController.h"
 

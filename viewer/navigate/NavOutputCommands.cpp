@@ -11,9 +11,9 @@
 #include "foundation/AppServices.h"
 #include "shell/AppDelegate.h"
 #include "shell/MainWndController.h"
-#include "shell/OutputJobs.h"
-#include "shell/PrintView.h"
-#include "shell/SharingService.h"
+#include "output/OutputJobs.h"
+#include "output/PrintView.h"
+#include "output/SharingService.h"
 #include "viewer/navigate/NavigateController.h"
 #include "viewer/save/NavigateSaveFileSession.h"
 

@@ -25,7 +25,7 @@
 #include "viewer/navigate/NavActionTable.h"
 #include "viewer/navigate/NavFavoriteFiles.h"
 #include "viewer/navigate/NavFileCommands.h"
-#include "shell/SharingService.h"
+#include "output/SharingService.h"
 #include "platform/DesktopPicture.h"
 #include "viewer/navigate/NavOutputCommands.h"
 #include "viewer/navigate/NavOverlayGeometry.h"

@@ -11,7 +11,7 @@
 #include "kit/ZBButton.h"
 #include "kit/ZBFadeShowProxy.h"
 #include "shell/SandboxAccessTipsViewController.h"
-#include "shell/ShareSelectWebsiteViewController.h"
+#include "output/ShareSelectWebsiteViewController.h"
 #include "shell/ZBEquivalentResponder.h"
 #include "browser/favorites/LoveIntroTipsViewController.h"
 #include "kit/ZBPopMenuView.h"

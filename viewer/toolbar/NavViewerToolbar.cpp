@@ -3,7 +3,7 @@
 #include "foundation/MainConfig.h"
 #include "platform/NotificationCenter.h"
 #include "foundation/AppServices.h"
-#include "shell/SharingService.h"
+#include "output/SharingService.h"
 #include "viewer/navigate/NavFavoriteFiles.h"
 #include "viewer/navigate/NavigateController.h"
 #include "viewer/navigate/NavigateView.h"

@@ -1,9 +1,9 @@
-#include "shell/ShareSelectWebsiteViewController.h"
+#include "output/ShareSelectWebsiteViewController.h"
 
 #include "platform/Resources.h"
 #include "shell/AppDelegate.h"
 #include "shell/MainWndController.h"
-#include "shell/SharingService.h"
+#include "output/SharingService.h"
 
 namespace {
 // The menu's order of the share targets.

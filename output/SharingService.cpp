@@ -1,12 +1,12 @@
-#include "shell/SharingService.h"
+#include "output/SharingService.h"
 
 #include "foundation/PublicObject.h"
 #include "foundation/ZBPhotoLoader.h"
 #include "platform/Clock.h"
 #include "platform/MainThread.h"
 #include "shell/AppDelegate.h"
-#include "shell/OutputJobs.h"
-#include "shell/ShareCopySet.h"
+#include "output/OutputJobs.h"
+#include "output/ShareCopySet.h"
 
 
 namespace {
