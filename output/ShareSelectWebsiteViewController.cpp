@@ -1,9 +1,8 @@
 #include "output/ShareSelectWebsiteViewController.h"
 
 #include "platform/Resources.h"
-#include "shell/AppDelegate.h"
-#include "shell/MainWndController.h"
 #include "output/SharingService.h"
+#include "shell/MainActionType.h"
 
 namespace {
 // The menu's order of the share targets.
@@ -19,21 +18,11 @@ ShareSelectWebsiteViewController::ShareSelectWebsiteViewController(ZBPopMenuView
         menu->setDataSource(this);
 }
 
-std::unique_ptr<ShareSelectWebsiteViewController>
-ShareSelectWebsiteViewController::shareSelectWebsiteViewControllerWithDelegate(ZBPopMenuViewDelegate *delegate)
-{
-    AppDelegate *app = AppDelegate::sharedDelegate();
-    MainWndController *main = app ? app->mainWndController() : nullptr;
-    return std::make_unique<ShareSelectWebsiteViewController>(delegate, main ? main->contentView() : nullptr, [](qint64 t) {
-        return MainWndController::canShowActionItem(t);
-    });
-}
-
 void ShareSelectWebsiteViewController::updateRows()
 {
     QList<qint64> types;
     for (qint64 type : kRowOrder) {
-        if (m_offered && m_offered(MainWndController::mainActionTypeForShareType(type)))
+        if (m_offered && m_offered(MainActionTable::mainActionTypeForShareType(type)))
             types.append(type);
     }
     if (types != m_types) {

@@ -4,7 +4,6 @@
 #include "foundation/ZBPhotoLoader.h"
 #include "platform/Clock.h"
 #include "platform/MainThread.h"
-#include "shell/AppDelegate.h"
 #include "output/OutputJobs.h"
 #include "output/ShareCopySet.h"
 

@@ -727,7 +727,10 @@ void FavoriteViewController::showHidePopMenuViewForType(int type, bool show, con
         if (type == 0)
             m_popMenuViewController[type] = BatchPopViewController::batchPopViewControllerWithDelegate(this);
         else
-            m_popMenuViewController[type] = ShareSelectWebsiteViewController::shareSelectWebsiteViewControllerWithDelegate(this);
+            // A row for each share target offered on this desktop.
+            m_popMenuViewController[type] = std::make_unique<ShareSelectWebsiteViewController>(
+                this, m_mainWndController->contentView(),
+                [](qint64 action) { return MainWndController::canShowActionItem(MainActionType(action)); });
     }
     if (type == 1)
         static_cast<ShareSelectWebsiteViewController *>(m_popMenuViewController[1].get())
