@@ -6,7 +6,7 @@
 // usage: share_bench [counts=1,6,12,20]
 #include "foundation/PublicObject.h"
 #include "platform/DesktopCalls.h"
-#include "shell/SharingService.h"
+#include "output/SharingService.h"
 
 #include <QCoreApplication>
 #include <QDir>

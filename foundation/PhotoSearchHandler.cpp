@@ -6,7 +6,8 @@
 #include "foundation/ZBPathTools.h"
 #include "platform/MainThread.h"
 #include "platform/OperationQueue.h"
-#include "shell/AppDelegate.h"
+#include "foundation/AppServices.h"
+#include "foundation/SupportedFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -175,7 +176,7 @@ namespace {
 
 int currentSortType()
 {
-    AppDelegate *app = AppDelegate::sharedDelegate();
+    AppServices *app = AppServices::shared();
     return (app && app->mainConfig()) ? app->mainConfig()->sortByType() : 1;
 }
 
@@ -242,7 +243,7 @@ void PhotoSearchHandler::startSearchWithBatchBlock(BatchBlock batchBlock, Comple
     if (!m_operationQueue)
         m_operationQueue = std::make_unique<OperationQueue>(4);
 
-    AppDelegate *app = AppDelegate::sharedDelegate();
+    AppServices *app = AppServices::shared();
     const QStringList extensions = app ? app->allowedFileExtensions() : QStringList();
     const QStringList types = app ? app->allowedFileTypes() : QStringList();
     const bool sub = task->needSearchSubFolders();
@@ -382,7 +383,7 @@ static std::optional<QList<ZBPathString>> enumerateFolder(QString root, bool inc
             const QString candidate = level.prefix + ZBPathString::stringWithFileSystemRepresentation(
                                                          QByteArray::fromRawData(name, qsizetype(std::strlen(name))));
             if (extensionSet.listsExtensionOf(name)
-                || AppDelegate::checkSupportForFilePath(candidate, allowedFileExtensions, types))
+                || SupportedFiles::checkSupportForFilePath(candidate, allowedFileExtensions, types))
                 take(candidate);
             continue;
         }
@@ -419,7 +420,7 @@ static std::optional<QList<ZBPathString>> enumerateFolder(QString root, bool inc
         }
 
         const QString listed = type == DT_REG ? candidate : ZBPathString::stringWithFileSystemRepresentation(full);
-        if (AppDelegate::checkSupportForFilePath(listed, allowedFileExtensions, types))
+        if (SupportedFiles::checkSupportForFilePath(listed, allowedFileExtensions, types))
             take(candidate);
     }
     for (Level &level : stack)

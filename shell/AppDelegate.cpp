@@ -1,10 +1,11 @@
 #include "AppDelegate.h"
 #include "foundation/ZBPathString.h"
-#include "shell/OutputJobs.h"
+#include "output/OutputJobs.h"
 
 #include "foundation/MainConfig.h"
 #include "foundation/PhotoSearchHandler.h"
 #include "foundation/PublicObject.h"
+#include "foundation/SupportedFiles.h"
 #include "foundation/ZBBookmarkCache.h"
 #include "foundation/ZBFileInfo.h"
 #include "platform/OperationQueue.h"
@@ -13,7 +14,7 @@
 #include "kit/ZBNineSliceImageRep.h"
 #include "shell/FileAssociations.h"
 #include "shell/MainWndController.h"
-#include "shell/SharingService.h"
+#include "output/SharingService.h"
 
 #include <QWidget>
 
@@ -37,6 +38,7 @@ AppDelegate::AppDelegate(QObject *parent)
 {
     g_delegate = this;
     NavHost::install(nullptr);
+    AppServices::install(this);
     PublicObject::getPublicObject();
 }
 
@@ -46,6 +48,7 @@ AppDelegate::~AppDelegate()
         g_delegate = nullptr;
         NavHost::install(nullptr);
     }
+    AppServices::uninstall(this);
 }
 
 void AppDelegate::setMainWndController(MainWndController *controller)
@@ -92,49 +95,6 @@ QString AppDelegate::preferredOtherAppBundleIDForType(const QString &type,
         access.ownApplicationId = curAppBundleID;
     return FileAssociations::preferredOtherAppForType(access, type, prevAssociatedApps,
                                                       PublicObject::getPublicObject()->allowedFileTypes());
-}
-
-QStringList AppDelegate::allowedWriteFileTypes()
-{
-    return {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
-            QStringLiteral("bmp"), QStringLiteral("tif"), QStringLiteral("tiff")};
-}
-
-bool AppDelegate::checkSupportForFilePath(const QString &path, const QStringList &extensions,
-                                          const std::optional<QStringList> &types)
-{
-    // The extension test is the cheap one: try it first, the answer is the same.
-    const int dot = path.lastIndexOf(QLatin1Char('.'));
-    const int slash = path.lastIndexOf(QLatin1Char('/'));
-    if (dot > slash + 0 && dot > 0) {
-        const QString ext = path.mid(dot + 1).toLower();
-        if (!ext.isEmpty() && extensions.contains(ext))
-            return true;
-    }
-    if (types && !types->isEmpty()) {
-        const QString type = UniformTypes::typeOfFile(path);
-        if (!type.isEmpty()) {
-            for (const QString &t : *types) {
-                if (UniformTypes::conformsTo(type, t))
-                    return true;
-            }
-        }
-    }
-    return false;
-}
-
-bool AppDelegate::checkSupportForFilePathUrl(const QUrl &url, const QStringList &extensions,
-                                             const std::optional<QStringList> &types)
-{
-    return checkSupportForFilePath(ZBPathString::pathWithFileURL(url), extensions, types);
-}
-
-bool AppDelegate::isGifFile(const ZBFileInfo &info)
-{
-    if (const auto header = info.imgBaseInfo())
-        return header->KJCMImageType() == 4;
-    const QString path = info.filePath().path();
-    return QFileInfo(path).suffix().toLower() == QLatin1String("gif");
 }
 
 QString AppDelegate::fileInfoDisplayNameByType(int fileInfoType)
@@ -191,7 +151,7 @@ QList<ZBPathString> AppDelegate::extractSupportedFiles(const QStringList &paths,
                 ZBBookmarkCache::defaultCache().startAccessingSecurityScopedResourceForPath(parent);
             }
         }
-        if (checkSupportForFilePath(path, extensions, types)) {
+        if (SupportedFiles::checkSupportForFilePath(path, extensions, types)) {
             take(ZBPathString(path, false));
             if (stopWhileFindFirst)
                 return result;

@@ -1,8 +1,9 @@
 #pragma once
 // The application object's delegate: owner of the process-wide shared
 // objects (the shared operation queue, the settings store, the placeholder
-// images, the temporary folder) and the supported-file tests every part of
-// the program uses. One instance, reached through AppDelegate::sharedDelegate().
+// images, the temporary folder), which it offers the lower layers as their
+// AppServices. One instance, reached through AppDelegate::sharedDelegate().
+#include "foundation/AppServices.h"
 #include "foundation/ZBPathString.h"
 #include "shell/TemporaryFolder.h"
 
@@ -17,9 +18,8 @@
 class MainConfig;
 class MainWndController;
 class OperationQueue;
-class ZBFileInfo;
 
-class AppDelegate : public QObject {
+class AppDelegate : public QObject, public AppServices {
     Q_OBJECT
 public:
     explicit AppDelegate(QObject *parent = nullptr);
@@ -31,12 +31,11 @@ public:
     MainWndController *mainWndController() const { return m_mainWndController; }
     // Also installs the controller as the host of the viewer and the modes.
     void setMainWndController(MainWndController *controller);
-    OperationQueue *operationQueue() const { return m_operationQueue.get(); }
-    MainConfig *mainConfig() const { return m_mainConfig.get(); }
+    OperationQueue *operationQueue() const override { return m_operationQueue.get(); }
+    MainConfig *mainConfig() const override { return m_mainConfig.get(); }
 
-    QStringList allowedFileTypes() const;
-    QStringList allowedFileExtensions() const;
-    static QStringList allowedWriteFileTypes();
+    QStringList allowedFileTypes() const override;
+    QStringList allowedFileExtensions() const override;
 
     // Default viewer of image types (the desktop's associations, over GIO).
     // An empty application stands for this program.
@@ -55,8 +54,8 @@ public:
                                               bool cacheBookmark);
 
     // A subfolder of the private temporary folder, created when missing; empty on failure.
-    QUrl temporaryDirectoryUrlWithSubDir(const QString &subDir);
-    QString temporaryDirectoryWithSubDir(const QString &subDir);
+    QUrl temporaryDirectoryUrlWithSubDir(const QString &subDir) override;
+    QString temporaryDirectoryWithSubDir(const QString &subDir) override;
     TemporaryFolder &temporaryFolder() { return m_temporaryFolder; }
 
     // The quit clean-up: cancel and drain the shared queue, stop sandbox access,
@@ -72,17 +71,10 @@ public:
 
     // The placeholder image of a DefaultImageType (1 "Img_DefaultThumb",
     // 2 "Img_BadThumb", 3 "Img_Default"); null for any other number or a missing image.
-    QImage defaultImage(int defaultImageType);
+    QImage defaultImage(int defaultImageType) override;
     QString appName() const;
     QString appVersion() const;
 
-    // The support test: the file's type conforms to one of types (when given),
-    // else its lower-cased extension is one of extensions. Any thread.
-    static bool checkSupportForFilePath(const QString &path, const QStringList &extensions,
-                                        const std::optional<QStringList> &types);
-    static bool checkSupportForFilePathUrl(const QUrl &url, const QStringList &extensions,
-                                           const std::optional<QStringList> &types);
-    static bool isGifFile(const ZBFileInfo &info);
     static QString fileInfoDisplayNameByType(int fileInfoType);
     // Operations at once on the shared queue for a processor count.
     static int sharedQueueWidth(int processorCount);

@@ -11,7 +11,7 @@
 #include "shell/MainBatchSheets.h"
 #include "shell/MainMenu.h"
 #include "shell/MainWndController.h"
-#include "shell/SharingService.h"
+#include "output/SharingService.h"
 #include "shell/PropertiesWindowController.h"
 #include "shell/ZBMainWindow.h"
 #include "shell/ZBMainWndContentView.h"

@@ -6,8 +6,8 @@
 #include "shell/MainDocumentController.h"
 #include "shell/MainWndController.h"
 #include "shell/OpenWithMenu.h"
-#include "shell/PrintView.h"
-#include "shell/SharingService.h"
+#include "output/PrintView.h"
+#include "output/SharingService.h"
 
 #include <QApplication>
 #include <QFileInfo>

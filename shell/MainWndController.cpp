@@ -6,6 +6,7 @@
 #include "shell/GuideWindowController.h"
 #include "shell/OptionWindowController.h"
 
+#include "foundation/AppServices.h"
 #include "foundation/MainConfig.h"
 #include "foundation/ZBBlockRepeatTimer.h"
 #include "foundation/ZBBookmarkCache.h"
@@ -21,7 +22,7 @@
 #include "shell/MainDocumentController.h"
 #include "shell/MainWindowFrame.h"
 #include "shell/OpenWithMenu.h"
-#include "shell/SharingService.h"
+#include "output/SharingService.h"
 #include "shell/ZBMainWndContentView.h"
 #include "shell/ZBIncludeSubDirOpenPanelController.h"
 #include "viewer/navigate/NavEditTarget.h"
@@ -62,12 +63,6 @@ QHash<ShowMode, MainWndController::ModeControllerFactory> &factories()
 
 // Modes 2 and 64 share one controller.
 ShowMode controllerKey(ShowMode mode) { return mode == ShowModeStartBrowser ? ShowModeThumbnailBrowser : mode; }
-
-MainConfig *mainConfig()
-{
-    AppDelegate *delegate = AppDelegate::sharedDelegate();
-    return delegate ? delegate->mainConfig() : nullptr;
-}
 
 const QString kMutableUserInfo = QStringLiteral("mutableUserInfo");
 
@@ -524,10 +519,7 @@ bool MainWndController::canDoAction(MainActionType type)
 
 bool MainWndController::canShowActionItem(MainActionType type)
 {
-    // A share command is offered only for a target that exists here.
-    return MainActionTable::canShowActionItem(type, ZBBookmarkCache::defaultCache().isSandBoxed(), [](qint64 t) {
-        return SharingService::defaultSharingService().isSharingServiceEnable(t);
-    });
+    return SharingService::offersActionItem(type);
 }
 
 bool MainWndController::validateMenuItem(QAction *item)

@@ -2,7 +2,6 @@
 
 #include "foundation/ZBBookmarkCache.h"
 #include "platform/Resources.h"
-#include "shell/AppDelegate.h"
 #include "viewer/navigate/NavHost.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "platform/Event.h"
 #include "platform/MainThread.h"
 #include "platform/OperationQueue.h"
-#include "shell/PrintView.h"
+#include "output/PrintView.h"
 
 #include <QPrinter>
 #include <QWidget>

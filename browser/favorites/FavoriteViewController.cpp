@@ -3,7 +3,7 @@
 #include "foundation/ZBPathTools.h"
 
 #include "browser/favorites/FavFileCopyProcessController.h"
-#include "shell/ShareSelectWebsiteViewController.h"
+#include "output/ShareSelectWebsiteViewController.h"
 #include "browser/favorites/FavoritePrintJob.h"
 #include "browser/favorites/FavoritesViewRules.h"
 #include "browser/thumbnails/BrowserFileActions.h"
@@ -18,8 +18,9 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Resources.h"
 #include "platform/UserDefaults.h"
-#include "shell/AppDelegate.h"
-#include "shell/SharingService.h"
+#include "foundation/AppServices.h"
+#include "foundation/SupportedFiles.h"
+#include "output/SharingService.h"
 #include "kit/ZBOpenPanelWrapper.h"
 #include "viewer/navigate/NavigateController.h"
 
@@ -44,12 +45,6 @@ constexpr int kSliderScale = 1000;
 constexpr int kToolbarEndMargin = 80;
 const QPointF kOutsetLeftTop(7, 6);
 const QPointF kOutsetRightBottom(12, 12);
-
-MainConfig *mainConfig()
-{
-    AppDelegate *app = AppDelegate::sharedDelegate();
-    return app ? app->mainConfig() : nullptr;
-}
 
 std::function<QString(const QString &)> &exportChooser()
 {
@@ -421,7 +416,7 @@ void FavoriteViewController::doShareForType(qint64 shareType)
     const QList<FavImageBrowserItemPtr> targets = selectedFavImageBrowserItems();
     bool anyGif = false;
     for (const FavImageBrowserItemPtr &item : targets) {
-        if (AppDelegate::isGifFile(*item)) {
+        if (SupportedFiles::isGifFile(*item)) {
             anyGif = true;
             break;
         }
@@ -732,7 +727,10 @@ void FavoriteViewController::showHidePopMenuViewForType(int type, bool show, con
         if (type == 0)
             m_popMenuViewController[type] = BatchPopViewController::batchPopViewControllerWithDelegate(this);
         else
-            m_popMenuViewController[type] = ShareSelectWebsiteViewController::shareSelectWebsiteViewControllerWithDelegate(this);
+            // A row for each share target offered on this desktop.
+            m_popMenuViewController[type] = std::make_unique<ShareSelectWebsiteViewController>(
+                this, m_mainWndController->contentView(),
+                [](qint64 action) { return SharingService::offersActionItem(MainActionType(action)); });
     }
     if (type == 1)
         static_cast<ShareSelectWebsiteViewController *>(m_popMenuViewController[1].get())

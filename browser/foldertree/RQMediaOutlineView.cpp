@@ -4,7 +4,7 @@
 #include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Resources.h"
-#include "shell/AppDelegate.h"
+#include "foundation/AppServices.h"
 
 #include <QApplication>
 #include <QDir>
@@ -173,8 +173,7 @@ void RQMediaOutlineView::addPlaceSection()
     const QModelIndex group = m_model->appendNode(heading);
     for (const QString &path : placePaths())
         m_model->appendNode(makeFolderNode(path, FolderNodeTypePlace), group);
-    AppDelegate *app = AppDelegate::sharedDelegate();
-    if (MainConfig *config = app ? app->mainConfig() : nullptr) {
+    if (MainConfig *config = mainConfig()) {
         for (const QString &path : config->favoriteFolders())
             m_model->appendNode(makeFolderNode(path, FolderNodeTypePinned), group);
     }

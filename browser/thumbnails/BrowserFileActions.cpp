@@ -4,7 +4,7 @@
 #include "foundation/MainConfig.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Resources.h"
-#include "shell/AppDelegate.h"
+#include "foundation/AppServices.h"
 #include "viewer/navigate/NavFileCommands.h"
 
 #include <QPushButton>
@@ -26,11 +26,6 @@ std::function<bool()> &confirmHook()
 {
     static std::function<bool()> hook;
     return hook;
-}
-MainConfig *config()
-{
-    AppDelegate *app = AppDelegate::sharedDelegate();
-    return app ? app->mainConfig() : nullptr;
 }
 }
 
@@ -86,7 +81,7 @@ QList<ZBPathString> trashFiles(const QList<ZBPathString> &paths, QWidget *parent
     QList<ZBPathString> gone;
     if (paths.isEmpty())
         return gone;
-    MainConfig *settings = config();
+    MainConfig *settings = mainConfig();
     if (!settings || settings->showRemoveWarning()) {
         bool go = false;
         if (confirmHook()) {

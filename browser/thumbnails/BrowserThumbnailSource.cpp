@@ -6,7 +6,7 @@
 #include "foundation/ZBPhotoLoader.h"
 #include "foundation/ZBOrientationTransform.h"
 #include "platform/MainThread.h"
-#include "shell/AppDelegate.h"
+#include "foundation/AppServices.h"
 
 #include <algorithm>
 #include <atomic>
@@ -31,7 +31,7 @@ BrowserThumbnailSource::BrowserThumbnailSource(QueueProvider queue, LoaderProvid
 {
     if (!m_queue) {
         m_queue = [] {
-            AppDelegate *app = AppDelegate::sharedDelegate();
+            AppServices *app = AppServices::shared();
             return app ? app->operationQueue() : nullptr;
         };
     }

@@ -1,7 +1,7 @@
 #include "browser/thumbnails/ThumbnailFolderScan.h"
 
 #include "platform/MainThread.h"
-#include "shell/AppDelegate.h"
+#include "foundation/SupportedFiles.h"
 
 #include "foundation/ZBPathString.h"
 
@@ -67,7 +67,7 @@ std::optional<ThumbnailFolderScan::Result> ThumbnailFolderScan::scanFolder(const
                                     [&](const QString &path) {
                                         if (t_entryHook && *t_entryHook)
                                             (*t_entryHook)(path);
-                                        if (AppDelegate::checkSupportForFilePath(path, settings.extensions, settings.types))
+                                        if (SupportedFiles::checkSupportForFilePath(path, settings.extensions, settings.types))
                                             found.append(ZBPathString(path, false));
                                     });
     if (!complete)

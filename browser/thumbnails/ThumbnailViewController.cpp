@@ -13,7 +13,7 @@
 #include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Resources.h"
-#include "shell/AppDelegate.h"
+#include "foundation/AppServices.h"
 #include "viewer/navigate/NavigateController.h"
 #include "viewer/save/SaveTypes.h"
 
@@ -30,12 +30,6 @@
 #include <cmath>
 
 namespace {
-
-MainConfig *mainConfig()
-{
-    AppDelegate *app = AppDelegate::sharedDelegate();
-    return app ? app->mainConfig() : nullptr;
-}
 
 constexpr double kMinZoom = 0.4;
 constexpr double kMaxZoom = 1.0;
@@ -418,7 +412,7 @@ void ThumbnailViewController::reload()
     MainConfig *config = mainConfig();
     settings.includeSubfolders = config && config->viewPhotosInSubfolder();
     settings.sortType = config ? SortType(config->sortByType()) : SortType(SortTypeByName);
-    if (AppDelegate *app = AppDelegate::sharedDelegate()) {
+    if (AppServices *app = AppServices::shared()) {
         settings.extensions = app->allowedFileExtensions();
         settings.types = app->allowedFileTypes();
     }

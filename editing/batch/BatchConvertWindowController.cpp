@@ -10,7 +10,7 @@
 #include "platform/OperationQueue.h"
 #include "platform/Resources.h"
 #include "platform/UniformTypes.h"
-#include "shell/AppDelegate.h"
+#include "foundation/AppServices.h"
 #include "viewer/save/ZBImageSaveParamView.h"
 
 #include <QApplication>
@@ -26,12 +26,6 @@ using namespace BatchConvertKeys;
 namespace {
 
 QString text(const char *key) { return Resources::string(QString::fromLatin1(key)); }
-
-MainConfig *config()
-{
-    AppDelegate *d = AppDelegate::sharedDelegate();
-    return d ? d->mainConfig() : nullptr;
-}
 
 } // namespace
 
@@ -69,7 +63,7 @@ BatchConvertWindowController::BatchConvertWindowController()
 QVariantMap &BatchConvertWindowController::dictConfigInfos()
 {
     if (!m_configLoaded) {
-        m_dictConfigInfos = settingsWithDefaults(config() ? config()->batchConvertConfigInfo() : QVariantMap(),
+        m_dictConfigInfos = settingsWithDefaults(mainConfig() ? mainConfig()->batchConvertConfigInfo() : QVariantMap(),
                                                  picturesFolder());
         m_configLoaded = true;
     }
@@ -146,7 +140,7 @@ void BatchConvertWindowController::startButtonClicked()
     s[CompressionQuality] = m_imageSaveParamController.saveQuality();
     s[TIFFCompression] = m_imageSaveParamController.saveCompression();
     s[DestFolderPath] = folder;
-    if (MainConfig *c = config()) {
+    if (MainConfig *c = mainConfig()) {
         c->setBatchConvertConfigInfo(s);
         c->saveForKey();
     }

@@ -6,7 +6,7 @@
 #include "kit/ZBProgressBar.h"
 #include "platform/OperationQueue.h"
 #include "platform/Resources.h"
-#include "shell/AppDelegate.h"
+#include "foundation/AppServices.h"
 
 #include <QFormLayout>
 #include <QApplication>
@@ -16,12 +16,6 @@
 namespace {
 
 QString text(const char *key) { return Resources::string(QString::fromLatin1(key)); }
-
-MainConfig *config()
-{
-    AppDelegate *d = AppDelegate::sharedDelegate();
-    return d ? d->mainConfig() : nullptr;
-}
 
 // Tab and the Unicode space separators at both ends.
 QString trimmedSpaces(const QString &s)
@@ -43,7 +37,7 @@ BatchRenameWindowController::BatchRenameWindowController()
     auto *form = new QFormLayout;
     m_edtNewNameBase = new ZBPathNameTextField(window());
     m_edtNewNameBase->setAllowedMaxLength(32, true);
-    const QString stored = config() ? config()->batchRenameConfigNameBase() : QString();
+    const QString stored = mainConfig() ? mainConfig()->batchRenameConfigNameBase() : QString();
     m_edtNewNameBase->setText(stored.isEmpty() ? QStringLiteral("Photo_") : stored);
     form->addRow(text("IDS_NewNameBase"), m_edtNewNameBase);
     m_txtOldFileName = new QLabel(window());
@@ -97,7 +91,7 @@ void BatchRenameWindowController::startButtonClicked()
     const QString base = newNameBaseString();
     if (!BatchRenameWorker::isUsableNameBase(base) || running())
         return;
-    if (MainConfig *c = config()) {
+    if (MainConfig *c = mainConfig()) {
         c->setBatchRenameConfigNameBase(base);
         c->saveForKey();
     }

@@ -13,7 +13,7 @@
 #include "kit/ZBProgressBar.h"
 #include "platform/OperationQueue.h"
 #include "platform/Resources.h"
-#include "shell/AppDelegate.h"
+#include "foundation/AppServices.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -29,12 +29,6 @@ using namespace BatchResizeKeys;
 namespace {
 
 QString text(const char *key) { return Resources::string(QString::fromLatin1(key)); }
-
-MainConfig *config()
-{
-    AppDelegate *d = AppDelegate::sharedDelegate();
-    return d ? d->mainConfig() : nullptr;
-}
 
 qint64 fieldValue(const QLineEdit *field)
 {
@@ -148,7 +142,7 @@ BatchResizeWindowController::BatchResizeWindowController()
 QVariantMap &BatchResizeWindowController::dictConfigInfos()
 {
     if (!m_configLoaded) {
-        const QVariantMap stored = config() ? config()->batchResizeConfigInfo() : QVariantMap();
+        const QVariantMap stored = mainConfig() ? mainConfig()->batchResizeConfigInfo() : QVariantMap();
         m_dictConfigInfos = BatchResizeRules::settingsWithDefaults(stored, picturesFolder());
         m_configLoaded = true;
     }
@@ -293,7 +287,7 @@ void BatchResizeWindowController::startButtonClicked()
     s[KeepAlpha] = m_chkKeepAlpha->state() == 1;
     s[NewNameBase] = base;
     s[DestFolderPath] = folder;
-    if (MainConfig *c = config()) {
+    if (MainConfig *c = mainConfig()) {
         c->setBatchResizeConfigInfo(s);
         c->saveForKey();
     }

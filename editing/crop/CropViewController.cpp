@@ -27,7 +27,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/OperationQueue.h"
 #include "platform/Resources.h"
-#include "shell/AppDelegate.h"
+#include "foundation/AppServices.h"
 #include "viewer/navigate/NavigateController.h"
 #include "viewer/render/ZBOpenGLView.h"
 #include "viewer/save/ZBMultiFileTypeSavePanelController.h"
@@ -87,12 +87,6 @@ ZBButton *toolButton(QWidget *parent, const char *image, const char *tip, const 
 
 // A widget rectangle (y down) of a parent of the given height as y-up, and back.
 QRectF flip(const QRectF &r, double height) { return QRectF(r.x(), height - r.y() - r.height(), r.width(), r.height()); }
-
-MainConfig *mainConfig()
-{
-    AppDelegate *app = AppDelegate::sharedDelegate();
-    return app ? app->mainConfig() : nullptr;
-}
 
 }  // namespace
 
@@ -440,7 +434,7 @@ void CropViewController::updateCurImage(bool first)
     ImageScaleType worth = ImageScaleTypeNone;
     bool failed = false;
     const ZBImagePtr image = info->matchImageByScale(s, &worth, &failed);
-    OperationQueue *queue = AppDelegate::sharedDelegate() ? AppDelegate::sharedDelegate()->operationQueue() : nullptr;
+    OperationQueue *queue = AppServices::shared() ? AppServices::shared()->operationQueue() : nullptr;
     if (worth >= ImageScaleTypeFullSize && worth <= ImageScaleTypeSmallestReduced && queue) {
         if (auto op = nav->createOperationForLoadImage(info, worth, true, first))
             queue->addOperation(op);
@@ -1139,7 +1133,7 @@ void CropViewController::showWriteFailure(const QString &reason)
 QString CropViewController::cropOutputPathForCurFile() const
 {
     NavigateController *nav = navigate();
-    AppDelegate *app = AppDelegate::sharedDelegate();
+    AppServices *app = AppServices::shared();
     if (!nav || !nav->curFilePath() || !app)
         return QString();
     const QUrl folder = app->temporaryDirectoryUrlWithSubDir(QStringLiteral("$crop$"));

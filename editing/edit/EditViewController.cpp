@@ -15,7 +15,7 @@
 #include "kit/ZBFadeShowProxy.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Resources.h"
-#include "shell/AppDelegate.h"
+#include "foundation/AppServices.h"
 #include "viewer/navigate/NavigateController.h"
 
 #include <QApplication>
@@ -32,12 +32,6 @@ EditViewController::SavePanelRunner &savePanelRunner()
 {
     static EditViewController::SavePanelRunner runner;
     return runner;
-}
-
-MainConfig *mainConfig()
-{
-    AppDelegate *delegate = AppDelegate::sharedDelegate();
-    return delegate ? delegate->mainConfig() : nullptr;
 }
 
 } // namespace

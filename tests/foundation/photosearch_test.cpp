@@ -1,4 +1,5 @@
 #include "foundation/PhotoSearchHandler.h"
+#include "foundation/SupportedFiles.h"
 #include "platform/UserDefaults.h"
 #include "shell/AppDelegate.h"
 #include "support/FoundationTestFiles.h"
@@ -208,7 +209,7 @@ TEST_F(PhotoSearchTest, ListedPathsKeepTheirBytesAndFollowTheExtensionRule)
     QStringList expected;
     for (const QByteArray &name : names) {
         const QString path = ZBPathString::stringWithFileSystemRepresentation(folder + '/' + name);
-        if (AppDelegate::checkSupportForFilePath(path, exts, std::nullopt))
+        if (SupportedFiles::checkSupportForFilePath(path, exts, std::nullopt))
             expected.append(path);
     }
     QStringList listed;

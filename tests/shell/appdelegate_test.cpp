@@ -1,4 +1,6 @@
+#include "foundation/AppServices.h"
 #include "foundation/MainConfig.h"
+#include "foundation/SupportedFiles.h"
 #include "foundation/ZBFileInfo.h"
 #include "platform/UserDefaults.h"
 #include "shell/AppDelegate.h"
@@ -43,15 +45,30 @@ TEST_F(AppDelegateTest, SharedQueueWidth)
     EXPECT_EQ(AppDelegate::sharedQueueWidth(8), 8);
 }
 
+// The delegate is what the lower layers reach as their services, from its
+// making to its end; a delegate that is not the installed one leaves them be.
+TEST_F(AppDelegateTest, InstallsItselfAsTheServicesOfTheLowerLayers)
+{
+    EXPECT_EQ(AppServices::shared(), static_cast<AppServices *>(app.get()));
+    EXPECT_EQ(AppServices::shared()->mainConfig(), app->mainConfig());
+    EXPECT_EQ(AppServices::shared()->operationQueue(), app->operationQueue());
+    app.reset();
+    EXPECT_EQ(AppServices::shared(), nullptr);
+    auto first = std::make_unique<AppDelegate>();
+    auto second = std::make_unique<AppDelegate>();
+    first.reset();
+    EXPECT_EQ(AppServices::shared(), static_cast<AppServices *>(second.get()));
+}
+
 TEST_F(AppDelegateTest, SupportTest)
 {
     const QStringList exts{QStringLiteral("jpg"), QStringLiteral("png")};
-    EXPECT_TRUE(AppDelegate::checkSupportForFilePath(QStringLiteral("/x/a.JPG"), exts, std::nullopt));
-    EXPECT_FALSE(AppDelegate::checkSupportForFilePath(QStringLiteral("/x/a.gif"), exts, std::nullopt));
-    EXPECT_TRUE(AppDelegate::checkSupportForFilePath(QStringLiteral("/x/a.gif"), exts,
+    EXPECT_TRUE(SupportedFiles::checkSupportForFilePath(QStringLiteral("/x/a.JPG"), exts, std::nullopt));
+    EXPECT_FALSE(SupportedFiles::checkSupportForFilePath(QStringLiteral("/x/a.gif"), exts, std::nullopt));
+    EXPECT_TRUE(SupportedFiles::checkSupportForFilePath(QStringLiteral("/x/a.gif"), exts,
                                                      QStringList{QStringLiteral("public.image")}));
-    EXPECT_FALSE(AppDelegate::checkSupportForFilePath(QStringLiteral("/x/jpg"), exts, std::nullopt));
-    EXPECT_FALSE(AppDelegate::checkSupportForFilePath(QStringLiteral("/x.jpg/readme"), exts, std::nullopt));
+    EXPECT_FALSE(SupportedFiles::checkSupportForFilePath(QStringLiteral("/x/jpg"), exts, std::nullopt));
+    EXPECT_FALSE(SupportedFiles::checkSupportForFilePath(QStringLiteral("/x.jpg/readme"), exts, std::nullopt));
 }
 
 TEST_F(AppDelegateTest, ExtractionPasses)
@@ -81,8 +98,8 @@ TEST_F(AppDelegateTest, LabelsAndGifTest)
     EXPECT_TRUE(AppDelegate::fileInfoDisplayNameByType(19).isEmpty());
     EXPECT_TRUE(AppDelegate::fileInfoDisplayNameByType(-1).isEmpty());
     EXPECT_FALSE(AppDelegate::fileInfoDisplayNameByType(0).isEmpty());
-    EXPECT_TRUE(AppDelegate::isGifFile(ZBFileInfo(ZBPathString(QStringLiteral("/x/ANIM.GIF")))));
-    EXPECT_FALSE(AppDelegate::isGifFile(ZBFileInfo(ZBPathString(QStringLiteral("/x/a.jpg")))));
+    EXPECT_TRUE(SupportedFiles::isGifFile(ZBFileInfo(ZBPathString(QStringLiteral("/x/ANIM.GIF")))));
+    EXPECT_FALSE(SupportedFiles::isGifFile(ZBFileInfo(ZBPathString(QStringLiteral("/x/a.jpg")))));
 }
 
 TEST_F(AppDelegateTest, QuitSavesSettingsAndEmptiesTemporaryFolders)

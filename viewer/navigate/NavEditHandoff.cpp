@@ -2,7 +2,6 @@
 
 #include "foundation/ZBPerformSelectorWrapper.h"
 #include "platform/Resources.h"
-#include "shell/AppDelegate.h"
 #include "viewer/navigate/NavHost.h"
 #include "viewer/navigate/NavEditTarget.h"
 #include "viewer/navigate/NavImageView.h"

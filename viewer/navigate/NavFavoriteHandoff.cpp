@@ -12,7 +12,7 @@
 #include "platform/Clock.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Resources.h"
-#include "shell/AppDelegate.h"
+#include "foundation/AppServices.h"
 #include "viewer/navigate/NavHost.h"
 #include "viewer/navigate/NavBatchSheets.h"
 #include "viewer/navigate/FavFileSnapshotView.h"
@@ -390,8 +390,7 @@ void NavigateController::switchPhotoBin()
         m_toolbarHooks.switchPhotoBin();
         return;
     }
-    AppDelegate *app = AppDelegate::sharedDelegate();
-    MainConfig *config = app ? app->mainConfig() : nullptr;
+    MainConfig *config = mainConfig();
     const bool show = config ? !config->photoBinVisible() : true;
     if (config)
         config->setPhotoBinVisible(show);

@@ -7,7 +7,7 @@
 #include "kit/ZBAlertSheet.h"
 #include "platform/FileTrash.h"
 #include "platform/Resources.h"
-#include "shell/AppDelegate.h"
+#include "foundation/AppServices.h"
 #include "kit/MainActionType.h"
 #include "viewer/navigate/NavigateController.h"
 #include "viewer/save/NavSaveController.h"
@@ -32,12 +32,6 @@
 namespace {
 
 QString text(const char *key) { return Resources::string(QString::fromLatin1(key)); }
-
-MainConfig *mainConfig()
-{
-    AppDelegate *delegate = AppDelegate::sharedDelegate();
-    return delegate ? delegate->mainConfig() : nullptr;
-}
 
 bool somethingAt(const QString &path)
 {
@@ -83,7 +77,7 @@ void NavFileCommands::copyCurFile()
     const ZBImageRotateAngle angle = m_nav.m_view ? m_nav.m_view->angleRotate() : ZBImageRotateAngle();
     std::optional<QString> target;
     if (angle.isRotatedOrFlipped()) {
-        AppDelegate *delegate = AppDelegate::sharedDelegate();
+        AppServices *delegate = AppServices::shared();
         const QUrl folder = delegate ? delegate->temporaryDirectoryUrlWithSubDir(QStringLiteral("$navigate$")) : QUrl();
         if (folder.isEmpty())
             return;

@@ -8,11 +8,11 @@
 #include "platform/DesktopPicture.h"
 #include "platform/MainThread.h"
 #include "platform/Resources.h"
-#include "shell/AppDelegate.h"
+#include "foundation/AppServices.h"
 #include "viewer/navigate/NavHost.h"
-#include "shell/OutputJobs.h"
-#include "shell/PrintView.h"
-#include "shell/SharingService.h"
+#include "output/OutputJobs.h"
+#include "output/PrintView.h"
+#include "output/SharingService.h"
 #include "viewer/navigate/NavigateController.h"
 #include "viewer/save/NavigateSaveFileSession.h"
 
@@ -107,7 +107,7 @@ bool NavOutputCommands::doShareForType(qint64 shareType)
     if (!SharingService::defaultSharingService().isSharingServiceEnable(shareType)
         || !beginCommand(int(MainActionTable::mainActionTypeForShareType(shareType))))
         return false;
-    if (AppDelegate *delegate = AppDelegate::sharedDelegate())
+    if (AppServices *delegate = AppServices::shared())
         if (MainConfig *config = delegate->mainConfig())
             config->setCurShareType(int(shareType));
     QPointer<NavigateController> guard(c);
@@ -172,7 +172,7 @@ void NavOutputCommands::setCurFileToDesktop()
         return;
     QString folder = desktopCacheFolder;
     if (folder.isEmpty())
-        if (AppDelegate *delegate = AppDelegate::sharedDelegate())
+        if (AppServices *delegate = AppServices::shared())
             folder = delegate->temporaryDirectoryWithSubDir(QStringLiteral("DesktopCache"));
     if (folder.isEmpty())
         return;
@@ -224,7 +224,7 @@ bool NavOutputCommands::setDesktopImageForFile(const QString &path)
         return false;   // the earlier picture stays, as the desktop may still show it
     QString folder = desktopCacheFolder;
     if (folder.isEmpty())
-        if (AppDelegate *delegate = AppDelegate::sharedDelegate())
+        if (AppServices *delegate = AppServices::shared())
             folder = delegate->temporaryDirectoryWithSubDir(QStringLiteral("DesktopCache"));
     if (!folder.isEmpty())
         removeEarlierDesktopPictures(folder, path);

@@ -14,7 +14,8 @@
 #include "platform/NotificationCenter.h"
 #include "platform/OperationQueue.h"
 #include "platform/Resources.h"
-#include "shell/AppDelegate.h"
+#include "foundation/AppServices.h"
+#include "foundation/SupportedFiles.h"
 #include "viewer/navigate/NavEditHandoff.h"
 #include "viewer/navigate/NavGestureScrollFileSession.h"
 #include "viewer/navigate/NavigateView.h"
@@ -23,7 +24,7 @@
 #include "viewer/navigate/NavActionTable.h"
 #include "viewer/navigate/NavFavoriteFiles.h"
 #include "viewer/navigate/NavFileCommands.h"
-#include "shell/SharingService.h"
+#include "output/SharingService.h"
 #include "platform/DesktopPicture.h"
 #include "viewer/navigate/NavOutputCommands.h"
 #include "viewer/navigate/NavOverlayGeometry.h"
@@ -47,12 +48,6 @@ constexpr qint64 kFailedAllButSmallThumbMask = 0xFFFF7F;
 constexpr double kArrowKeyZoomDelayEnd = 0.1;
 constexpr double kFavSwitchDuration = 0.3;
 constexpr int kFavSwitchMargin = 30;
-
-MainConfig *mainConfig()
-{
-    AppDelegate *delegate = AppDelegate::sharedDelegate();
-    return delegate ? delegate->mainConfig() : nullptr;
-}
 
 ZBPhotoLoader *photoLoader() { return PublicObject::getPublicObject()->photoLoader(); }
 
@@ -184,14 +179,14 @@ qint64 NavigateController::currentShowMode() const
 
 void NavigateController::cancelSharedQueue() const
 {
-    AppDelegate *delegate = AppDelegate::sharedDelegate();
+    AppServices *delegate = AppServices::shared();
     if (delegate && delegate->operationQueue())
         delegate->operationQueue()->cancelAllOperations();
 }
 
 void NavigateController::addToSharedQueue(const std::shared_ptr<Operation> &operation) const
 {
-    AppDelegate *delegate = AppDelegate::sharedDelegate();
+    AppServices *delegate = AppServices::shared();
     if (operation && delegate && delegate->operationQueue())
         delegate->operationQueue()->addOperation(operation);
 }
@@ -311,10 +306,10 @@ bool NavigateController::navCurFileToIndex(quint64 index, bool fileListChanged, 
             m_view->setImage(info ? info->imageByType(ImageScaleTypeSmallThumb) : nullptr, 0);
             bool gif;
             if (info) {
-                gif = AppDelegate::isGifFile(*info);
+                gif = SupportedFiles::isGifFile(*info);
             } else {
                 const ZBFileInfo probe(path);
-                gif = AppDelegate::isGifFile(probe);
+                gif = SupportedFiles::isGifFile(probe);
             }
             m_view->setImageSupportRotate(!gif);
             updateOpenGLViewImage(1);
@@ -1017,7 +1012,7 @@ bool NavigateController::canDoAction(int mainActionType) const
     state.loveIntroTipShown = curLoveIntroTipsShowStatus();
     state.curFileState = curFileState();
     if (const ZBNavFileInfoPtr info = curFileInfo())
-        state.gif = AppDelegate::isGifFile(*info);
+        state.gif = SupportedFiles::isGifFile(*info);
     state.fileCount = m_list ? m_list->count() : 0;
     state.curIndex = m_curFileIndex;
     const QWidget *window = m_view && m_view->widget() ? m_view->widget()->window() : nullptr;

@@ -6,7 +6,7 @@
 #include "kit/ZBLayerView.h"
 #include "kit/ZBNineSliceImageView.h"
 #include "platform/NotificationCenter.h"
-#include "shell/AppDelegate.h"
+#include "foundation/AppServices.h"
 #include "viewer/navigate/NavScrollWheelInput.h"
 #include "viewer/navigate/NavigateController.h"
 #include "viewer/render/ZBOpenGLView.h"
@@ -179,7 +179,7 @@ void NavigateView::updateThumbWithRotateAngle()
         return;
     const ZBNavFileInfoPtr F = m_controller ? m_controller->curFileInfo() : nullptr;
     const ZBImageRotateAngle turn = m_openGLView ? m_openGLView->angleRotate() : ZBImageRotateAngle::zeroAngle();
-    AppDelegate *app = AppDelegate::sharedDelegate();
+    AppServices *app = AppServices::shared();
     QImage P;
     ZBOrientationTransform e;
     bool R = true;

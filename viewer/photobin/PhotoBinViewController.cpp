@@ -8,7 +8,7 @@
 #include "foundation/ZBOrientationTransform.h"
 #include "kit/ZBNineSliceImageRep.h"
 #include "platform/NotificationCenter.h"
-#include "shell/AppDelegate.h"
+#include "foundation/AppServices.h"
 #include "viewer/navigate/NavHost.h"
 #include "viewer/navigate/NavFavoriteFiles.h"
 #include "viewer/navigate/NavNotificationValues.h"
@@ -188,7 +188,7 @@ std::optional<bool> PhotoBinViewController::favoriteItemAtIndex(PhotoBinView *, 
 
 PhotoBinItemDataPtr PhotoBinViewController::itemDataForDisplay(const PhotoBinItemDataPtr &data)
 {
-    AppDelegate *app = AppDelegate::sharedDelegate();
+    AppServices *app = AppServices::shared();
     if (!data) {
         if (!m_loadingImageItemData)
             m_loadingImageItemData = makeItem(app ? app->defaultImage(1) : QImage(), 0);

@@ -3,7 +3,7 @@
 #include "foundation/ZBPathTools.h"
 
 #include "platform/imageio/ImageSource.h"
-#include "shell/AppDelegate.h"
+#include "foundation/SupportedFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -12,7 +12,7 @@
 
 NavOverwriteCheck::Reason NavOverwriteCheck::reasonForPath(const QString &path, const ZBFileImgBaseInfoPtr &header)
 {
-    if (!AppDelegate::checkSupportForFilePath(path, AppDelegate::allowedWriteFileTypes(), std::nullopt))
+    if (!SupportedFiles::checkSupportForFilePath(path, SupportedFiles::allowedWriteFileTypes(), std::nullopt))
         return NotAWrittenType;
     const QByteArray native = ZBPathString::fileSystemRepresentation(path);
     struct stat st;

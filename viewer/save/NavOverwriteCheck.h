@@ -13,7 +13,7 @@ class NavOverwriteCheck {
 public:
     enum Reason {
         CanOverwrite = 0,
-        NotAWrittenType,      // extension not in AppDelegate::allowedWriteFileTypes
+        NotAWrittenType,      // extension not in SupportedFiles::allowedWriteFileTypes
         FileNotWritable,
         FolderNotWritable,
         NotARegularFile,      // missing, a folder, a dangling link

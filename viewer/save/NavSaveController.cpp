@@ -6,7 +6,7 @@
 #include "kit/ZBAlertSheet.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Resources.h"
-#include "shell/AppDelegate.h"
+#include "foundation/AppServices.h"
 #include "kit/MainActionType.h"
 #include "viewer/navigate/NavigateController.h"
 #include "viewer/save/NavOverwriteCheck.h"
@@ -19,12 +19,6 @@
 namespace {
 
 QString text(const char *key) { return Resources::string(QString::fromLatin1(key)); }
-
-MainConfig *mainConfig()
-{
-    AppDelegate *delegate = AppDelegate::sharedDelegate();
-    return delegate ? delegate->mainConfig() : nullptr;
-}
 
 bool somethingAt(const QString &path)
 {

@@ -5,7 +5,7 @@
 #include "foundation/ZBPerformSelectorWrapper.h"
 #include "kit/ZBAlertSheet.h"
 #include "platform/Resources.h"
-#include "shell/AppDelegate.h"
+#include "foundation/SupportedFiles.h"
 #include "viewer/save/ZBImageSaveParamView.h"
 #include "viewer/save/ZBSavePanelWrapper.h"
 
@@ -87,11 +87,11 @@ void ZBMultiFileTypeSavePanelController::beginSheetModalForWindow(QWidget *windo
         header->setSectionResizeMode(0, QHeaderView::Stretch);
     }
     m_savePanel = &panel;
-    m_allowedFileTypes = AppDelegate::allowedWriteFileTypes();
+    m_allowedFileTypes = SupportedFiles::allowedWriteFileTypes();
 
     const QString srcName = QFileInfo(ZBPathString::pathWithFileURL(srcFileUrl)).fileName();
     QString extension = extensionOf(srcName);
-    if (!AppDelegate::checkSupportForFilePathUrl(srcFileUrl, AppDelegate::allowedWriteFileTypes(), std::nullopt))
+    if (!SupportedFiles::checkSupportForFilePathUrl(srcFileUrl, SupportedFiles::allowedWriteFileTypes(), std::nullopt))
         extension = QStringLiteral("jpg");
     QString name = QStringLiteral("%1.%2").arg(baseNameOf(srcName), extension);
     if (defaultDstDirUrl.isValid() && !defaultDstDirUrl.isEmpty()) {

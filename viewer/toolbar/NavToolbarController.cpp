@@ -10,7 +10,7 @@
 #include "kit/ZBTiledImageView.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Resources.h"
-#include "shell/AppDelegate.h"
+#include "foundation/AppServices.h"
 #include "kit/MainActionType.h"
 #include "viewer/navigate/NavHost.h"
 #include "viewer/navigate/NavigateController.h"
@@ -32,12 +32,6 @@ constexpr int kBarHeight = 44;
 constexpr int kInfoLineHeight = 26;
 constexpr int kHitTestBand = 16;
 constexpr int kFloatingMargin = 12;
-
-MainConfig *mainConfig()
-{
-    AppDelegate *d = AppDelegate::sharedDelegate();
-    return d ? d->mainConfig() : nullptr;
-}
 
 // Hidden itself or below a hidden view (up to the window).
 bool hiddenOrUnderHidden(const QWidget *w)
@@ -491,7 +485,7 @@ void NavToolbarController::updateUI(qint64 mask)
             qint64 angle = 0;
             m_favorites.lastFavoriteThumb(&thumb, &angle);
             if (thumb.isNull()) {
-                AppDelegate *d = AppDelegate::sharedDelegate();
+                AppServices *d = AppServices::shared();
                 if (d)
                     thumb = d->defaultImage(1);
             }

@@ -11,7 +11,7 @@
 #include "kit/ZBButton.h"
 #include "kit/ZBFadeShowProxy.h"
 #include "viewer/toolbar/SandboxAccessTipsViewController.h"
-#include "shell/ShareSelectWebsiteViewController.h"
+#include "output/ShareSelectWebsiteViewController.h"
 #include "kit/ZBEquivalentResponder.h"
 #include "viewer/toolbar/LoveIntroTipsViewController.h"
 #include "kit/ZBPopMenuView.h"

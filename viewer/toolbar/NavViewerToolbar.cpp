@@ -2,8 +2,8 @@
 
 #include "foundation/MainConfig.h"
 #include "platform/NotificationCenter.h"
-#include "shell/AppDelegate.h"
-#include "shell/SharingService.h"
+#include "foundation/AppServices.h"
+#include "output/SharingService.h"
 #include "viewer/navigate/NavFavoriteFiles.h"
 #include "viewer/navigate/NavigateController.h"
 #include "viewer/navigate/NavigateView.h"
@@ -13,14 +13,6 @@
 #include "viewer/toolbar/NavToolbarController.h"
 
 #include <QEvent>
-
-namespace {
-MainConfig *mainConfig()
-{
-    AppDelegate *d = AppDelegate::sharedDelegate();
-    return d ? d->mainConfig() : nullptr;
-}
-}
 
 // The photo bin controller with the holder view it is shown in.
 class NavViewerToolbar::PhotoBin : public QObject, public NavToolbarPhotoBin {

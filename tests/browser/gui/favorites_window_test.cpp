@@ -14,6 +14,7 @@
 #include "foundation/MainConfig.h"
 #include "kit/ZBPopMenuViewController.h"
 #include "kit/ZBThumbZoomSlider.h"
+#include "output/ShareSelectWebsiteViewController.h"
 #include "platform/NotificationCenter.h"
 #include "platform/OperationQueue.h"
 #include "platform/UserDefaults.h"
@@ -132,6 +133,21 @@ TEST(FavoritesWindow, TheViewerEntersTheFavoritesAndTheirCommandsActOnTheSelecti
     EXPECT_EQ(fav->popMenuViewController(0), nullptr);   // no pop-up menu while the tip shows
     fav->favoriteIntroTipsViewController()->btnClose()->click();
     EXPECT_FALSE(fav->curFavoriteIntroTipsShowStatus());
+
+    // The share button's menu opens over the window's content and lists the
+    // share targets this desktop offers, in the menu's order.
+    fav->showHidePopMenuViewForType(1, true, QPointF(100, 100), false);
+    auto *share = dynamic_cast<ShareSelectWebsiteViewController *>(fav->popMenuViewController(1));
+    ASSERT_NE(share, nullptr);
+    QList<qint64> offered;
+    for (qint64 target : {2, 3, 1, 33, 36, 37, 34, 35}) {
+        if (MainWndController::canShowActionItem(MainActionTable::mainActionTypeForShareType(target)))
+            offered << target;
+    }
+    EXPECT_EQ(share->shareWebsiteTypes(), offered);
+    ASSERT_NE(share->popMenuView(), nullptr);
+    EXPECT_EQ(share->popMenuView()->window(), ui.window());
+    fav->showHidePopMenuViewForType(1, false, QPointF(), false);
 
     // Commands follow the selection.
     grid->setSelectionIndexes({});

@@ -11,7 +11,7 @@
 #include "shell/MainWndController.h"
 #include "shell/HelpPages.h"
 #include "shell/HelpWindow.h"
-#include "shell/PrintView.h"
+#include "output/PrintView.h"
 #include "shell/SingleInstance.h"
 #include "platform/Resources.h"
 #include "shell/ZBMainWindow.h"

@@ -12,7 +12,7 @@
 #include "shell/AppDelegate.h"
 #include "shell/MainInterface.h"
 #include "shell/MainWndController.h"
-#include "shell/SharingService.h"
+#include "output/SharingService.h"
 #include "shell/ZBMainWindow.h"
 #include "shell/ZBMainWndContentView.h"
 #include "support/NavTestSupport.h"

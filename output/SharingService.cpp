@@ -1,12 +1,12 @@
-#include "shell/SharingService.h"
+#include "output/SharingService.h"
 
 #include "foundation/PublicObject.h"
+#include "foundation/ZBBookmarkCache.h"
 #include "foundation/ZBPhotoLoader.h"
 #include "platform/Clock.h"
 #include "platform/MainThread.h"
-#include "shell/AppDelegate.h"
-#include "shell/OutputJobs.h"
-#include "shell/ShareCopySet.h"
+#include "output/OutputJobs.h"
+#include "output/ShareCopySet.h"
 
 
 namespace {
@@ -170,5 +170,12 @@ void SharingService::shareFiles(const QList<ShareFileInfoPtr> &files, qint64 sha
                 });
             });
         });
+    });
+}
+
+bool SharingService::offersActionItem(MainActionType type)
+{
+    return MainActionTable::canShowActionItem(type, ZBBookmarkCache::defaultCache().isSandBoxed(), [](qint64 t) {
+        return defaultSharingService().isSharingServiceEnable(t);
     });
 }

@@ -1,7 +1,6 @@
 #pragma once
 // The share-target menu of the viewer toolbar's and the favorites' share
-// buttons: one row per share target this desktop offers (by default
-// MainWndController::canShowActionItem of its command),
+// buttons: one row per share target whose command the owner offers,
 // in the order Flickr, Twitter, Facebook, e-mail, Messages, AirDrop, photo
 // library, Aperture. A row's represented object is its ShareType. The rows
 // are brought up to date before every showing.
@@ -17,8 +16,6 @@ public:
     // offered: whether a share command (22 to 29) is offered here.
     ShareSelectWebsiteViewController(ZBPopMenuViewDelegate *delegate, QWidget *parentView,
                               std::function<bool(qint64 mainActionType)> offered);
-    static std::unique_ptr<ShareSelectWebsiteViewController> shareSelectWebsiteViewControllerWithDelegate(
-        ZBPopMenuViewDelegate *delegate);
 
     void updateRows();
     void showAtLocationInWindow(const QPointF &locationInWindow, bool delay);

@@ -1,7 +1,7 @@
 // Print layout: one image per page, turned to suit the image, no margins,
 // centred and scaled to fill the printable area; and a real print job into a
 // PDF file, checked page by page.
-#include "shell/PrintView.h"
+#include "output/PrintView.h"
 
 #include <QFile>
 #include <QImage>

@@ -9,6 +9,7 @@
 // handed over when none is left.
 #include "foundation/ZBFileInfo.h"
 #include "foundation/ZBImage.h"
+#include "kit/MainActionType.h"
 #include "platform/AvailabilityProbe.h"
 #include "platform/Sharing.h"
 
@@ -54,6 +55,9 @@ public:
 
     // Whether the target exists here and can take files now.
     bool isSharingServiceEnable(qint64 shareType);
+    // Whether the menus offer a command: a share command only for a target
+    // that exists on this desktop (and is allowed in a sandbox).
+    static bool offersActionItem(MainActionType type);
     // The targets that exist, in menu order (for the share menus and buttons).
     QList<qint64> availableShareTypes();
     // The first available target, else 0 (the share button's fall-back).

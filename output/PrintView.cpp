@@ -1,4 +1,4 @@
-#include "shell/PrintView.h"
+#include "output/PrintView.h"
 
 #include "foundation/ZBEventMonitorCenter.h"
 

@@ -1,9 +1,8 @@
-#include "shell/ShareSelectWebsiteViewController.h"
+#include "output/ShareSelectWebsiteViewController.h"
 
 #include "platform/Resources.h"
-#include "shell/AppDelegate.h"
-#include "shell/MainWndController.h"
-#include "shell/SharingService.h"
+#include "output/SharingService.h"
+#include "kit/MainActionType.h"
 
 namespace {
 // The menu's order of the share targets.
@@ -17,16 +16,6 @@ ShareSelectWebsiteViewController::ShareSelectWebsiteViewController(ZBPopMenuView
     updateRows();
     if (ZBPopMenuView *menu = ZBPopMenuViewController::popMenuView())
         menu->setDataSource(this);
-}
-
-std::unique_ptr<ShareSelectWebsiteViewController>
-ShareSelectWebsiteViewController::shareSelectWebsiteViewControllerWithDelegate(ZBPopMenuViewDelegate *delegate)
-{
-    AppDelegate *app = AppDelegate::sharedDelegate();
-    MainWndController *main = app ? app->mainWndController() : nullptr;
-    return std::make_unique<ShareSelectWebsiteViewController>(delegate, main ? main->contentView() : nullptr, [](qint64 t) {
-        return MainWndController::canShowActionItem(t);
-    });
 }
 
 void ShareSelectWebsiteViewController::updateRows()

@@ -1,4 +1,4 @@
-#include "shell/OutputJobs.h"
+#include "output/OutputJobs.h"
 
 #include "foundation/ZBPathString.h"
 #include "foundation/ZBPathTools.h"

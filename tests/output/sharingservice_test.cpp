@@ -5,10 +5,10 @@
 // temporary folders.
 #include "platform/UserDefaults.h"
 #include "shell/AppDelegate.h"
-#include "shell/OutputJobs.h"
+#include "output/OutputJobs.h"
 #include "platform/DesktopPicture.h"
-#include "shell/ShareCopySet.h"
-#include "shell/SharingService.h"
+#include "output/ShareCopySet.h"
+#include "output/SharingService.h"
 #include "foundation/PublicObject.h"
 #include "foundation/ZBPhotoLoader.h"
 #include "support/RecordingDesktopCalls.h"

@@ -1,4 +1,4 @@
-#include "shell/ShareCopySet.h"
+#include "output/ShareCopySet.h"
 
 #include "foundation/ZBPathString.h"
 
