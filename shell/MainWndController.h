@@ -230,7 +230,6 @@ private:
     MainActionState actionState() const;
     bool askController(qint64 controller, MainActionType type);
     void setMenuBarHiddenForFullScreen(bool hidden);
-    static bool viewerCommandBuilt(MainActionType type);
 
     QPointer<QWidget> m_window;
     ShowMode m_showMode = ShowModeNone;

@@ -792,7 +792,7 @@ void FavoriteViewController::popMenuView(ZBPopMenuView *view, bool viewShowed)
 bool FavoriteViewController::popMenuViewItemEnabled(ZBPopMenuView *view, const QVariant &object, const QVariant &)
 {
     const int type = popMenuTypeByPopMenuView(view);
-    MainActionType action = 0;
+    MainActionType action = MainActionTypeNone;
     if (type == 0)
         action = BatchPopViewController::mainActionTypeForBatchItemType(object.toLongLong());
     else if (type == 1)

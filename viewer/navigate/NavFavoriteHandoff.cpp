@@ -48,7 +48,7 @@ bool NavigateController::curFileFavoriteOrReady() const
 
 void NavigateController::favorCurFile()
 {
-    if (!canDoAction(11) || m_autoNavTimer)
+    if (!canDoAction(MainActionTypeILoveIt) || m_autoNavTimer)
         return;
     abortScrollSession();
     if (m_view)
@@ -96,7 +96,7 @@ bool NavigateController::hasFavoriteFiles() const
 void NavigateController::switchToMyFavorites()
 {
     MainWndController *main = mainWndController();
-    if (!main || !canDoAction(13))
+    if (!main || !canDoAction(MainActionTypeMyFavorites))
         return;
     abortScrollSession();
     main->setShowMode(ShowModeFavorites);
@@ -237,7 +237,7 @@ void NavigateController::addFavoriteFile(const ZBPathString &path, const ZBImage
 
 void NavigateController::doBatchRename()
 {
-    if (canDoAction(19))
+    if (canDoAction(MainActionTypeBatchRename))
         batchRenameFiles(filePaths());
 }
 
@@ -263,7 +263,7 @@ void NavigateController::batchRenameFiles(const QList<ZBPathString> &files)
 
 void NavigateController::doBatchResizeOrConvert(bool resize)
 {
-    if (!canDoAction(resize ? 20 : 21))
+    if (!canDoAction(resize ? MainActionTypeBatchResize : MainActionTypeBatchConvert))
         return;
     abortScrollSession();
     if (m_view)

@@ -1013,7 +1013,7 @@ ZBImagePtr NavigateController::loadOriginalImageByFileName(const QString &fileNa
 
 // ---------------------------------------------------------------- navigation
 
-bool NavigateController::canDoAction(int mainActionType) const
+bool NavigateController::canDoAction(MainActionType mainActionType) const
 {
     if (m_canDoActionForTesting)
         return m_canDoActionForTesting(mainActionType);
@@ -1042,8 +1042,11 @@ bool NavigateController::canDoAction(int mainActionType) const
 
 void NavigateController::rotateCurFile(qint64 rotateAction)
 {
+    static const MainActionType actionForRotate[] = {MainActionTypeNone, MainActionTypeRotateLeft,
+                                                     MainActionTypeRotateRight, MainActionTypeFlipHorizontal,
+                                                     MainActionTypeFlipVertical};
     if (rotateAction < RotateActionLeft || rotateAction > RotateActionFlipVertical
-        || !canDoAction(int(rotateAction) + 13))
+        || !canDoAction(actionForRotate[rotateAction]))
         return;
     abortScrollSession();
     if (m_view)
@@ -1138,7 +1141,7 @@ void NavigateController::doNavCurFileToNext(bool next) { doNavCurFileToNext(next
 
 void NavigateController::doNavCurFileToNext(bool next, bool quick, std::function<void(bool moved)> completeNavBlock)
 {
-    if (!canDoAction(next ? 45 : 44) || m_autoNavTimer)
+    if (!canDoAction(next ? MainActionTypeNext : MainActionTypePrevious) || m_autoNavTimer)
         return;
     if (m_previewStatusShowProxy)
         m_previewStatusShowProxy->hideWithAnimation(false, false);
@@ -1520,7 +1523,8 @@ bool NavigateController::performScrollWheelEquivalent(const Event &rawEvent)
 
 void NavigateController::switchToScaleMode(qint64 scaleMode)
 {
-    static const int actionForMode[] = {0, 34, 33, 35};
+    static const MainActionType actionForMode[] = {MainActionTypeNone, MainActionTypeZoomToFit,
+                                                   MainActionTypeActualSize, MainActionTypeZoomIn};
     if (scaleMode < ScaleModeFitin || scaleMode > ScaleModeMaxScale || !canDoAction(actionForMode[scaleMode]))
         return;
     abortScrollSession();
@@ -1536,7 +1540,7 @@ void NavigateController::setScale(double scale)
 
 void NavigateController::doZoomCurFile(bool zoomIn)
 {
-    if (canDoAction(zoomIn ? 35 : 36))
+    if (canDoAction(zoomIn ? MainActionTypeZoomIn : MainActionTypeZoomOut))
         beginArrowKeyZoom(zoomIn, true);
 }
 
@@ -1721,7 +1725,7 @@ void NavigateController::reduceImageForFavSwitch(bool reduce)
 
 void NavigateController::playSlideshow()
 {
-    if (!canDoAction(43))
+    if (!canDoAction(MainActionTypeSlideshow))
         return;
     abortScrollSession();
     if (m_view)
