@@ -128,10 +128,10 @@ int BatchConvertWindowController::convertFilesOnThread(const QList<std::shared_p
             reasons->append(why[size_t(i)]);
     }
     // Without failures the sheet closes a second after the last file.
-    if (result == 0 && failedIndexes.isEmpty())
+    if (result == BatchResultDone && failedIndexes.isEmpty())
         for (double waited = 0; waited < closeDelaySeconds && !(op && op->isCancelled()); waited += 0.05)
             QThread::msleep(50);
-    return op && op->isCancelled() ? -2 : result;
+    return op && op->isCancelled() ? BatchResultCancelled : result;
 }
 
 void BatchConvertWindowController::startButtonClicked()
