@@ -122,7 +122,7 @@ bool AppDelegate::checkSupportForFilePathUrl(const QUrl &url, const QStringList 
 bool AppDelegate::isGifFile(const ZBFileInfo &info)
 {
     if (const auto header = info.imgBaseInfo())
-        return header->KJCMImageType() == 4;
+        return header->KJCMImageType() == KJCMImageTypeGIF;
     const QString path = info.filePath().path();
     return QFileInfo(path).suffix().toLower() == QLatin1String("gif");
 }

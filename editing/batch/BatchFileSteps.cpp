@@ -178,7 +178,7 @@ BatchResult resizeOneFile(ZBFileInfo &file, const QVariantMap &settings, qint64 
     const qint64 res = BatchResizeRules::resolution(settings);
     const QString path = file.filePath().path();
     const QString oldName = ZBPathString::lastPathComponent(path);
-    const bool gif = header->KJCMImageType() == 4;
+    const bool gif = header->KJCMImageType() == KJCMImageTypeGIF;
     const BatchResizeRules::Action action =
         BatchResizeRules::actionFor(gif, header->KJCMImageType(), raw, target, res, header->dpi(), keepAlpha);
 

@@ -42,7 +42,6 @@
 
 namespace {
 
-constexpr quint64 kGifImageType = 4;
 constexpr qint64 kFailedAllButSmallThumbMask = 0xFFFF7F;
 constexpr double kArrowKeyZoomDelayEnd = 0.1;
 constexpr double kFavSwitchDuration = 0.3;
@@ -818,7 +817,7 @@ void NavigateController::didLoadImage(const Notification &notification)
         }
         if (source && (type == ImageScaleTypeSmallThumb || type == ImageScaleTypeFit256 ||
                        type == ImageScaleTypeFit1024x768)) {
-            const bool gif = source->KJCMImageType() == kGifImageType;
+            const bool gif = source->KJCMImageType() == KJCMImageTypeGIF;
             if (!(gif && type == ImageScaleTypeFit256)) {
                 for (ImageScaleType g = type + 1; g <= ImageScaleTypeFitScreen; ++g) {
                     if (gif && type == ImageScaleTypeSmallThumb && g != ImageScaleTypeFit256)
@@ -887,7 +886,7 @@ void NavigateController::prepareImageAhead()
         const ZBNavFileInfoPtr entry = fileInfoByIndex(quint64(next));
         const ZBFileImgBaseInfoPtr header = entry ? entry->imgBaseInfo() : nullptr;
         // The image a step shows first (a GIF shows its frames instead).
-        if (entry && !(header && header->KJCMImageType() == kGifImageType)) {
+        if (entry && !(header && header->KJCMImageType() == KJCMImageTypeGIF)) {
             fit = entry->imageByType(ImageScaleTypeFit1024x768);
             if (!fit)
                 fit = entry->imageByType(ImageScaleTypeFitScreen);
@@ -913,7 +912,7 @@ void NavigateController::updateOpenGLViewImage(qint64 imageMode)
     if (imageMode == 1) {
         if (entry) {
             const ZBFileImgBaseInfoPtr header = entry->imgBaseInfo();
-            const bool gif = header && header->KJCMImageType() == kGifImageType;
+            const bool gif = header && header->KJCMImageType() == KJCMImageTypeGIF;
             if (!gif && !m_view->imageFitin()) {
                 ZBImagePtr fit = entry->imageByType(ImageScaleTypeFit1024x768);
                 if (!fit)
