@@ -36,7 +36,7 @@ std::function<void(int)> &failureAlertHook()
     return hook;
 }
 
-QString text(const char *key) { return Resources::string(QString::fromLatin1(key)); }
+using Resources::text;
 
 }
 

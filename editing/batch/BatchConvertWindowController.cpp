@@ -25,7 +25,7 @@ using namespace BatchConvertKeys;
 
 namespace {
 
-QString text(const char *key) { return Resources::string(QString::fromLatin1(key)); }
+using Resources::text;
 
 MainConfig *config()
 {

@@ -15,7 +15,7 @@
 
 namespace {
 
-QString text(const char *key) { return Resources::string(QString::fromLatin1(key)); }
+using Resources::text;
 
 MainConfig *config()
 {

@@ -35,7 +35,7 @@
 
 namespace {
 
-QString text(const char *key) { return Resources::string(QString::fromLatin1(key)); }
+using Resources::text;
 
 std::function<QString(const QString &)> &folderChooserForTesting()
 {
