@@ -943,7 +943,7 @@ bool MainWndController::eventFilter(QObject *watched, QEvent *event)
         auto *k = static_cast<QKeyEvent *>(event);
         const Event e = Event::fromQtEvent(event, handle);
         const bool swallowed = e.isValid() && offerEventToEquivalentResponders(e);
-        m_keyVerdict = KeyVerdict{true, k->timestamp(), k->key(), int(k->modifiers()), k->isAutoRepeat(), swallowed};
+        m_keyVerdict = KeyVerdict::of(k, swallowed);
         if (swallowed) {
             event->accept();
             return true;
@@ -956,8 +956,7 @@ bool MainWndController::eventFilter(QObject *watched, QEvent *event)
         const KeyVerdict v = m_keyVerdict;
         m_keyVerdict.valid = false;
         bool swallowed = false;
-        if (v.valid && v.timestamp == k->timestamp() && v.key == k->key() && v.modifiers == int(k->modifiers())
-            && v.autoRepeat == k->isAutoRepeat()) {
+        if (v.samePress(KeyVerdict::of(k))) {
             swallowed = v.swallowed;
         } else {
             const Event e = Event::fromQtEvent(event, handle);

@@ -6,6 +6,7 @@
 // validation and dispatch of the menu commands.
 #include "shell/MainActionType.h"
 #include "shell/MainActionValidator.h"
+#include "platform/KeyVerdict.h"
 #include "shell/MainWindowCloseGate.h"
 #include "shell/ZBEquivalentResponder.h"
 
@@ -268,12 +269,5 @@ private:
     std::function<bool()> m_mouseButtonsDownSource;
 
     // The verdict given at the ShortcutOverride of the key press under way.
-    struct KeyVerdict {
-        bool valid = false;
-        ulong timestamp = 0;
-        int key = 0;
-        int modifiers = 0;
-        bool autoRepeat = false;
-        bool swallowed = false;
-    } m_keyVerdict;
+    KeyVerdict m_keyVerdict;
 };
