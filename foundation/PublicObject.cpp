@@ -27,12 +27,14 @@ PublicObject::~PublicObject() = default;
 quint64 PublicObject::stringToKJCMImageType(const QString &literal)
 {
     static const QHash<QString, quint64> table = {
-        {QStringLiteral("kj_bmp"), 1},    {QStringLiteral("kj_jpeg"), 2},  {QStringLiteral("kj_gif"), 4},
-        {QStringLiteral("kj_png"), 8},    {QStringLiteral("kj_wbmp"), 32}, {QStringLiteral("kj_swf"), 128},
-        {QStringLiteral("kj_svg"), 256},  {QStringLiteral("kj_ttf"), 512}, {QStringLiteral("kj_tif"), 1024},
-        {QStringLiteral("kj_ico"), 2048}, {QStringLiteral("kj_mbitmap"), 4096},
+        {QStringLiteral("kj_bmp"), KJCMImageTypeBMP},   {QStringLiteral("kj_jpeg"), KJCMImageTypeJPEG},
+        {QStringLiteral("kj_gif"), KJCMImageTypeGIF},   {QStringLiteral("kj_png"), KJCMImageTypePNG},
+        {QStringLiteral("kj_wbmp"), KJCMImageTypeWBMP}, {QStringLiteral("kj_swf"), KJCMImageTypeSWF},
+        {QStringLiteral("kj_svg"), KJCMImageTypeSVG},   {QStringLiteral("kj_ttf"), KJCMImageTypeTTF},
+        {QStringLiteral("kj_tif"), KJCMImageTypeTIFF},  {QStringLiteral("kj_ico"), KJCMImageTypeICO},
+        {QStringLiteral("kj_mbitmap"), KJCMImageTypeMBitmap},
     };
-    return table.value(literal.toLower(), 0);
+    return table.value(literal.toLower(), KJCMImageTypeNone);
 }
 
 void PublicObject::initAllowedFileTypes()

@@ -1,5 +1,6 @@
 #include "foundation/SupportedFiles.h"
 
+#include "foundation/KJCMImageType.h"
 #include "foundation/ZBFileInfo.h"
 #include "foundation/ZBPathString.h"
 #include "platform/UniformTypes.h"
@@ -44,7 +45,7 @@ bool SupportedFiles::checkSupportForFilePathUrl(const QUrl &url, const QStringLi
 bool SupportedFiles::isGifFile(const ZBFileInfo &info)
 {
     if (const auto header = info.imgBaseInfo())
-        return header->KJCMImageType() == 4;
+        return header->KJCMImageType() == KJCMImageTypeGIF;
     const QString path = info.filePath().path();
     return QFileInfo(path).suffix().toLower() == QLatin1String("gif");
 }

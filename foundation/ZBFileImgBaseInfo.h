@@ -4,6 +4,7 @@
 // orientation and the display angle and mirror derived from it, the
 // properties of the first frame and the frame delay of an animation. Immutable; shared as
 // ZBFileImgBaseInfoPtr and read from any thread.
+#include "foundation/KJCMImageType.h"
 #include "foundation/ZBFileDate.h"
 #include "foundation/ZBPathString.h"
 
@@ -65,7 +66,7 @@ public:
 
     const ZBPathString &filePath() const { return m_filePath; }
     const QString &imageUTI() const { return m_imageUTI; }
-    quint64 KJCMImageType() const { return m_kjcmImageType; }
+    quint64 KJCMImageType() const { return m_kjcmImageType; }   // a KJCMImageTypeValue
     const std::optional<ZBFileDate> &fileModificationDate() const { return m_fileModificationDate; }
     QSizeF rawFrameSize() const { return m_rawFrameSize; }
     qint64 rawOrientation() const { return m_rawOrientation; }

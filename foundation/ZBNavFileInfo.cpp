@@ -4,7 +4,6 @@
 
 namespace {
 
-constexpr quint64 kKJCMImageTypeGIF = 4;
 constexpr double kOctaveLow = 0.35;
 constexpr double kOctaveHigh = 0.65;
 
@@ -138,7 +137,7 @@ ZBImagePtr ZBNavFileInfo::matchImageByScale(double scale, ImageScaleType *prefer
     if (preferredImageType) {
         *preferredImageType = 0;
         const ZBFileImgBaseInfoPtr header = imgBaseInfo();
-        const ImageScaleType wanted = (header && header->KJCMImageType() == kKJCMImageTypeGIF)
+        const ImageScaleType wanted = (header && header->KJCMImageType() == KJCMImageTypeGIF)
             ? ImageScaleTypeFullSize
             : estimateImageScaleTypeNearScale(s, true);
         if (wanted != chosen)

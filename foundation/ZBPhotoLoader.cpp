@@ -244,7 +244,7 @@ ZBImagePtr ZBPhotoLoader::loadImageByCore(const ZBPathString &path, const ZBFile
     const imageio::CancelCheck check = [operation] { return cancelled(operation); };
     const int maxPixelSize = int(std::max(wantImageSize.width(), wantImageSize.height()));
     const QSizeF raw = header->rawFrameSize();
-    const bool gif = header->KJCMImageType() == 4;
+    const bool gif = header->KJCMImageType() == KJCMImageTypeGIF;
 
     // A still image of a file read once (its header): one decode per size, shared.
     if (!gif && raw.width() >= 1 && raw.height() >= 1 && header->filePath() == path && !path.isMemoryFilePathString()) {
@@ -390,7 +390,7 @@ QSizeF ZBPhotoLoader::calcPreferredImageSizeForImageScaleType(ImageScaleType typ
     setEquivalent(0);
     if (!header || !isFitType(type))
         return QSizeF(0, 0);
-    const bool gif = header->KJCMImageType() == 4;
+    const bool gif = header->KJCMImageType() == KJCMImageTypeGIF;
     if (gif && (type == ImageScaleTypeFit1024x768 || type == ImageScaleTypeFitScreen)) {
         setEquivalent(1);
         return header->rawFrameSize();

@@ -207,27 +207,27 @@ bool PendingOutput::write(const QByteArray &bytes)
     return m_fd >= 0;
 }
 
-int PendingOutput::copyFrom(const QString &from, const std::function<bool()> &cancelled)
+BatchResult PendingOutput::copyFrom(const QString &from, const std::function<bool()> &cancelled)
 {
     if (m_fd < 0)
-        return -1;
+        return BatchResultFailed;
     const int in = imageio::openRegularFile(ZBPathString::fileSystemRepresentation(from));
     if (in < 0) {
         m_error = errnoText(errno);
-        return -1;
+        return BatchResultFailed;
     }
     struct stat st;
     if (::fstat(in, &st) != 0) {
         m_error = errnoText(errno);
         ::close(in);
-        return -1;
+        return BatchResultFailed;
     }
-    int result = 0;
+    BatchResult result = BatchResultDone;
     constexpr size_t kChunk = size_t(1) << 20;
     QByteArray buffer(qsizetype(kChunk), Qt::Uninitialized);
     for (;;) {
         if (cancelled && cancelled()) {
-            result = -2;
+            result = BatchResultCancelled;
             break;
         }
         const ssize_t n = ::read(in, buffer.data(), kChunk);
@@ -235,13 +235,13 @@ int PendingOutput::copyFrom(const QString &from, const std::function<bool()> &ca
             if (errno == EINTR)
                 continue;
             m_error = errnoText(errno);
-            result = -1;
+            result = BatchResultFailed;
             break;
         }
         if (n == 0)
             break;
         if (!write(QByteArray::fromRawData(buffer.constData(), qsizetype(n)))) {
-            result = -1;
+            result = BatchResultFailed;
             break;
         }
     }

@@ -11,6 +11,13 @@
 
 class Operation;
 
+// How a batch step (one file) or a whole batch run ended.
+enum BatchResult : int {
+    BatchResultDone = 0,
+    BatchResultFailed = -1,
+    BatchResultCancelled = -2,
+};
+
 namespace BatchOutput {
 
 // A name claimed for an output ahead of the work (an empty file of ours), so
@@ -49,8 +56,8 @@ public:
     QString errorText() const { return m_error; }
 
     // Copies a regular file in chunks (with its permission bits), checking
-    // `cancelled` between them. Returns 0, -1 or -2 (cancelled).
-    int copyFrom(const QString &source, const std::function<bool()> &cancelled);
+    // `cancelled` between them.
+    BatchResult copyFrom(const QString &source, const std::function<bool()> &cancelled);
     bool write(const QByteArray &bytes);
 
     // Flushes the output and gives it `name` in the folder, or the free-name

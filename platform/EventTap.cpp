@@ -78,12 +78,6 @@ QWindow *windowOf(QObject *o)
 }
 }
 
-bool EventTap::sameKeyPress(const KeyVerdict &a, const KeyVerdict &b)
-{
-    return a.valid && b.valid && a.timestamp == b.timestamp && a.key == b.key && a.modifiers == b.modifiers
-        && a.autoRepeat == b.autoRepeat;
-}
-
 bool EventTap::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type t = event->type();
@@ -93,9 +87,9 @@ bool EventTap::eventFilter(QObject *watched, QEvent *event)
         // to the monitors once: at the window, or at the widget when no window
         // asked about this key press.
         auto *k = static_cast<QKeyEvent *>(event);
-        const KeyVerdict asked{true, k->timestamp(), k->key(), int(k->modifiers()), k->isAutoRepeat(), false};
+        const KeyVerdict asked = KeyVerdict::of(k);
         bool swallowed;
-        if (!watched->isWindowType() && sameKeyPress(m_keyVerdict, asked)) {
+        if (!watched->isWindowType() && m_keyVerdict.samePress(asked)) {
             swallowed = m_keyVerdict.swallowed;
         } else {
             const Event e = Event::fromQtEvent(event, windowOf(watched));
@@ -119,10 +113,10 @@ bool EventTap::eventFilter(QObject *watched, QEvent *event)
     switch (t) {
     case QEvent::KeyPress: {
         auto *k = static_cast<QKeyEvent *>(event);
-        const KeyVerdict pressed{true, k->timestamp(), k->key(), int(k->modifiers()), k->isAutoRepeat(), false};
+        const KeyVerdict pressed = KeyVerdict::of(k);
         const KeyVerdict v = m_keyVerdict;
         m_keyVerdict.valid = false;
-        if (sameKeyPress(v, pressed))
+        if (v.samePress(pressed))
             return v.swallowed;
         break;
     }

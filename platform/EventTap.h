@@ -10,6 +10,7 @@
 // key press that follows is answered the same way without asking again.
 // Main thread only.
 #include "platform/Event.h"
+#include "platform/KeyVerdict.h"
 
 #include <QObject>
 #include <functional>
@@ -47,14 +48,6 @@ private:
     bool m_installed = false;
 
     // The answer given at the ShortcutOverride of the key press under way.
-    struct KeyVerdict {
-        bool valid = false;
-        ulong timestamp = 0;
-        int key = 0;
-        int modifiers = 0;
-        bool autoRepeat = false;
-        bool swallowed = false;
-    } m_keyVerdict;
-    static bool sameKeyPress(const KeyVerdict &a, const KeyVerdict &b);
+    KeyVerdict m_keyVerdict;
     bool m_lastPressSwallowed = false;
 };

@@ -243,6 +243,10 @@ QString literalLabel(const QString &text)
 
 QString label(const QString &key) { return literalLabel(string(key)); }
 
+QString text(const char *key) { return string(QString::fromLatin1(key)); }
+
+QString labelText(const char *key) { return label(QString::fromLatin1(key)); }
+
 QString imagePath(const QString &name)
 {
     QMutexLocker lock(&cacheMutex());

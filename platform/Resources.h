@@ -31,6 +31,9 @@ QString string(const QString &key);
 QString literalLabel(const QString &text);
 // string(key) as a label: literalLabel(string(key)).
 QString label(const QString &key);
+// string() and label() of a key spelled in the code: text("IDS_OK").
+QString text(const char *key);
+QString labelText(const char *key);
 // The path of a named image (looked up lower-cased, without extension), or empty.
 QString imagePath(const QString &name);
 // The named image at the best resolution for a device pixel ratio, with its

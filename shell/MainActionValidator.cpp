@@ -15,21 +15,33 @@ enum Column : unsigned {
 unsigned columnsFor(MainActionType t)
 {
     switch (t) {
-    case 4: return Viewer | Favorites | Crop | Edit;
-    case 5: return Viewer | Favorites;
-    case 6: return ViewerOnly4 | Favorites | Thumbs64 | Thumbs2;
-    case 7: return Viewer | Favorites | Crop | Thumbs64;
-    case 8: case 37: case 38: case 39: case 40: return Viewer | Favorites | Thumbs64;
-    case 9: case 11: case 14: case 15: case 33: case 34: case 35: case 36: return Viewer | Crop | Edit;
-    case 10: return Favorites | Crop;
-    case 12: return Favorites;
-    case 13: case 16: case 17: case 30: case 31: case 32:
-    case 44: case 45: case 46: case 47: case 48: case 49: return Viewer;
-    case 19: case 20: case 21: case 22: case 23: case 24: case 25: case 26: case 27: case 28: case 29:
+    case MainActionTypeSaveAs: return Viewer | Favorites | Crop | Edit;
+    case MainActionTypePrint: return Viewer | Favorites;
+    case MainActionTypeRevealInFinder: return ViewerOnly4 | Favorites | Thumbs64 | Thumbs2;
+    case MainActionTypeCopy: return Viewer | Favorites | Crop | Thumbs64;
+    case MainActionTypeMoveToTrash: case MainActionTypeSortByName:
+    case MainActionTypeSortByDateModified: case MainActionTypeSortAscending:
+    case MainActionTypeSortDescending: return Viewer | Favorites | Thumbs64;
+    case MainActionTypeCrop: case MainActionTypeILoveIt: case MainActionTypeRotateLeft:
+    case MainActionTypeRotateRight: case MainActionTypeActualSize: case MainActionTypeZoomToFit:
+    case MainActionTypeZoomIn: case MainActionTypeZoomOut: return Viewer | Crop | Edit;
+    case MainActionTypeSelectAll: return Favorites | Crop;
+    case MainActionTypeRemoveFavorite: return Favorites;
+    case MainActionTypeMyFavorites: case MainActionTypeFlipHorizontal:
+    case MainActionTypeFlipVertical: case MainActionTypeSetDesktop: case MainActionTypePhotoBin:
+    case MainActionTypeProperties:
+    case MainActionTypePrevious: case MainActionTypeNext: case MainActionTypePageUp:
+    case MainActionTypePageDown: case MainActionTypeFirstImage: case MainActionTypeLastImage: return Viewer;
+    case MainActionTypeBatchRename: case MainActionTypeBatchResize:
+    case MainActionTypeBatchConvert: case MainActionTypeShareFacebook:
+    case MainActionTypeShareTwitter: case MainActionTypeShareFlickr: case MainActionTypeShareEmail:
+    case MainActionTypeShareMessage: case MainActionTypeShareAirDrop:
+    case MainActionTypeShareIPhoto: case MainActionTypeShareAperture:
         return Viewer | Favorites;
-    case 41: return Viewer;
-    case 43: return Viewer | Favorites | Thumbs64;
-    case 18: case 42: return Viewer;   // the viewer's edit commands (toolbar)
+    case MainActionTypeThumbView: return Viewer;
+    case MainActionTypeSlideshow: return Viewer | Favorites | Thumbs64;
+    case MainActionTypeEditCurFile: case MainActionTypeSwitchToEdit:
+        return Viewer;   // the viewer's edit commands (toolbar)
     default: return 0;   // anything else
     }
 }

@@ -20,7 +20,7 @@
 namespace {
 
 // Menu texts show an "&" as it stands.
-QString text(const char *key) { return Resources::label(QString::fromLatin1(key)); }
+using Resources::labelText;
 
 // The title with an Alt mnemonic on its first letter no other title of the bar uses.
 QString titleWithMnemonic(QMenuBar *bar, const QString &title)
@@ -52,7 +52,7 @@ QAction *command(MainWndController *c, QMenu *menu, const char *action, const QL
     auto *item = menu->addAction(QString());
     item->setProperty("menuAction", QString::fromLatin1(action));
     if (const MainActionItem *row = MainActionTable::itemForAction(QString::fromLatin1(action)))
-        item->setText(text(row->titleKey));
+        item->setText(labelText(row->titleKey));
     // The first key is the one the menu shows; the others are its usual alternatives.
     if (!shortcuts.isEmpty())
         item->setShortcuts(shortcuts);
@@ -66,7 +66,7 @@ QAction *command(MainWndController *c, QMenu *menu, const char *action, const QL
 
 QMenu *menuTitled(QMenuBar *bar, MainWndController *c, const char *key)
 {
-    QMenu *menu = bar->addMenu(titleWithMnemonic(bar, text(key)));
+    QMenu *menu = bar->addMenu(titleWithMnemonic(bar, labelText(key)));
     QObject::connect(menu, &QMenu::aboutToShow, c, [c, menu] { c->validateMenu(menu); });
     return menu;
 }
@@ -90,9 +90,9 @@ void fillRecentMenu(MainWndController *c, QMenu *recent)
         });
     }
     recent->addSeparator();
-    QAction *clear = recent->addAction(text("IDS_MENU_ClearRecent") == QLatin1String("IDS_MENU_ClearRecent")
+    QAction *clear = recent->addAction(labelText("IDS_MENU_ClearRecent") == QLatin1String("IDS_MENU_ClearRecent")
                                            ? QStringLiteral("Clear Menu")
-                                           : text("IDS_MENU_ClearRecent"));
+                                           : labelText("IDS_MENU_ClearRecent"));
     clear->setProperty("recentDocument", true);
     documents->validateUserInterfaceItem(clear);
     QObject::connect(clear, &QAction::triggered, c, [documents] { documents->clearRecentDocuments(); });
@@ -110,7 +110,7 @@ QMenuBar *buildMenuBar(MainWndController *c, QWidget *parent)
 
     QMenu *file = menuTitled(bar, c, "IDS_MENU_File");
     command(c, file, "openMenuItemClicked:", {QKeySequence::Open});
-    QMenu *recent = file->addMenu(text("IDS_MENU_OpenRecent"));
+    QMenu *recent = file->addMenu(labelText("IDS_MENU_OpenRecent"));
     recent->menuAction()->setProperty("openRecentMenu", true);
     QObject::connect(recent, &QMenu::aboutToShow, c, [c, recent] { fillRecentMenu(c, recent); });
     file->addSeparator();
@@ -118,7 +118,7 @@ QMenuBar *buildMenuBar(MainWndController *c, QWidget *parent)
     command(c, file, "saveAsMenuItemClicked:", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)});
     command(c, file, "revealInFinderMenuItemClicked:", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R)});
     file->addSeparator();
-    QMenu *batch = file->addMenu(text("IDS_MENU_Batch"));
+    QMenu *batch = file->addMenu(labelText("IDS_MENU_Batch"));
     QObject::connect(batch, &QMenu::aboutToShow, c, [c, batch] { c->validateMenu(batch); });
     command(c, batch, "batchRenameMenuItemClicked:");
     command(c, batch, "batchResizeMenuItemClicked:");
@@ -126,12 +126,12 @@ QMenuBar *buildMenuBar(MainWndController *c, QWidget *parent)
     file->addSeparator();
     command(c, file, "setDesktopMenuItemClicked:");
     file->addSeparator();
-    QAction *pageSetup = file->addAction(text("IDS_MENU_PageSetup"));
+    QAction *pageSetup = file->addAction(labelText("IDS_MENU_PageSetup"));
     pageSetup->setProperty("menuAction", QStringLiteral("pageSetupMenuItemClicked:"));
     QObject::connect(pageSetup, &QAction::triggered, c, [c] { PrintView::runPageSetupDialog(c->getCurWindow()); });
     command(c, file, "printMenuItemClicked:", {QKeySequence::Print});
     file->addSeparator();
-    QAction *quit = file->addAction(text("IDS_MENU_QuitFmt").arg(appName));
+    QAction *quit = file->addAction(labelText("IDS_MENU_QuitFmt").arg(appName));
     quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     quit->setMenuRole(QAction::QuitRole);
     QObject::connect(quit, &QAction::triggered, c, [c] { c->quitApplication(); });
@@ -152,7 +152,7 @@ QMenuBar *buildMenuBar(MainWndController *c, QWidget *parent)
     command(c, edit, "removeFilesFromMyFavoritesMenuItemClicked:");
     command(c, edit, "myFavoritesMenuItemClicked:", {QKeySequence(Qt::CTRL | Qt::Key_F)});
     edit->addSeparator();
-    QAction *preferences = edit->addAction(text("IDS_MENU_Preferences"));
+    QAction *preferences = edit->addAction(labelText("IDS_MENU_Preferences"));
     preferences->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
     preferences->setMenuRole(QAction::PreferencesRole);
     QObject::connect(preferences, &QAction::triggered, c, [c] { c->showOptionWindowWithTabType(0, false); });
@@ -189,7 +189,7 @@ QMenuBar *buildMenuBar(MainWndController *c, QWidget *parent)
     command(c, view, "zoomOutMenuItemClicked:",
             {QKeySequence(Qt::CTRL | Qt::Key_Minus), QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Minus))});
     view->addSeparator();
-    QMenu *sort = view->addMenu(text("IDS_MENU_SortBy"));
+    QMenu *sort = view->addMenu(labelText("IDS_MENU_SortBy"));
     QObject::connect(sort, &QMenu::aboutToShow, c, [c, sort] { c->validateMenu(sort); });
     command(c, sort, "sortByNameMenuItemClicked:");
     command(c, sort, "sortByDateModifiedMenuItemClicked:");
@@ -201,7 +201,7 @@ QMenuBar *buildMenuBar(MainWndController *c, QWidget *parent)
     command(c, view, "propertiesMenuItemClicked:", {QKeySequence(Qt::CTRL | Qt::Key_I)});
     command(c, view, "slideshowMenuItemClicked:", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F), QKeySequence(Qt::Key_F5)});
     view->addSeparator();
-    QAction *fullScreen = view->addAction(text("IDS_MENU_FullScreen"));
+    QAction *fullScreen = view->addAction(labelText("IDS_MENU_FullScreen"));
     fullScreen->setProperty("menuAction", QStringLiteral("toggleFullScreenMenuItemClicked:"));
     fullScreen->setShortcut(QKeySequence(Qt::Key_F11));
     QObject::connect(fullScreen, &QAction::triggered, c,
@@ -216,11 +216,11 @@ QMenuBar *buildMenuBar(MainWndController *c, QWidget *parent)
     command(c, go, "lastImageMenuItemClicked:", {QKeySequence(Qt::Key_End)});
 
     QMenu *window = menuTitled(bar, c, "IDS_MENU_Window");
-    QAction *minimize = window->addAction(text("IDS_MENU_Minimize"));
+    QAction *minimize = window->addAction(labelText("IDS_MENU_Minimize"));
     minimize->setProperty("menuAction", QStringLiteral("windowMiniaturizeMenuItemClicked:"));
     minimize->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
     QObject::connect(minimize, &QAction::triggered, c, [c] { c->windowMiniaturizeMenuItemClicked(); });
-    QAction *zoom = window->addAction(text("IDS_MENU_Zoom"));
+    QAction *zoom = window->addAction(labelText("IDS_MENU_Zoom"));
     zoom->setProperty("menuAction", QStringLiteral("zoomWindowMenuItemClicked:"));
     QObject::connect(zoom, &QAction::triggered, c, [c] {
         // Maximised and back, as the title bar's button does.
@@ -233,7 +233,7 @@ QMenuBar *buildMenuBar(MainWndController *c, QWidget *parent)
     });
     command(c, window, "windowAlwaysOnTopMenuItemClicked:");
     window->addSeparator();
-    QAction *front = window->addAction(text("IDS_MENU_BringAlltoFront"));
+    QAction *front = window->addAction(labelText("IDS_MENU_BringAlltoFront"));
     front->setProperty("menuAction", QStringLiteral("arrangeInFrontMenuItemClicked:"));
     QObject::connect(front, &QAction::triggered, c, [c] {
         // Every visible window of the program, the main window last so that it ends on top.
@@ -255,7 +255,7 @@ QMenuBar *buildMenuBar(MainWndController *c, QWidget *parent)
     command(c, help, "cssMenuItemClicked:");
     command(c, help, "rateMenuItemClicked:")->setVisible(false);
     help->addSeparator();
-    QAction *about = help->addAction(text("IDS_MENU_AboutFmt").arg(appName));
+    QAction *about = help->addAction(labelText("IDS_MENU_AboutFmt").arg(appName));
     about->setMenuRole(QAction::AboutRole);
     QObject::connect(about, &QAction::triggered, c, [c] { c->performMenuAction(QStringLiteral("aboutMenuItemClicked:")); });
 
@@ -287,7 +287,7 @@ QMenu *buildViewerContextMenu(MainWndController *c, QWidget *parent)
     auto *openWith = new OpenWithMenu(menu);
     openWith->awakeFromNib();
     QAction *openWithItem = menu->addMenu(openWith);
-    openWithItem->setText(text("IDS_MENU_OpenWith"));
+    openWithItem->setText(labelText("IDS_MENU_OpenWith"));
     QObject::connect(menu, &QMenu::hovered, c, [c, menu](QAction *item) { c->menuWillHighlightItem(menu, item); });
     menu->addSeparator();
     command(c, menu, "revealInFinderMenuItemClicked:");

@@ -451,60 +451,10 @@ MainActionState MainWndController::actionState() const
     return s;
 }
 
-// The viewer's commands whose operations exist in the viewer today; the
-// others stay disabled until the viewer offers them.
-bool MainWndController::viewerCommandBuilt(MainActionType t)
-{
-    switch (t) {
-    case MainActionTypeCrop:
-    case MainActionTypeSaveAs:
-    case MainActionTypeRevealInFinder:
-    case MainActionTypeCopy:
-    case MainActionTypeMoveToTrash:
-    case MainActionTypeRotateLeft:
-    case MainActionTypeRotateRight:
-    case MainActionTypeFlipHorizontal:
-    case MainActionTypeFlipVertical:
-    case MainActionTypeActualSize:
-    case MainActionTypeZoomToFit:
-    case MainActionTypeZoomIn:
-    case MainActionTypeZoomOut:
-    case MainActionTypeSortByName:
-    case MainActionTypeSortByDateModified:
-    case MainActionTypeSortAscending:
-    case MainActionTypeSortDescending:
-    case MainActionTypeThumbView:
-    case MainActionTypeSlideshow:
-    case MainActionTypeILoveIt:
-    case MainActionTypeMyFavorites:
-    case MainActionTypePhotoBin:
-    case MainActionTypePrevious:
-    case MainActionTypeNext:
-    case MainActionTypePageUp:
-    case MainActionTypePageDown:
-    case MainActionTypeFirstImage:
-    case MainActionTypeLastImage:
-    case MainActionTypeEditCurFile:
-    case MainActionTypeSwitchToEdit:
-    case MainActionTypeProperties:
-    case MainActionTypePrint:
-    case MainActionTypeSetDesktop:
-    case MainActionTypeShareFacebook: case MainActionTypeShareTwitter: case MainActionTypeShareFlickr:
-    case MainActionTypeShareEmail: case MainActionTypeShareMessage: case MainActionTypeShareAirDrop:
-    case MainActionTypeShareIPhoto: case MainActionTypeShareAperture:
-    case MainActionTypeBatchRename:
-    case MainActionTypeBatchResize:
-    case MainActionTypeBatchConvert:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool MainWndController::askController(qint64 controller, MainActionType t)
 {
     if (controller == ShowModeViewer)
-        return m_navigateController && viewerCommandBuilt(t) && m_navigateController->canDoAction(int(t));
+        return m_navigateController && m_navigateController->canDoAction(t);
     MainModeController *c = modeController(controller);
     return c && c->canDoAction(t);
 }
@@ -979,7 +929,7 @@ bool MainWndController::eventFilter(QObject *watched, QEvent *event)
         auto *k = static_cast<QKeyEvent *>(event);
         const Event e = Event::fromQtEvent(event, handle);
         const bool swallowed = e.isValid() && offerEventToEquivalentResponders(e);
-        m_keyVerdict = KeyVerdict{true, k->timestamp(), k->key(), int(k->modifiers()), k->isAutoRepeat(), swallowed};
+        m_keyVerdict = KeyVerdict::of(k, swallowed);
         if (swallowed) {
             event->accept();
             return true;
@@ -992,8 +942,7 @@ bool MainWndController::eventFilter(QObject *watched, QEvent *event)
         const KeyVerdict v = m_keyVerdict;
         m_keyVerdict.valid = false;
         bool swallowed = false;
-        if (v.valid && v.timestamp == k->timestamp() && v.key == k->key() && v.modifiers == int(k->modifiers())
-            && v.autoRepeat == k->isAutoRepeat()) {
+        if (v.samePress(KeyVerdict::of(k))) {
             swallowed = v.swallowed;
         } else {
             const Event e = Event::fromQtEvent(event, handle);

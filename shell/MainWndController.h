@@ -7,6 +7,7 @@
 #include "kit/MainActionType.h"
 #include "kit/MainModeController.h"
 #include "shell/MainActionValidator.h"
+#include "platform/KeyVerdict.h"
 #include "shell/MainWindowCloseGate.h"
 #include "kit/ZBEquivalentResponder.h"
 #include "viewer/navigate/NavHost.h"
@@ -199,7 +200,6 @@ private:
     MainActionState actionState() const;
     bool askController(qint64 controller, MainActionType type);
     void setMenuBarHiddenForFullScreen(bool hidden);
-    static bool viewerCommandBuilt(MainActionType type);
 
     QPointer<QWidget> m_window;
     ShowMode m_showMode = ShowModeNone;
@@ -238,12 +238,5 @@ private:
     std::function<bool()> m_mouseButtonsDownSource;
 
     // The verdict given at the ShortcutOverride of the key press under way.
-    struct KeyVerdict {
-        bool valid = false;
-        ulong timestamp = 0;
-        int key = 0;
-        int modifiers = 0;
-        bool autoRepeat = false;
-        bool swallowed = false;
-    } m_keyVerdict;
+    KeyVerdict m_keyVerdict;
 };

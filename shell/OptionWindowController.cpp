@@ -24,7 +24,7 @@
 
 namespace {
 
-QString text(const char *key) { return Resources::string(QString::fromLatin1(key)); }
+using Resources::text;
 
 constexpr int kRowHeight = 24;
 

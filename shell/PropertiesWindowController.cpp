@@ -262,7 +262,7 @@ void PropertiesWindowController::showWithCheckStatus()
     MainWndController *main = delegate ? delegate->mainWndController() : nullptr;
     if (!main || main->showMode() != ShowModeViewer)
         return;
-    if (m_navigate && !m_navigate->canDoAction(32))
+    if (m_navigate && !m_navigate->canDoAction(MainActionTypeProperties))
         return;
     QWidget *key = QApplication::activeWindow();
     if (!key || key != main->getCurWindow())

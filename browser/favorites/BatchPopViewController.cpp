@@ -52,9 +52,14 @@ qint64 BatchPopViewController::batchItemTypeByRepresentedObject(const QVariant &
     return ok && m_itemTypes.contains(type) ? type : 0;
 }
 
-qint64 BatchPopViewController::mainActionTypeForBatchItemType(qint64 type)
+MainActionType BatchPopViewController::mainActionTypeForBatchItemType(qint64 type)
 {
-    return type >= BatchItemRename && type <= BatchItemConvert ? type + 18 : 0;
+    switch (type) {
+    case BatchItemRename: return MainActionTypeBatchRename;
+    case BatchItemResize: return MainActionTypeBatchResize;
+    case BatchItemConvert: return MainActionTypeBatchConvert;
+    default: return MainActionTypeNone;
+    }
 }
 
 unsigned BatchPopViewController::numberOfItemsInPopMenuView(ZBPopMenuView *, const QVariant &)

@@ -1,9 +1,9 @@
 #pragma once
 // The small menu of the favorites' batch button: batch rename (not in the
 // sandbox), batch resize and batch convert. Each row's represented object is
-// its BatchItemType (1 rename, 2 resize, 3 convert); the command number of a
-// row is its type plus 18.
+// its BatchItemType (1 rename, 2 resize, 3 convert).
 #include "kit/ZBPopMenuViewController.h"
+#include "kit/MainActionType.h"
 
 #include <QList>
 #include <memory>
@@ -20,8 +20,8 @@ public:
 
     // The row's type, 0 for an object that is no row of this menu.
     qint64 batchItemTypeByRepresentedObject(const QVariant &object) const;
-    // 19 to 21 for the types 1 to 3, else 0.
-    static qint64 mainActionTypeForBatchItemType(qint64 type);
+    // The batch command of a row type (rename, resize, convert), else MainActionTypeNone.
+    static MainActionType mainActionTypeForBatchItemType(qint64 type);
     const QList<qint64> &itemTypes() const { return m_itemTypes; }
 
     unsigned numberOfItemsInPopMenuView(ZBPopMenuView *menu, const QVariant &parentPepresentedObject) override;

@@ -24,7 +24,7 @@
 
 namespace {
 
-QString text(const char *key) { return Resources::string(QString::fromLatin1(key)); }
+using Resources::text;
 
 }
 
@@ -89,19 +89,19 @@ int FavFileCopyProcessController::copyFile(const ZBPathString &file, const QStri
 {
     const QString name = QFileInfo(file.path()).fileName();
     if (name.isEmpty() || !ZBPathTools::isRegularFile(file.path()))
-        return -1;
+        return BatchResultFailed;
     // Written with no name in the folder; a cancel or failure leaves nothing.
     BatchOutput::PendingOutput output(directory, name);
     if (!output.isOpen())
-        return -1;
+        return BatchResultFailed;
     const int copied = output.copyFrom(file.path(), cancelled);
     if (copied != 0)
         return copied;
     if (cancelled && cancelled())
-        return -2;
+        return BatchResultCancelled;
     const QString placed = output.placeOnFreeName(name);
     if (placed.isEmpty())
-        return -1;
+        return BatchResultFailed;
     if (destination)
         *destination = placed;
     return 0;
@@ -161,9 +161,9 @@ void FavFileCopyProcessController::beginCopyFiles(const QList<ZBPathString> &fil
 
 void FavFileCopyProcessController::didCopyOneFile(int result, const QString &filePath)
 {
-    if (result == -1)
+    if (result == BatchResultFailed)
         m_failed.append(filePath);
-    if (result == -2)
+    if (result == BatchResultCancelled)
         return;   // called off by Cancel: not a finished file
     ++m_finishCount;
     updateProgressUI();

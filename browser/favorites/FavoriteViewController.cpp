@@ -8,6 +8,7 @@
 #include "browser/favorites/FavoritesViewRules.h"
 #include "browser/thumbnails/BrowserFileActions.h"
 #include "browser/favorites/BatchPopViewController.h"
+#include "browser/thumbnails/BrowserGridControls.h"
 #include "foundation/MainConfig.h"
 #include "foundation/ZBEventMonitorCenter.h"
 #include "foundation/ZBOrientationTransform.h"
@@ -40,7 +41,7 @@
 
 namespace {
 
-constexpr int kSliderScale = 1000;
+constexpr int kSliderScale = BrowserGridControls::kSliderScale;
 // Room at each end of the bar for the viewer's floating buttons (12 px margins, 52 px box).
 constexpr int kToolbarEndMargin = 80;
 const QPointF kOutsetLeftTop(7, 6);
@@ -261,6 +262,20 @@ void FavoriteViewController::loadView()
     QObject::connect(m_btnSaveAs, &QAbstractButton::clicked, this, [this] { doSaveAs(); });
     QObject::connect(m_btnPlay, &QAbstractButton::clicked, this, [this] { playSlideshow(); });
     QObject::connect(m_slider, &QSlider::valueChanged, this, [this](int v) { zoomSliderDidChange(v); });
+    m_gridControls = std::make_unique<BrowserGridControls>(BrowserGridControls::Hooks{
+        [this](MainActionType t) { return canDoAction(t); },
+        [this] { return m_collection.favoriteFileCount(); },
+        [this](qsizetype i) { return m_collection.items().at(i)->filePath(); },
+        [] {
+            MainConfig *config = mainConfig();
+            return config ? config->favoriteThumbZoomValue() : FavoritesViewRules::kSmallZoom;
+        },
+        [](double value) {
+            if (MainConfig *config = mainConfig())
+                config->setFavoriteThumbZoomValue(value);
+        },
+        [this] { updateItemRollOverViewByLocation(pointerInWindow(), true); }});
+    m_gridControls->attach(m_grid, m_slider);
 
     // Hidden in its container until the mode is entered.
     if (QWidget *container = m_mainWndController ? m_mainWndController->containerViewByShowMode(ShowModeFavorites)
@@ -469,31 +484,18 @@ void FavoriteViewController::handOffShare(const QList<FavImageBrowserItemPtr> &t
     nav->shareFiles(records, shareType);
 }
 
-void FavoriteViewController::playSlideshow()
-{
-    if (!canDoAction(MainActionTypeSlideshow))
-        return;
-    const QList<qsizetype> selected = m_grid->selectionIndexes();
-    const qsizetype start = selected.isEmpty() ? 0 : selected.first();
-    Slideshow &show = Slideshow::sharedSlideshow();
-    show.setAutoPlayDelay(1.5);
-    show.runSlideshowWithDataSource(this, SlideshowModeImages,
-                                    {{SlideshowModeOptionStartPaused, false},
-                                     {SlideshowModeOptionStartIndex, start},
-                                     {SlideshowModeOptionWrapAround, true}});
-}
+void FavoriteViewController::playSlideshow() { m_gridControls->playSlideshow(); }
 
-qsizetype FavoriteViewController::numberOfSlideshowItems() const { return m_collection.favoriteFileCount(); }
+qsizetype FavoriteViewController::numberOfSlideshowItems() const { return m_gridControls->numberOfSlideshowItems(); }
 
 QUrl FavoriteViewController::slideshowItemAtIndex(qsizetype index) const
 {
-    const QList<FavImageBrowserItemPtr> &items = m_collection.items();
-    return index >= 0 && index < items.size() ? ZBPathString::fileURLWithPath(items[index]->filePath().path()) : QUrl();
+    return m_gridControls->slideshowItemAtIndex(index);
 }
 
 QString FavoriteViewController::nameOfSlideshowItemAtIndex(qsizetype index) const
 {
-    return QFileInfo(ZBPathString::pathWithFileURL(slideshowItemAtIndex(index))).fileName();
+    return m_gridControls->nameOfSlideshowItemAtIndex(index);
 }
 
 void FavoriteViewController::doPrint()
@@ -623,28 +625,16 @@ void FavoriteViewController::beginCopyFilesToDirectory(const QString &directory)
 
 // ---------------------------------------------------------------- zoom and roll-over
 
-void FavoriteViewController::zoomSliderDidChange(int sliderValue)
-{
-    updateThumbZoomValue(double(sliderValue) / kSliderScale, false);
-}
+void FavoriteViewController::zoomSliderDidChange(int sliderValue) { m_gridControls->zoomSliderDidChange(sliderValue); }
 
 void FavoriteViewController::updateThumbZoomValue(double value, bool updateZoomSlider)
 {
-    m_grid->setZoomValue(float(value));
-    if (updateZoomSlider) {
-        const QSignalBlocker block(m_slider);
-        m_slider->setValue(int(std::lround(value * kSliderScale)));
-    }
-    if (MainConfig *config = mainConfig())
-        config->setFavoriteThumbZoomValue(value);
-    updateItemRollOverViewByLocation(pointerInWindow(), true);
+    m_gridControls->updateThumbZoomValue(value, updateZoomSlider);
 }
 
 bool FavoriteViewController::performMagnifyEquivalent(const Event &event)
 {
-    MainConfig *config = mainConfig();
-    const double stored = config ? config->favoriteThumbZoomValue() : FavoritesViewRules::kSmallZoom;
-    updateThumbZoomValue(FavoritesViewRules::pinchZoom(stored, event.magnification()), true);
+    m_gridControls->magnify(event);
     return true;
 }
 
@@ -790,7 +780,7 @@ void FavoriteViewController::popMenuView(ZBPopMenuView *view, bool viewShowed)
 bool FavoriteViewController::popMenuViewItemEnabled(ZBPopMenuView *view, const QVariant &object, const QVariant &)
 {
     const int type = popMenuTypeByPopMenuView(view);
-    MainActionType action = 0;
+    MainActionType action = MainActionTypeNone;
     if (type == 0)
         action = BatchPopViewController::mainActionTypeForBatchItemType(object.toLongLong());
     else if (type == 1)
@@ -878,7 +868,7 @@ bool FavoriteViewController::imageBrowserViewCopy(FavImageBrowserView *)
 bool FavoriteViewController::imageBrowserViewValidateMenuItem(FavImageBrowserView *, const QString &command,
                                                               QString *title, bool *handled)
 {
-    return validateCopyAndSelectAll(command, title, handled, [this](int t) { return canDoAction(MainActionType(t)); });
+    return m_gridControls->validateMenuItem(command, title, handled);
 }
 
 void FavoriteViewController::imageBrowserCellWasRightClickedAtIndex(ImageBrowserView *, qsizetype index,

@@ -28,6 +28,7 @@ class ZBEventMonitor;
 class ZBFadeShowProxy;
 class ZBPopMenuViewController;
 class ZBThumbZoomSlider;
+class BrowserGridControls;
 class QMenu;
 
 // The remove button over the favorite under the pointer; itemIndex is the
@@ -202,6 +203,7 @@ private:
     ZBButton *m_btnSaveAs = nullptr;
     ZBButton *m_btnPlay = nullptr;
     ZBThumbZoomSlider *m_slider = nullptr;
+    std::unique_ptr<BrowserGridControls> m_gridControls;
     std::unique_ptr<ZBFadeShowProxy> m_favoriteViewShowProxy;
     std::shared_ptr<ZBEventMonitor> m_eventMonitor;
     std::unique_ptr<FavFileCopyProcessController> m_copyController;

@@ -63,19 +63,25 @@ double pinchZoom(double storedZoom, double magnification)
     return std::max(kMinZoom, std::min((magnification + 1) * storedZoom, kMaxZoom));
 }
 
-bool canDoAction(const ActionState &s, qint64 t)
+bool canDoAction(const ActionState &s, MainActionType t)
 {
     if (s.introTipShown)
         return false;
     switch (t) {
-    case 4: case 19: case 20: case 21: case 22: case 23: case 24: case 25: case 26: case 27: case 28: case 29:
-    case 43:
+    case MainActionTypeSaveAs: case MainActionTypeBatchRename: case MainActionTypeBatchResize:
+    case MainActionTypeBatchConvert: case MainActionTypeShareFacebook:
+    case MainActionTypeShareTwitter: case MainActionTypeShareFlickr: case MainActionTypeShareEmail:
+    case MainActionTypeShareMessage: case MainActionTypeShareAirDrop:
+    case MainActionTypeShareIPhoto: case MainActionTypeShareAperture:
+    case MainActionTypeSlideshow:
         return s.favoriteCount > 0;
-    case 5: case 6: case 7: case 12:
+    case MainActionTypePrint: case MainActionTypeRevealInFinder: case MainActionTypeCopy:
+    case MainActionTypeRemoveFavorite:
         return s.selectedCount > 0;
-    case 10:
+    case MainActionTypeSelectAll:
         return true;
-    case 37: case 38: case 39: case 40:
+    case MainActionTypeSortByName: case MainActionTypeSortByDateModified:
+    case MainActionTypeSortAscending: case MainActionTypeSortDescending:
         return s.favoriteCount > 1;
     default:
         return false;

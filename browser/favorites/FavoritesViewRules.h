@@ -3,6 +3,8 @@
 // reordering drop, the favorites a command acts on, where the roll-over
 // remove button goes, the zoom of a double click or a pinch, which commands
 // the view allows, and what a share request needs first.
+#include "kit/MainActionType.h"
+
 #include <QList>
 #include <QtGlobal>
 #include <optional>
@@ -43,7 +45,7 @@ struct ActionState {
     qsizetype favoriteCount = 0;
     qsizetype selectedCount = 0;
 };
-bool canDoAction(const ActionState &state, qint64 mainActionType);
+bool canDoAction(const ActionState &state, MainActionType type);
 
 // Before a share: 10 or more files for Twitter (3) are refused, GIFs for
 // Facebook, Flickr or Twitter (1 to 3) need the user's yes.

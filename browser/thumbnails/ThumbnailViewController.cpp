@@ -2,6 +2,7 @@
 #include "foundation/ZBPathString.h"
 
 #include "browser/thumbnails/BrowserFileActions.h"
+#include "browser/thumbnails/BrowserGridControls.h"
 #include "foundation/MainConfig.h"
 #include "foundation/ZBBookmarkCache.h"
 #include "foundation/ZBEventMonitorCenter.h"
@@ -31,9 +32,6 @@
 
 namespace {
 
-constexpr double kMinZoom = 0.4;
-constexpr double kMaxZoom = 1.0;
-constexpr int kSliderScale = 1000;
 
 ZBPathString pathFromVariant(const QVariant &v)
 {
@@ -239,6 +237,20 @@ void ThumbnailViewController::loadView()
     QObject::connect(m_btnAdd, &QAbstractButton::clicked, this, [this] { addButtonClicked(); });
     QObject::connect(m_btnRemove, &QAbstractButton::clicked, this, [this] { removeButtonClicked(); });
     QObject::connect(m_slider, &QSlider::valueChanged, this, [this](int v) { zoomSliderDidChange(v); });
+    m_gridControls = std::make_unique<BrowserGridControls>(BrowserGridControls::Hooks{
+        [this](MainActionType t) { return canDoAction(t); },
+        [this] { return contents().size(); },
+        [this](qsizetype i) { return contents().at(i); },
+        [] {
+            MainConfig *config = mainConfig();
+            return config ? config->browserThumbZoomValue() : 0.45;
+        },
+        [](double value) {
+            if (MainConfig *config = mainConfig())
+                config->setBrowserThumbZoomValue(value);
+        },
+        nullptr});
+    m_gridControls->attach(m_grid, m_slider);
 
     m_showProxy = std::make_unique<ZBFadeShowProxy>(view);
     NotificationCenter::defaultCenter().addObserver(this, QStringLiteral("OSOutlineViewSelectionChanged"), nullptr,
@@ -252,15 +264,7 @@ void ThumbnailViewController::loadView()
     updateBrowser();
 }
 
-void ThumbnailViewController::updateBrowser()
-{
-    MainConfig *config = mainConfig();
-    const double zoom = config ? config->browserThumbZoomValue() : 0.45;
-    const QSignalBlocker block(m_slider);
-    m_slider->setRange(int(kMinZoom * kSliderScale), int(kMaxZoom * kSliderScale));
-    m_slider->setValue(int(std::lround(zoom * kSliderScale)));
-    m_grid->setZoomValue(zoom);
-}
+void ThumbnailViewController::updateBrowser() { m_gridControls->showStoredZoom(); }
 
 bool ThumbnailViewController::eventFilter(QObject *watched, QEvent *event)
 {
@@ -559,56 +563,31 @@ void ThumbnailViewController::didFilesBatchRenamed(const Notification &n)
 
 bool ThumbnailViewController::performMagnifyEquivalent(const Event &event)
 {
-    MainConfig *config = mainConfig();
-    const double stored = config ? config->browserThumbZoomValue() : 0.45;
-    const double value = std::max(kMinZoom, std::min((1.0 + event.magnification()) * stored, kMaxZoom));
-    updateThumbZoomValue(value, true);
+    m_gridControls->magnify(event);
     return true;
 }
 
-void ThumbnailViewController::zoomSliderDidChange(int sliderValue)
-{
-    updateThumbZoomValue(double(sliderValue) / kSliderScale, false);
-}
+void ThumbnailViewController::zoomSliderDidChange(int sliderValue) { m_gridControls->zoomSliderDidChange(sliderValue); }
 
 void ThumbnailViewController::updateThumbZoomValue(double value, bool updateZoomSlider)
 {
-    m_grid->setZoomValue(float(value));
-    if (updateZoomSlider) {
-        const QSignalBlocker block(m_slider);
-        m_slider->setValue(int(std::lround(value * kSliderScale)));
-    }
-    if (MainConfig *config = mainConfig())
-        config->setBrowserThumbZoomValue(value);
+    m_gridControls->updateThumbZoomValue(value, updateZoomSlider);
 }
 
 // ---------------------------------------------------------------- slideshow
 
-void ThumbnailViewController::playSlideshow()
-{
-    if (!canDoAction(MainActionTypeSlideshow))
-        return;
-    const QList<qsizetype> selected = m_grid->selectionIndexes();
-    const qsizetype start = selected.isEmpty() ? 0 : selected.first();
-    Slideshow &show = Slideshow::sharedSlideshow();
-    show.setAutoPlayDelay(1.5);
-    show.runSlideshowWithDataSource(this, SlideshowModeImages,
-                                    {{SlideshowModeOptionStartPaused, false},
-                                     {SlideshowModeOptionStartIndex, start},
-                                     {SlideshowModeOptionWrapAround, true}});
-}
+void ThumbnailViewController::playSlideshow() { m_gridControls->playSlideshow(); }
 
-qsizetype ThumbnailViewController::numberOfSlideshowItems() const { return contents().size(); }
+qsizetype ThumbnailViewController::numberOfSlideshowItems() const { return m_gridControls->numberOfSlideshowItems(); }
 
 QUrl ThumbnailViewController::slideshowItemAtIndex(qsizetype index) const
 {
-    const QList<ZBPathString> c = contents();
-    return index >= 0 && index < c.size() ? ZBPathString::fileURLWithPath(c[index].path()) : QUrl();
+    return m_gridControls->slideshowItemAtIndex(index);
 }
 
 QString ThumbnailViewController::nameOfSlideshowItemAtIndex(qsizetype index) const
 {
-    return QFileInfo(ZBPathString::pathWithFileURL(slideshowItemAtIndex(index))).fileName();
+    return m_gridControls->nameOfSlideshowItemAtIndex(index);
 }
 
 // ---------------------------------------------------------------- pinning
@@ -792,5 +771,5 @@ bool ThumbnailViewController::imageBrowserViewCopy(FavImageBrowserView *)
 bool ThumbnailViewController::imageBrowserViewValidateMenuItem(FavImageBrowserView *, const QString &command,
                                                                QString *title, bool *handled)
 {
-    return validateCopyAndSelectAll(command, title, handled, [this](int t) { return canDoAction(MainActionType(t)); });
+    return m_gridControls->validateMenuItem(command, title, handled);
 }

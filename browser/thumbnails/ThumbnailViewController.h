@@ -26,6 +26,7 @@ class ZBEventMonitor;
 class ZBFadeShowProxy;
 class ZBSpinningIndicator;
 class ZBThumbZoomSlider;
+class BrowserGridControls;
 class QTimer;
 struct Notification;
 
@@ -157,6 +158,7 @@ private:
     ZBButton *m_btnExit = nullptr;
     ZBButton *m_btnPlay = nullptr;
     ZBThumbZoomSlider *m_slider = nullptr;
+    std::unique_ptr<BrowserGridControls> m_gridControls;
     ZBButton *m_btnAdd = nullptr;
     ZBButton *m_btnRemove = nullptr;
     ThumbnailViewSplitView *m_splitView = nullptr;

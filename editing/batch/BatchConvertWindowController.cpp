@@ -25,7 +25,7 @@ using namespace BatchConvertKeys;
 
 namespace {
 
-QString text(const char *key) { return Resources::string(QString::fromLatin1(key)); }
+using Resources::text;
 
 } // namespace
 
@@ -122,10 +122,10 @@ int BatchConvertWindowController::convertFilesOnThread(const QList<std::shared_p
             reasons->append(why[size_t(i)]);
     }
     // Without failures the sheet closes a second after the last file.
-    if (result == 0 && failedIndexes.isEmpty())
+    if (result == BatchResultDone && failedIndexes.isEmpty())
         for (double waited = 0; waited < closeDelaySeconds && !(op && op->isCancelled()); waited += 0.05)
             QThread::msleep(50);
-    return op && op->isCancelled() ? -2 : result;
+    return op && op->isCancelled() ? BatchResultCancelled : result;
 }
 
 void BatchConvertWindowController::startButtonClicked()

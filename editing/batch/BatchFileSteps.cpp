@@ -32,9 +32,9 @@ bool cancelled(const Operation *op)
 }
 
 // The result of a step: cancelled wins whatever happened.
-int finish(int result, const Operation *op)
+BatchResult finish(BatchResult result, const Operation *op)
 {
-    return cancelled(op) ? -2 : result;
+    return cancelled(op) ? BatchResultCancelled : result;
 }
 
 ZBFileImgBaseInfoPtr freshHeader(ZBFileInfo &file, const Operation *op)
@@ -59,37 +59,37 @@ using Place = std::function<QString(BatchOutput::PendingOutput &)>;
 // Writes an output with write() into the folder, where it has no name until
 // place() gives it one (the final path, or empty). Whatever fails or is
 // cancelled, nothing is left.
-int writeThenPlace(const QString &folder, const QString &outputName,
-                   const std::function<int(BatchOutput::PendingOutput &, QString *reason)> &write, const Place &place,
+BatchResult writeThenPlace(const QString &folder, const QString &outputName,
+                   const std::function<BatchResult(BatchOutput::PendingOutput &, QString *reason)> &write, const Place &place,
                    const Operation *op, QString *reason)
 {
     if (cancelled(op))
-        return -2;
+        return BatchResultCancelled;
     BatchOutput::PendingOutput output(folder, outputName);
     QString why;
-    int result = output.isOpen() ? write(output, &why) : -1;
-    if (result == 0 && cancelled(op))
-        result = -2;
-    if (result == 0 && place(output).isEmpty())
-        result = -1;
-    if (result == -1 && reason)
+    BatchResult result = output.isOpen() ? write(output, &why) : BatchResultFailed;
+    if (result == BatchResultDone && cancelled(op))
+        result = BatchResultCancelled;
+    if (result == BatchResultDone && place(output).isEmpty())
+        result = BatchResultFailed;
+    if (result == BatchResultFailed && reason)
         *reason = why.isEmpty() ? output.errorText() : why;
     return result;
 }
 
-int writeEncoded(const QImage &image, const QString &folder, const QString &outputName,
+BatchResult writeEncoded(const QImage &image, const QString &folder, const QString &outputName,
                  const std::optional<QVariantMap> &properties, const Place &place, const Operation *op,
                  QString *reason)
 {
     return writeThenPlace(folder, outputName, [&](BatchOutput::PendingOutput &output, QString *why) {
         QByteArray bytes;
         if (!ZBImageTools::encodeImage(image, outputName, properties, &bytes, why))
-            return -1;
-        return output.write(bytes) ? 0 : -1;
+            return BatchResultFailed;
+        return output.write(bytes) ? BatchResultDone : BatchResultFailed;
     }, place, op, reason);
 }
 
-int writeCopy(const QString &source, const QString &folder, const QString &outputName, const Place &place,
+BatchResult writeCopy(const QString &source, const QString &folder, const QString &outputName, const Place &place,
               const Operation *op, QString *reason)
 {
     return writeThenPlace(folder, outputName, [&](BatchOutput::PendingOutput &output, QString *) {
@@ -158,27 +158,27 @@ QString resizeOutputName(const ZBFileInfo &file, const QVariantMap &settings)
                                          settings.value(NewNameBase).toString(), settings.value(KeepAlpha).toBool(), 1);
 }
 
-int resizeOneFile(ZBFileInfo &file, const QVariantMap &settings, qint64 *number, const Operation *op,
+BatchResult resizeOneFile(ZBFileInfo &file, const QVariantMap &settings, qint64 *number, const Operation *op,
                   QString *reason, const BatchOutput::Claim *claim)
 {
     if (cancelled(op))
-        return -2;
+        return BatchResultCancelled;
     const QString dst = settings.value(DestFolderPath).toString();
     const QString base = settings.value(NewNameBase).toString();
     const bool keepAlpha = settings.value(KeepAlpha).toBool();
     if (dst.isEmpty() || !BatchResizeRules::usableNameBase(base))
-        return -1;
+        return BatchResultFailed;
     const ZBFileImgBaseInfoPtr header = freshHeader(file, op);
     if (!header)
-        return finish(-1, op);
+        return finish(BatchResultFailed, op);
     const QSizeF raw = header->rawFrameSize();
     const QSizeF target = BatchResizeRules::targetSize(settings, raw);
     if (target.isEmpty())
-        return finish(-1, op);
+        return finish(BatchResultFailed, op);
     const qint64 res = BatchResizeRules::resolution(settings);
     const QString path = file.filePath().path();
     const QString oldName = ZBPathString::lastPathComponent(path);
-    const bool gif = header->KJCMImageType() == 4;
+    const bool gif = header->KJCMImageType() == KJCMImageTypeGIF;
     const BatchResizeRules::Action action =
         BatchResizeRules::actionFor(gif, header->KJCMImageType(), raw, target, res, header->dpi(), keepAlpha);
 
@@ -195,24 +195,24 @@ int resizeOneFile(ZBFileInfo &file, const QVariantMap &settings, qint64 *number,
     if (action == BatchResizeRules::Action::Copy) {
         // Into its own folder under its own name there is nothing to write.
         if (base.isEmpty() && BatchOutput::canonicalFolder(folderOf(path)) == BatchOutput::canonicalFolder(dst))
-            return finish(0, op);
+            return finish(BatchResultDone, op);
         return finish(writeCopy(path, dst, outputName, place, op, reason), op);
     }
 
     ZBPhotoLoader *loader = PublicObject::getPublicObject()->photoLoader();
     if (!loader)
-        return -1;
+        return BatchResultFailed;
     const int k = BatchResizeRules::decodeScaleType(target, raw);
     const ZBImagePtr decoded = loader->loadImage(file.filePath(), k, header, op, nullptr);
     if (!decoded || cancelled(op))
-        return finish(-1, op);
+        return finish(BatchResultFailed, op);
     const QSize size(std::max(1, int(std::lround(target.width()))), std::max(1, int(std::lround(target.height()))));
     QImage image = resizedImage(decoded->convertToImage(), size);
     if (image.isNull())
-        return finish(-1, op);
+        return finish(BatchResultFailed, op);
     image = ZBImageTools::imageRotatedByAngle(image, ZBOrientationTransform::ofHeader(header).angleValue());
     if (image.isNull() || cancelled(op))
-        return finish(-1, op);
+        return finish(BatchResultFailed, op);
     const std::optional<QVariantMap> properties =
         ZBImageTools::createPropertiesFrom(header->properties(), 1, double(res));
     return finish(writeEncoded(image, dst, outputName, properties, place, op, reason), op);
@@ -227,15 +227,15 @@ QString convertOutputName(const ZBFileInfo &file, const QString &fileType)
     return stem + QLatin1Char('.') + extensionForType(fileType);
 }
 
-int convertOneFile(ZBFileInfo &file, const QString &dst, const QString &fileType,
+BatchResult convertOneFile(ZBFileInfo &file, const QString &dst, const QString &fileType,
                    const std::optional<QVariantMap> &saveParameters, const Operation *op, QString *reason,
                    const BatchOutput::Claim *claim)
 {
     if (cancelled(op))
-        return -2;
+        return BatchResultCancelled;
     const QString ext = extensionForType(fileType);
     if (dst.isEmpty() || ext.isEmpty())
-        return -1;
+        return BatchResultFailed;
     const QString path = file.filePath().path();
     const QString outType = UniformTypes::mimeForIdentifier(fileType);
     const QString sourceType = UniformTypes::mimeForIdentifier(PublicObject::getPublicObject()->fileUTIByPath(file.filePath()));
@@ -247,23 +247,23 @@ int convertOneFile(ZBFileInfo &file, const QString &dst, const QString &fileType
     const bool copyable = sourceType == outType && (outType == u"image/png" || outType == u"image/bmp");
     if (copyable) {
         if (BatchOutput::canonicalFolder(folderOf(path)) == BatchOutput::canonicalFolder(dst))
-            return finish(0, op);
+            return finish(BatchResultDone, op);
         return finish(writeCopy(path, dst, outputName, place, op, reason), op);
     }
 
     const ZBFileImgBaseInfoPtr header = freshHeader(file, op);
     if (!header)
-        return finish(-1, op);
+        return finish(BatchResultFailed, op);
     ZBPhotoLoader *loader = PublicObject::getPublicObject()->photoLoader();
     if (!loader)
-        return -1;
+        return BatchResultFailed;
     const ZBImagePtr decoded = loader->loadImage(file.filePath(), ImageScaleTypeFullSize, header, op, nullptr);
     if (!decoded || cancelled(op))
-        return finish(-1, op);
+        return finish(BatchResultFailed, op);
     QImage image = decoded->convertToImage();
     image = ZBImageTools::imageRotatedByAngle(image, ZBOrientationTransform::ofHeader(header).angleValue());
     if (image.isNull())
-        return finish(-1, op);
+        return finish(BatchResultFailed, op);
     const std::optional<QVariantMap> upright = ZBImageTools::createPropertiesFrom(header->properties(), 1);
     const std::optional<QVariantMap> properties = ZBImageTools::createPropertiesFrom(upright, saveParameters);
     return finish(writeEncoded(image, dst, outputName, properties, place, op, reason), op);

@@ -1,6 +1,6 @@
 #pragma once
 // The per-file steps of batch resize and batch convert, run on a batch queue.
-// Each returns 0 (done), -1 (failed) or -2 (the run was cancelled). Outputs
+// Each tells how it ended as a BatchResult (done, failed, cancelled). Outputs
 // go through BatchOutput: written with no name in the destination folder, then
 // linked onto a free (or claimed) name; nothing is replaced and a cancelled
 // file leaves nothing behind.
@@ -26,16 +26,16 @@ QImage resizedImage(const QImage &image, const QSize &size);
 // A failed write tells its reason in *reason when given ("No space left on device").
 // With a claim (a name claimed for this file ahead of a parallel run, without
 // a name base) the output takes that name.
-int resizeOneFile(ZBFileInfo &file, const QVariantMap &settings, qint64 *number, const Operation *operation,
-                  QString *reason = nullptr, const BatchOutput::Claim *claim = nullptr);
+BatchResult resizeOneFile(ZBFileInfo &file, const QVariantMap &settings, qint64 *number, const Operation *operation,
+                          QString *reason = nullptr, const BatchOutput::Claim *claim = nullptr);
 // The name resizeOneFile gives the file's output when there is no name base.
 QString resizeOutputName(const ZBFileInfo &file, const QVariantMap &settings);
 
 // One file of batch convert into `dstFolder` as `fileType` (a MIME name of a
 // writable type) with the save parameters.
-int convertOneFile(ZBFileInfo &file, const QString &dstFolder, const QString &fileType,
-                   const std::optional<QVariantMap> &saveParameters, const Operation *operation,
-                   QString *reason = nullptr, const BatchOutput::Claim *claim = nullptr);
+BatchResult convertOneFile(ZBFileInfo &file, const QString &dstFolder, const QString &fileType,
+                           const std::optional<QVariantMap> &saveParameters, const Operation *operation,
+                           QString *reason = nullptr, const BatchOutput::Claim *claim = nullptr);
 // The name convertOneFile gives the file's output.
 QString convertOutputName(const ZBFileInfo &file, const QString &fileType);
 

@@ -15,7 +15,7 @@
 
 namespace {
 
-QString text(const char *key) { return Resources::string(QString::fromLatin1(key)); }
+using Resources::text;
 
 // Tab and the Unicode space separators at both ends.
 QString trimmedSpaces(const QString &s)

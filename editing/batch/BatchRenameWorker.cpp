@@ -75,7 +75,7 @@ BatchRenameOutcome BatchRenameWorker::renameFiles(const QList<ZBPathString> &pat
     BatchRenameOutcome out;
     auto isCancelled = [&] { return cancelled && cancelled(); };
     if (!isUsableNameBase(nameBase) || isCancelled()) {
-        out.result = isCancelled() ? -2 : 0;
+        out.result = isCancelled() ? BatchResultCancelled : BatchResultDone;
         if (!isUsableNameBase(nameBase))
             out.failed = paths;
         return out;
@@ -157,6 +157,6 @@ BatchRenameOutcome BatchRenameWorker::renameFiles(const QList<ZBPathString> &pat
                 progress(i);
         }
     }
-    out.result = isCancelled() ? -2 : 0;
+    out.result = isCancelled() ? BatchResultCancelled : BatchResultDone;
     return out;
 }

@@ -4,6 +4,7 @@
 // moved aside to a free name and renamed at its own turn; a name held by a
 // file outside the list is skipped. Nothing is ever replaced: every move is a
 // rename that refuses an existing target.
+#include "kit/BatchOutput.h"
 #include "foundation/ZBPathString.h"
 
 #include <QList>
@@ -17,8 +18,8 @@ struct BatchRenameOutcome {
     // aside whose own turn did not come or failed).
     QMap<ZBPathString, ZBPathString> renamed;
     QList<ZBPathString> failed;
-    // 0 done, -2 cancelled.
-    int result = 0;
+    // Done or cancelled.
+    BatchResult result = BatchResultDone;
 };
 
 class BatchRenameWorker {

@@ -1,5 +1,6 @@
 #include "editing/batch/BatchResizeRules.h"
 
+#include "foundation/KJCMImageType.h"
 #include "foundation/ZBImageTools.h"
 
 
@@ -115,7 +116,8 @@ BatchResizeRules::Action BatchResizeRules::actionFor(bool isGif, quint64 kj, con
     const bool newResolution = res != 0 && (double(res) != fileDpi.width() || double(res) != fileDpi.height());
     if (newResolution || target != raw)
         return Action::Encode;
-    if (kj == 2 || (keepAlpha && (kj == 8 || kj == 1024 || kj == 1)))
+    if (kj == KJCMImageTypeJPEG
+        || (keepAlpha && (kj == KJCMImageTypePNG || kj == KJCMImageTypeTIFF || kj == KJCMImageTypeBMP)))
         return Action::Copy;
     return Action::Encode;
 }

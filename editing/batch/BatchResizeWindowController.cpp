@@ -28,7 +28,7 @@ using namespace BatchResizeKeys;
 
 namespace {
 
-QString text(const char *key) { return Resources::string(QString::fromLatin1(key)); }
+using Resources::text;
 
 qint64 fieldValue(const QLineEdit *field)
 {

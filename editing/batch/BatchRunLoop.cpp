@@ -10,30 +10,30 @@
 
 namespace BatchRunLoop {
 
-int run(qsizetype count, const std::function<int(qsizetype index)> &step,
-        const std::function<void(qsizetype done)> &progress, const Operation *operation,
-        QList<qsizetype> *failedIndexes)
+BatchResult run(qsizetype count, const std::function<int(qsizetype index)> &step,
+                const std::function<void(qsizetype done)> &progress, const Operation *operation,
+                QList<qsizetype> *failedIndexes)
 {
     QList<qsizetype> failed;
     for (qsizetype i = 0; i < count; ++i) {
         if (operation && operation->isCancelled())
             break;
-        const int r = step ? step(i) : -1;
-        if (r == -2)
+        const int r = step ? step(i) : BatchResultFailed;
+        if (r == BatchResultCancelled)
             break;
-        if (r == -1)
+        if (r == BatchResultFailed)
             failed.append(i);
         if (progress)
             progress(i + 1);
     }
     if (failedIndexes)
         *failedIndexes = failed;
-    return operation && operation->isCancelled() ? -2 : 0;
+    return operation && operation->isCancelled() ? BatchResultCancelled : BatchResultDone;
 }
 
-int runParallel(qsizetype count, int width, const std::function<int(qsizetype index)> &step,
-                const std::function<void(qsizetype done)> &progress, const Operation *operation,
-                QList<qsizetype> *failedIndexes)
+BatchResult runParallel(qsizetype count, int width, const std::function<int(qsizetype index)> &step,
+                        const std::function<void(qsizetype done)> &progress, const Operation *operation,
+                        QList<qsizetype> *failedIndexes)
 {
     width = int(std::clamp<qsizetype>(width, 1, std::max<qsizetype>(count, 1)));
     if (width == 1)
@@ -50,13 +50,13 @@ int runParallel(qsizetype count, int width, const std::function<int(qsizetype in
             const qsizetype i = next.fetch_add(1);
             if (i >= count)
                 return;
-            const int r = step ? step(i) : -1;
-            if (r == -2) {
+            const int r = step ? step(i) : BatchResultFailed;
+            if (r == BatchResultCancelled) {
                 stop.store(true);
                 return;
             }
             std::lock_guard<std::mutex> lock(mutex);
-            if (r == -1)
+            if (r == BatchResultFailed)
                 failed.append(i);
             ++done;
             if (progress)
@@ -72,7 +72,7 @@ int runParallel(qsizetype count, int width, const std::function<int(qsizetype in
     std::sort(failed.begin(), failed.end());
     if (failedIndexes)
         *failedIndexes = failed;
-    return operation && operation->isCancelled() ? -2 : 0;
+    return operation && operation->isCancelled() ? BatchResultCancelled : BatchResultDone;
 }
 
 } // namespace BatchRunLoop

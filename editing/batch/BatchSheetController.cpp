@@ -1,4 +1,5 @@
 #include "editing/batch/BatchSheetController.h"
+#include "kit/BatchOutput.h"
 #include "foundation/ZBPathString.h"
 #include "foundation/ZBPathTools.h"
 
@@ -34,7 +35,7 @@
 
 namespace {
 
-QString text(const char *key) { return Resources::string(QString::fromLatin1(key)); }
+using Resources::text;
 
 bool writableFolder(const QString &path)
 {
@@ -323,7 +324,7 @@ void BatchSheetController::startRun(std::function<int(const Operation *op, QList
     auto op = ZBBlockOperation::blockOperationWithBlock([this, alive, work](ZBBlockOperation *self) {
         QList<QString> failed;
         QStringList reasons;
-        const int result = work ? work(self, &failed, &reasons) : -1;
+        const int result = work ? work(self, &failed, &reasons) : BatchResultFailed;
         reasons.removeDuplicates();
         QMetaObject::invokeMethod(qApp, [this, alive, failed, reasons, result] {
             if (alive.expired())
@@ -332,7 +333,7 @@ void BatchSheetController::startRun(std::function<int(const Operation *op, QList
             m_failureReasons = reasons;
             m_running = false;
             if (m_window)
-                m_window->endSheetWithReturnCode(result == -2 ? 1 : 0);
+                m_window->endSheetWithReturnCode(result == BatchResultCancelled ? 1 : 0);
         }, Qt::QueuedConnection);
     });
     m_queue->addOperation(op);

@@ -2,41 +2,51 @@
 
 namespace NavActionTable {
 
-bool canDoAction(const NavActionState &s, qint64 t)
+bool canDoAction(const NavActionState &s, MainActionType t)
 {
     if (s.loveIntroTipShown)
         return false;
     const bool loaded = s.curFileState == 1;
     const bool several = s.fileCount >= 2;
     switch (t) {
-    case 6: case 8: case 31: case 32: case 37: case 38: case 39: case 40: case 41:
+    case MainActionTypeRevealInFinder: case MainActionTypeMoveToTrash: case MainActionTypePhotoBin:
+    case MainActionTypeProperties: case MainActionTypeSortByName:
+    case MainActionTypeSortByDateModified: case MainActionTypeSortAscending:
+    case MainActionTypeSortDescending: case MainActionTypeThumbView:
         return true;
-    case 4: case 5:
-    case 22: case 23: case 24: case 25: case 26: case 27: case 28: case 29:
+    case MainActionTypeSaveAs: case MainActionTypePrint:
+    case MainActionTypeShareFacebook: case MainActionTypeShareTwitter:
+    case MainActionTypeShareFlickr: case MainActionTypeShareEmail: case MainActionTypeShareMessage:
+    case MainActionTypeShareAirDrop: case MainActionTypeShareIPhoto:
+    case MainActionTypeShareAperture:
         return loaded;
-    case 7: case 9: case 14: case 15: case 16: case 17: case 18: case 42:
+    case MainActionTypeCopy: case MainActionTypeCrop: case MainActionTypeRotateLeft:
+    case MainActionTypeRotateRight: case MainActionTypeFlipHorizontal:
+    case MainActionTypeFlipVertical: case MainActionTypeEditCurFile:
+    case MainActionTypeSwitchToEdit:
         return loaded && !s.gif;
-    case 11:
+    case MainActionTypeILoveIt:
         return s.favoritesAvailable && (s.favorite || loaded);
-    case 13:
+    case MainActionTypeMyFavorites:
         return s.favoriteCount > 0;
-    case 19: case 20: case 21: case 43:
+    case MainActionTypeBatchRename: case MainActionTypeBatchResize:
+    case MainActionTypeBatchConvert: case MainActionTypeSlideshow:
         return s.fileCount > 0;
-    case 30:
+    case MainActionTypeSetDesktop:
         return loaded && !s.fullScreen && s.desktopPictureAvailable;
-    case 33:
+    case MainActionTypeActualSize:
         return s.scale != 1.0 && loaded;
-    case 34:
+    case MainActionTypeZoomToFit:
         return !s.fitinMode && loaded;
-    case 35:
+    case MainActionTypeZoomIn:
         return loaded && s.viewCanZoomIn;
-    case 36:
+    case MainActionTypeZoomOut:
         return loaded && s.viewCanZoomOut;
-    case 44: case 45:
+    case MainActionTypePrevious: case MainActionTypeNext:
         return several;
-    case 46: case 48:
+    case MainActionTypePageUp: case MainActionTypeFirstImage:
         return several && s.curIndex != 0;
-    case 47: case 49:
+    case MainActionTypePageDown: case MainActionTypeLastImage:
         return several && s.curIndex < quint64(s.fileCount - 1);
     default:
         return false;

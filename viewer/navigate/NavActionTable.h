@@ -1,6 +1,8 @@
 #pragma once
 // Which viewer commands can run now, from a snapshot of the viewer's state.
 // Plain arithmetic over the state; NavigateController fills the snapshot.
+#include "kit/MainActionType.h"
+
 #include <QtGlobal>
 
 struct NavActionState {
@@ -21,5 +23,5 @@ struct NavActionState {
 };
 
 namespace NavActionTable {
-bool canDoAction(const NavActionState &state, qint64 mainActionType);
+bool canDoAction(const NavActionState &state, MainActionType type);
 }

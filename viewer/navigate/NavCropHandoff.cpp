@@ -5,7 +5,7 @@
 
 void NavigateController::cropCurFile()
 {
-    if (!canDoAction(9))
+    if (!canDoAction(MainActionTypeCrop))
         return;
     abortScrollSession();
     if (m_view)

@@ -46,7 +46,7 @@ bool NavigateController::curFileFavoriteOrReady() const
 
 void NavigateController::favorCurFile()
 {
-    if (!canDoAction(11) || m_autoNavTimer)
+    if (!canDoAction(MainActionTypeILoveIt) || m_autoNavTimer)
         return;
     abortScrollSession();
     if (m_view)
@@ -94,7 +94,7 @@ bool NavigateController::hasFavoriteFiles() const
 void NavigateController::switchToMyFavorites()
 {
     NavHost *main = navHost();
-    if (!main || !canDoAction(13))
+    if (!main || !canDoAction(MainActionTypeMyFavorites))
         return;
     abortScrollSession();
     main->setShowMode(ShowModeFavorites);
@@ -235,7 +235,7 @@ void NavigateController::addFavoriteFile(const ZBPathString &path, const ZBImage
 
 void NavigateController::doBatchRename()
 {
-    if (canDoAction(19))
+    if (canDoAction(MainActionTypeBatchRename))
         batchRenameFiles(filePaths());
 }
 
@@ -258,7 +258,7 @@ void NavigateController::batchRenameFiles(const QList<ZBPathString> &files)
 
 void NavigateController::doBatchResizeOrConvert(bool resize)
 {
-    if (!canDoAction(resize ? 20 : 21))
+    if (!canDoAction(resize ? MainActionTypeBatchResize : MainActionTypeBatchConvert))
         return;
     abortScrollSession();
     if (m_view)

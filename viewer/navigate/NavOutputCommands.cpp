@@ -53,7 +53,7 @@ void NavOutputCommands::removeEarlierDesktopPictures(const QString &folder, cons
     }
 }
 
-bool NavOutputCommands::beginCommand(int action)
+bool NavOutputCommands::beginCommand(MainActionType action)
 {
     NavigateController *c = m_controller;
     if (!c->canDoAction(action))
@@ -67,7 +67,7 @@ bool NavOutputCommands::beginCommand(int action)
 void NavOutputCommands::printCurFile()
 {
     NavigateController *c = m_controller;
-    if (!beginCommand(5))
+    if (!beginCommand(MainActionTypePrint))
         return;
     const ZBNavFileInfoPtr info = c->curFileInfo();
     if (!info)
@@ -105,7 +105,7 @@ bool NavOutputCommands::doShareForType(qint64 shareType)
 {
     NavigateController *c = m_controller;
     if (!SharingService::defaultSharingService().isSharingServiceEnable(shareType)
-        || !beginCommand(int(MainActionTable::mainActionTypeForShareType(shareType))))
+        || !beginCommand(MainActionTable::mainActionTypeForShareType(shareType)))
         return false;
     if (AppServices *delegate = AppServices::shared())
         if (MainConfig *config = delegate->mainConfig())
@@ -165,7 +165,7 @@ void NavOutputCommands::shareFiles(const QList<std::shared_ptr<ShareFileInfo>> &
 void NavOutputCommands::setCurFileToDesktop()
 {
     NavigateController *c = m_controller;
-    if (!beginCommand(30))
+    if (!beginCommand(MainActionTypeSetDesktop))
         return;
     const ZBNavFileInfoPtr info = c->curFileInfo();
     if (!info)

@@ -10,6 +10,7 @@
 #include "foundation/ZBFileImgBaseInfo.h"
 #include "foundation/ZBImage.h"
 #include "foundation/ZBImageRotateAngle.h"
+#include "kit/MainActionType.h"
 
 #include <QImage>
 #include <QList>
@@ -52,7 +53,7 @@ public:
 private:
     // What every command does first: false when the command is not allowed;
     // else a running swipe is aborted and a turn animation ended.
-    bool beginCommand(int action);
+    bool beginCommand(MainActionType action);
 
     NavigateController *m_controller;
 };

@@ -43,7 +43,6 @@
 
 namespace {
 
-constexpr quint64 kGifImageType = 4;
 constexpr qint64 kFailedAllButSmallThumbMask = 0xFFFF7F;
 constexpr double kArrowKeyZoomDelayEnd = 0.1;
 constexpr double kFavSwitchDuration = 0.3;
@@ -809,7 +808,7 @@ void NavigateController::didLoadImage(const Notification &notification)
         }
         if (source && (type == ImageScaleTypeSmallThumb || type == ImageScaleTypeFit256 ||
                        type == ImageScaleTypeFit1024x768)) {
-            const bool gif = source->KJCMImageType() == kGifImageType;
+            const bool gif = source->KJCMImageType() == KJCMImageTypeGIF;
             if (!(gif && type == ImageScaleTypeFit256)) {
                 for (ImageScaleType g = type + 1; g <= ImageScaleTypeFitScreen; ++g) {
                     if (gif && type == ImageScaleTypeSmallThumb && g != ImageScaleTypeFit256)
@@ -878,7 +877,7 @@ void NavigateController::prepareImageAhead()
         const ZBNavFileInfoPtr entry = fileInfoByIndex(quint64(next));
         const ZBFileImgBaseInfoPtr header = entry ? entry->imgBaseInfo() : nullptr;
         // The image a step shows first (a GIF shows its frames instead).
-        if (entry && !(header && header->KJCMImageType() == kGifImageType)) {
+        if (entry && !(header && header->KJCMImageType() == KJCMImageTypeGIF)) {
             fit = entry->imageByType(ImageScaleTypeFit1024x768);
             if (!fit)
                 fit = entry->imageByType(ImageScaleTypeFitScreen);
@@ -904,7 +903,7 @@ void NavigateController::updateOpenGLViewImage(qint64 imageMode)
     if (imageMode == 1) {
         if (entry) {
             const ZBFileImgBaseInfoPtr header = entry->imgBaseInfo();
-            const bool gif = header && header->KJCMImageType() == kGifImageType;
+            const bool gif = header && header->KJCMImageType() == KJCMImageTypeGIF;
             if (!gif && !m_view->imageFitin()) {
                 ZBImagePtr fit = entry->imageByType(ImageScaleTypeFit1024x768);
                 if (!fit)
@@ -1004,7 +1003,7 @@ ZBImagePtr NavigateController::loadOriginalImageByFileName(const QString &fileNa
 
 // ---------------------------------------------------------------- navigation
 
-bool NavigateController::canDoAction(int mainActionType) const
+bool NavigateController::canDoAction(MainActionType mainActionType) const
 {
     if (m_canDoActionForTesting)
         return m_canDoActionForTesting(mainActionType);
@@ -1033,8 +1032,11 @@ bool NavigateController::canDoAction(int mainActionType) const
 
 void NavigateController::rotateCurFile(qint64 rotateAction)
 {
+    static const MainActionType actionForRotate[] = {MainActionTypeNone, MainActionTypeRotateLeft,
+                                                     MainActionTypeRotateRight, MainActionTypeFlipHorizontal,
+                                                     MainActionTypeFlipVertical};
     if (rotateAction < RotateActionLeft || rotateAction > RotateActionFlipVertical
-        || !canDoAction(int(rotateAction) + 13))
+        || !canDoAction(actionForRotate[rotateAction]))
         return;
     abortScrollSession();
     if (m_view)
@@ -1129,7 +1131,7 @@ void NavigateController::doNavCurFileToNext(bool next) { doNavCurFileToNext(next
 
 void NavigateController::doNavCurFileToNext(bool next, bool quick, std::function<void(bool moved)> completeNavBlock)
 {
-    if (!canDoAction(next ? 45 : 44) || m_autoNavTimer)
+    if (!canDoAction(next ? MainActionTypeNext : MainActionTypePrevious) || m_autoNavTimer)
         return;
     if (m_previewStatusShowProxy)
         m_previewStatusShowProxy->hideWithAnimation(false, false);
@@ -1511,7 +1513,8 @@ bool NavigateController::performScrollWheelEquivalent(const Event &rawEvent)
 
 void NavigateController::switchToScaleMode(qint64 scaleMode)
 {
-    static const int actionForMode[] = {0, 34, 33, 35};
+    static const MainActionType actionForMode[] = {MainActionTypeNone, MainActionTypeZoomToFit,
+                                                   MainActionTypeActualSize, MainActionTypeZoomIn};
     if (scaleMode < ScaleModeFitin || scaleMode > ScaleModeMaxScale || !canDoAction(actionForMode[scaleMode]))
         return;
     abortScrollSession();
@@ -1527,7 +1530,7 @@ void NavigateController::setScale(double scale)
 
 void NavigateController::doZoomCurFile(bool zoomIn)
 {
-    if (canDoAction(zoomIn ? 35 : 36))
+    if (canDoAction(zoomIn ? MainActionTypeZoomIn : MainActionTypeZoomOut))
         beginArrowKeyZoom(zoomIn, true);
 }
 
@@ -1712,7 +1715,7 @@ void NavigateController::reduceImageForFavSwitch(bool reduce)
 
 void NavigateController::playSlideshow()
 {
-    if (!canDoAction(43))
+    if (!canDoAction(MainActionTypeSlideshow))
         return;
     abortScrollSession();
     if (m_view)

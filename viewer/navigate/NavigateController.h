@@ -13,6 +13,7 @@
 #include "platform/Slideshow.h"
 #include "kit/ZBButton.h"
 #include "kit/ZBEquivalentResponder.h"
+#include "kit/MainActionType.h"
 #include "viewer/navigate/NavImageView.h"
 #include "viewer/navigate/NavPanelHooks.h"
 #include "viewer/render/ZBOpenGLView.h"
@@ -159,7 +160,7 @@ public:
     static QString loadOperationName(ImageScaleType type, const ZBPathString &path);
 
     // ---- Commands on the current file (the command table and file commands)
-    bool canDoAction(int mainActionType) const;
+    bool canDoAction(MainActionType type) const;
     // 1 left, 2 right, 3 flip horizontally, 4 vertically: the view turns; the turn stays pending.
     void rotateCurFile(qint64 rotateAction);
     void copyCurFile();

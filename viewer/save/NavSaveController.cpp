@@ -18,7 +18,7 @@
 
 namespace {
 
-QString text(const char *key) { return Resources::string(QString::fromLatin1(key)); }
+using Resources::text;
 
 bool somethingAt(const QString &path)
 {

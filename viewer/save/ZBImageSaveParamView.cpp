@@ -16,7 +16,7 @@ namespace ZBImageSaveParamView {
 
 namespace {
 
-QString text(const char *key) { return Resources::string(QString::fromLatin1(key)); }
+using Resources::text;
 
 QLabel *plainLabel(const QString &s, QWidget *parent)
 {

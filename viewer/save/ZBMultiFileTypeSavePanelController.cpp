@@ -28,7 +28,7 @@
 
 namespace {
 
-QString text(const char *key) { return Resources::string(QString::fromLatin1(key)); }
+using Resources::text;
 
 // The extension of a file name ("" without one); a leading dot is no extension.
 QString extensionOf(const QString &name)

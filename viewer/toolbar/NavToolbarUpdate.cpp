@@ -1,5 +1,7 @@
 #include "viewer/toolbar/NavToolbarUpdate.h"
 
+#include "kit/MainActionType.h"
+
 namespace {
 // The last share target that keeps the share button enabled whatever the state of the file.
 constexpr int kShareTypeMenu = 34;
@@ -17,16 +19,16 @@ NavToolbarUpdate::Result NavToolbarUpdate::plan(const Input &in)
     if (f & 0x6D) {
         if ((f & 0x49) && cs != 0) {
             if (otherThanShare) {
-                r.cropEnabled = can(9);
-                r.editEnabled = ok && can(18);
-                r.favoriteEnabled = in.loveTipShowing || can(11);
+                r.cropEnabled = can(MainActionTypeCrop);
+                r.editEnabled = ok && can(MainActionTypeEditCurFile);
+                r.favoriteEnabled = in.loveTipShowing || can(MainActionTypeILoveIt);
             }
             // Without a share target on this desktop the button would open an empty menu.
             r.shareEnabled = in.anyShareTarget && (in.curShareType == kShareTypeMenu || ok);
         }
         if (otherThanShare && cs != 0) {
-            r.zoomInEnabled = can(35);
-            r.zoomOutEnabled = can(36);
+            r.zoomInEnabled = can(MainActionTypeZoomIn);
+            r.zoomOutEnabled = can(MainActionTypeZoomOut);
             r.fitInEnabled = ok;
             r.fitInOn = !in.fitinMode;
             if (f & (ToolbarUpdateCurFile | ToolbarUpdateSmallThumb))
@@ -36,15 +38,15 @@ NavToolbarUpdate::Result NavToolbarUpdate::plan(const Input &in)
         }
     }
     if (f & ToolbarUpdateCurFile)
-        r.deleteEnabled = can(8);
+        r.deleteEnabled = can(MainActionTypeMoveToTrash);
     if (f & ToolbarUpdateFileList) {
-        r.prevEnabled = can(44);
-        r.nextEnabled = can(45);
+        r.prevEnabled = can(MainActionTypePrevious);
+        r.nextEnabled = can(MainActionTypeNext);
     }
     if (f & (ToolbarUpdateCurFile | ToolbarUpdateFavoritesBox)) {
         if (f & ToolbarUpdateFavoritesBox) {
             r.updateFavoritesBox = true;
-            r.favoritesBoxEnabled = can(13);
+            r.favoritesBoxEnabled = can(MainActionTypeMyFavorites);
         }
         r.favoriteOn = in.curFileIsFavorite;
     }
