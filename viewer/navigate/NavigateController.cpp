@@ -43,7 +43,6 @@
 namespace {
 
 constexpr quint64 kGifImageType = 4;
-constexpr qint64 kFailedAllButSmallThumbMask = 0xFFFF7F;
 constexpr double kArrowKeyZoomDelayEnd = 0.1;
 constexpr double kFavSwitchDuration = 0.3;
 constexpr int kFavSwitchMargin = 30;
@@ -100,11 +99,23 @@ bool isViewerMode(qint64 mode) { return mode == ShowModeViewer || mode == ShowMo
 NavigateController::NavigateController(QObject *parent)
     : QObject(parent), m_photoSearchHandler(std::make_unique<PhotoSearchHandler>())
 {
+    m_loadEvents = std::make_shared<NavFileLoadEvents>();
+    m_loadEvents->loaded = [this](const NavLoadResult &result) { didLoadImage(result); };
+    m_loadEvents->headerRead = [this](const ZBPathString &path) {
+        if (isCurrentPath(path))
+            NotificationCenter::defaultCenter().postNotification(QStringLiteral("didLoadCurrentFileInfo"), this);
+    };
+    m_loadEvents->smallThumbMade = [this](const ZBPathString &path, const ZBImagePtr &thumb) {
+        NotificationCenter::defaultCenter().postNotification(
+            QStringLiteral("didUpdateSmallThumb"), this,
+            {{QStringLiteral("filePath"), QVariant::fromValue(path)}, {QStringLiteral("image"), QVariant::fromValue(thumb)}});
+    };
 }
 
 NavigateController::~NavigateController()
 {
     *m_alive = false;
+    m_loadEvents.reset();
     m_scrollSession.reset();
     m_editHandoff.reset();
     // The show keeps its data source unretained: it must not outlive it.
@@ -148,7 +159,6 @@ void NavigateController::registNotifications(bool regist)
     };
     add("willChangeMainShowMode", nullptr, &NavigateController::willChangeMainShowMode);
     add("didChangeMainShowMode", nullptr, &NavigateController::didChangeMainShowMode);
-    add("didLoadImage", nullptr, &NavigateController::didLoadImage);
     add("didUpdateSmallThumb", nullptr, &NavigateController::didUpdateSmallThumb);
     add("fileModified", nullptr, &NavigateController::didFileModified);
     add("filesDeleted", nullptr, &NavigateController::didFilesDeleted);
@@ -273,7 +283,7 @@ void NavigateController::openFilePaths(const QList<ZBPathString> &filePaths, con
             }
         }
     }
-    m_requestMasks.clear();
+    m_loads.clear();
     navCurFileToIndexByFileListChanged(index);
 }
 
@@ -294,7 +304,7 @@ bool NavigateController::navCurFileToIndex(quint64 index, bool fileListChanged, 
     } else {
         m_curFilePath = path;
         m_curFileIndex = index;
-        m_requestMasks.clear();
+        m_loads.clear();
         changed = true;
     }
 
@@ -431,7 +441,7 @@ void NavigateController::didFileModified(const Notification &notification)
         return;
     m_cacheFileInfos.remove(path);
     acquireFileInfoByPath(path);
-    m_requestMasks.insert(path, 0);
+    m_loads.remove(path);
     if (isViewerMode(currentShowMode()) && !m_autoNavTimer)
         submitCacheOperation(true, false);
     if (isCurrentPath(path) && m_view) {
@@ -511,8 +521,8 @@ void NavigateController::didFilesBatchRenamed(const Notification &notification)
     ZBRenameMap::applyToTable(cache, renames, [](const ZBPathString &newPath, ZBNavFileInfoPtr &&old) {
         return old ? old->navFileInfoByReplaceFilePath(newPath) : old;
     });
-    QHash<ZBPathString, qint64> masks = m_requestMasks;
-    ZBRenameMap::applyToTable(masks, renames);
+    QHash<ZBPathString, NavFileLoad> loads = m_loads;
+    ZBRenameMap::applyToTable(loads, renames);
 
     if (!renamed)
         return;
@@ -520,7 +530,7 @@ void NavigateController::didFilesBatchRenamed(const Notification &notification)
     m_curFilePath = newCurrent;
     const qsizetype found = m_curFilePath ? m_list->sortedFilePaths().indexOf(*m_curFilePath) : 0;
     m_cacheFileInfos = cache;
-    m_requestMasks = masks;
+    m_loads = loads;
     m_needReorderFilePaths = true;
     navCurFileToIndexByFileListChanged(quint64(std::max<qsizetype>(found, 0)));
     if (currentShowMode() == ShowModeViewer) {
@@ -551,7 +561,7 @@ void NavigateController::sortFiles(SortType sortType, bool forceSort)
         return;
     m_list->sortFilesByType(sortType);
     const qsizetype found = m_curFilePath ? m_list->sortedFilePaths().indexOf(*m_curFilePath) : 0;
-    m_requestMasks.clear();
+    m_loads.clear();
     navCurFileToIndexByFileListChanged(quint64(std::max<qsizetype>(found, 0)));
 }
 
@@ -559,7 +569,15 @@ void NavigateController::sortFiles(SortType sortType, bool forceSort)
 
 QString NavigateController::loadOperationName(ImageScaleType type, const ZBPathString &path)
 {
-    return QStringLiteral("load ") + QString::number(type) + QLatin1Char(' ') + path.path();
+    return NavFileLoad::operationName(type, path);
+}
+
+QHash<ZBPathString, qint64> NavigateController::operationImageTypeMaskForCacheFiles() const
+{
+    QHash<ZBPathString, qint64> masks;
+    for (auto it = m_loads.constBegin(); it != m_loads.constEnd(); ++it)
+        masks.insert(it.key(), it.value().requestedMask());
+    return masks;
 }
 
 void NavigateController::submitCacheOperation(bool navNext, bool quick)
@@ -662,181 +680,23 @@ std::shared_ptr<ZBBlockOperation> NavigateController::createOperationForLoadImag
     if (!info)
         return nullptr;
     if (resetLoadMaskCache)
-        m_requestMasks.clear();
-    const ZBPathString path = info->filePath();
-    const qint64 bit = imageScaleTypeBit(type);
-    const qint64 mask = m_requestMasks.value(path, 0);
-    if (bit && (mask & bit))
-        return nullptr;
-    bool failed = false;
-    if (info->imageByType(type, &failed) || failed)
-        return nullptr;
-    m_requestMasks.insert(path, mask | bit);
-
-    std::shared_ptr<bool> alive = m_alive;
-    auto op = ZBBlockOperation::blockOperationWithBlock([info, type, alive, this](ZBBlockOperation *operation) {
-        runLoadOperation(info, type, operation, alive, this);
-    });
-    op->setQueuePriority(highPriority ? Operation::Normal : Operation::Low);
-    op->setName(loadOperationName(type, path));
-    return op;
+        m_loads.clear();
+    return m_loads[info->filePath()].createOperation(info, type, highPriority, m_loadEvents);
 }
 
-// Runs on a worker thread: touches only the file's entry and the loader; the
-// controller is reached on the main thread, and only while it lives.
-void NavigateController::runLoadOperation(const ZBNavFileInfoPtr &info, ImageScaleType type,
-                                          ZBBlockOperation *operation, const std::shared_ptr<bool> &alive,
-                                          NavigateController *controller)
+void NavigateController::didLoadImage(const NavLoadResult &result)
 {
-    bool failed = false;
-    if (info->imageByType(type, &failed) || failed)
-        return;
-    ZBPhotoLoader *loader = photoLoader();
-    const ZBPathString path = info->filePath();
-    // The header read and the decode share one reading of the file.
-    const ZBPhotoLoader::ReadOnceScope readOnce;
-
-    int result = OperationResultFailed;
-    ZBImagePtr image;
-    ImageScaleType equivalent = ImageScaleTypeNone;
-
-    ZBImagePtr larger;
-    if (type >= 2 && type <= ImageScaleTypeSmallestReduced) {
-        for (ImageScaleType s = type - 1; s >= 1 && !larger; --s)
-            larger = info->imageByType(s);
-    }
-    if (larger) {
-        const QSizeF size = ZBPhotoLoader::imageSizeByScaleType(type, larger->originalImgBaseInfo());
-        image = loader->resizeImage(larger, size, operation);
-        result = image ? OperationResultDone : (operation->isCancelled() ? OperationResultCancelled : OperationResultFailed);
-    } else {
-        if (!info->imgBaseInfo()) {
-            // Loads of the file running at once keep one header (the first
-            // stored), so that they share their decodes.
-            const ZBFileImgBaseInfoPtr read = loader->loadImgBaseInfo(path, operation);
-            if (!info->imgBaseInfo())
-                info->setImgBaseInfo(read);
-            if (!operation->isCancelled()) {
-                std::make_shared<ZBPerformSelectorWrapper>()->performOnMainThreadWithBlock(
-                    [alive, controller, path] {
-                        if (*alive && controller->isCurrentPath(path))
-                            NotificationCenter::defaultCenter().postNotification(
-                                QStringLiteral("didLoadCurrentFileInfo"), controller);
-                    },
-                    false);
-            }
-        }
-        const ZBFileImgBaseInfoPtr header = info->imgBaseInfo();
-        if (header && !operation->isCancelled())
-            image = loader->loadImage(path, type, header, operation, &equivalent);
-        if (image) {
-            result = OperationResultDone;
-            if (type == ImageScaleTypeFit256)
-                checkResizeToSmallThumbOnThread(image, path, operation, alive, controller);
-        } else {
-            result = operation->isCancelled() ? OperationResultCancelled : OperationResultFailed;
-        }
-    }
-
-    QVariantMap dict;
-    dict.insert(QStringLiteral("filePath"), QVariant::fromValue(path));
-    dict.insert(QStringLiteral("result"), result);
-    dict.insert(QStringLiteral("ImageScaleType"), type);
-    if (image) {
-        dict.insert(QStringLiteral("image"), QVariant::fromValue(image));
-        dict.insert(QStringLiteral("equivalentImageScaleType"), equivalent);
-    }
-    performOnMainThread([alive, controller, dict] {
-        if (*alive)
-            controller->didLoadImageFromThread(dict);
-    });
+    handleLoadResult(result);
+    NotificationCenter::defaultCenter().postNotification(QStringLiteral("didLoadImage"), this, result.toUserInfo());
 }
 
-void NavigateController::checkResizeToSmallThumbOnThread(const ZBImagePtr &image, const ZBPathString &path,
-                                                         ZBBlockOperation *operation,
-                                                         const std::shared_ptr<bool> &alive,
-                                                         NavigateController *controller)
+void NavigateController::handleLoadResult(const NavLoadResult &result)
 {
-    if (!image || path.isEmpty() || (image->width() <= 160 && image->height() <= 160))
+    const ImageScaleType type = result.type;
+    const bool current = isCurrentPath(result.filePath);
+    const NavFileLoad::Stored stored = NavFileLoad::store(m_cacheFileInfos.value(result.filePath), result, current);
+    if (!stored.stored)
         return;
-    const QSizeF size = ZBImageTools::calcScalingSize(QSizeF(image->width(), image->height()), QSizeF(160, 160),
-                                                      ImageScalingFitInsideNoEnlarge);
-    ZBImagePtr thumb = photoLoader()->resizeImage(image, size, operation);
-    if (!thumb)
-        return;
-    std::make_shared<ZBPerformSelectorWrapper>()->performOnMainThreadWithBlock(
-        [alive, controller, path, thumb] {
-            if (*alive)
-                NotificationCenter::defaultCenter().postNotification(
-                    QStringLiteral("didUpdateSmallThumb"), controller,
-                    {{QStringLiteral("filePath"), QVariant::fromValue(path)},
-                     {QStringLiteral("image"), QVariant::fromValue(thumb)}});
-        },
-        false);
-}
-
-void NavigateController::didLoadImageFromThread(const QVariantMap &result)
-{
-    NotificationCenter::defaultCenter().postNotification(QStringLiteral("didLoadImage"), this, result);
-}
-
-void NavigateController::didLoadImage(const Notification &notification)
-{
-    if (notification.object != this)
-        return;
-    const QVariantMap &info = notification.userInfo;
-    const ZBPathString path = pathFromVariant(info.value(QStringLiteral("filePath")));
-    const ImageScaleType type = info.value(QStringLiteral("ImageScaleType")).toLongLong();
-    const int result = info.value(QStringLiteral("result")).toInt();
-    const ImageScaleType equivalent = info.value(QStringLiteral("equivalentImageScaleType")).toLongLong();
-
-    const ZBNavFileInfoPtr entry = m_cacheFileInfos.value(path);
-    if (!entry || result == OperationResultCancelled)
-        return;
-    bool failed = false;
-    if (entry->imageByType(type, &failed) || failed)
-        return;
-
-    ZBImagePtr image;
-    qint64 mask = 0;
-    bool headerLearned = false;
-    if (result == OperationResultFailed) {
-        mask = type == ImageScaleTypeSmallThumb ? kFailedAllButSmallThumbMask : 0;
-    } else {
-        image = info.value(QStringLiteral("image")).value<ZBImagePtr>();
-        if (!image)
-            return;
-        if (equivalent != 0)
-            mask |= imageScaleTypeBit(equivalent);
-        const ZBFileImgBaseInfoPtr source = image->originalImgBaseInfo();
-        const ZBFileImgBaseInfoPtr header = entry->imgBaseInfo();
-        if (!header) {
-            entry->setImgBaseInfo(source);
-            headerLearned = true;
-        } else if (!header->isEqual(source)) {
-            return;   // decoded from an older state of the file
-        }
-        if (source && (type == ImageScaleTypeSmallThumb || type == ImageScaleTypeFit256 ||
-                       type == ImageScaleTypeFit1024x768)) {
-            const bool gif = source->KJCMImageType() == kGifImageType;
-            if (!(gif && type == ImageScaleTypeFit256)) {
-                for (ImageScaleType g = type + 1; g <= ImageScaleTypeFitScreen; ++g) {
-                    if (gif && type == ImageScaleTypeSmallThumb && g != ImageScaleTypeFit256)
-                        continue;
-                    ImageScaleType e = ImageScaleTypeNone;
-                    const QSizeF size = photoLoader()->calcPreferredImageSizeForImageScaleType(g, source, &e);
-                    if ((e == equivalent && e != 0) ||
-                        (size.width() == double(image->width()) && size.height() == double(image->height())))
-                        mask |= imageScaleTypeBit(g);
-                }
-            }
-        }
-    }
-
-    const bool current = isCurrentPath(path);
-    if (!(type >= ImageScaleTypeFullSize && type <= ImageScaleTypeSmallestReduced) || current)
-        entry->setImage(image, result == OperationResultFailed, type, mask);
-
     if (!current) {
         if (type == ImageScaleTypeFit1024x768 || type == ImageScaleTypeFitScreen)
             scheduleImageAhead();
@@ -849,7 +709,7 @@ void NavigateController::didLoadImage(const Notification &notification)
         updatePreviewStatusUIForCurFile(false);
     NotificationCenter &center = NotificationCenter::defaultCenter();
     center.postNotification(QStringLiteral("didCurFileImageUpdated"), this, {{QStringLiteral("ImageScaleType"), type}});
-    if (headerLearned)
+    if (stored.headerLearned)
         center.postNotification(QStringLiteral("didLoadCurrentFileInfo"), this);
     if (type == ImageScaleTypeSmallThumb)
         center.postNotification(QStringLiteral("didLoadCurrentSmallThumb"), this);
@@ -1638,7 +1498,7 @@ void NavigateController::willChangeMainShowMode(const Notification &notification
 {
     const qint64 mode = notification.userInfo.value(QStringLiteral("new")).toLongLong();
     if (isViewerMode(mode)) {
-        m_requestMasks.clear();
+        m_loads.clear();
         submitCacheOperation(true, false);
     }
 }

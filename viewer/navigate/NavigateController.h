@@ -19,6 +19,7 @@
 #include "viewer/navigate/NavToolbarHooks.h"
 #include "viewer/save/SaveTypes.h"
 #include "viewer/navigate/NavScrollWheelInput.h"
+#include "viewer/navigate/NavFileLoad.h"
 
 #include <QHash>
 #include <QObject>
@@ -55,8 +56,6 @@ class NavigateController : public QObject,
                            public ZBButtonDelegate {
     Q_OBJECT
 public:
-    // Load results.
-    enum OperationResult : int { OperationResultDone = 0, OperationResultFailed = -1, OperationResultCancelled = -2 };
     enum ScaleMode : qint64 { ScaleModeFitin = 1, ScaleModeOriginal = 2, ScaleModeMaxScale = 3 };
 
     explicit NavigateController(QObject *parent = nullptr);
@@ -103,7 +102,8 @@ public:
     const NavSortFileInfoList *navSortFileInfoList() const { return m_list ? &*m_list : nullptr; }
     PhotoSearchHandler *photoSearchHandler() const { return m_photoSearchHandler.get(); }
     const QHash<ZBPathString, ZBNavFileInfoPtr> &cacheFileInfos() const { return m_cacheFileInfos; }
-    const QHash<ZBPathString, qint64> &operationImageTypeMaskForCacheFiles() const { return m_requestMasks; }
+    // The sizes asked for of each file since the last reset (imageScaleTypeBit masks).
+    QHash<ZBPathString, qint64> operationImageTypeMaskForCacheFiles() const;
     bool needReorderFilePaths() const { return m_needReorderFilePaths; }
 
     ZBNavFileInfoPtr curFileInfo() const;
@@ -136,8 +136,9 @@ public:
                                      QList<std::shared_ptr<ZBBlockOperation>> &operations);
     std::shared_ptr<ZBBlockOperation> createOperationForLoadImage(const ZBNavFileInfoPtr &info, ImageScaleType type,
                                                                   bool highPriority, bool resetLoadMaskCache);
-    void didLoadImageFromThread(const QVariantMap &result);
-    void didLoadImage(const Notification &notification);
+    // A finished load of a file (main thread): stored, shown when current, and
+    // announced to the other views as "didLoadImage".
+    void didLoadImage(const NavLoadResult &result);
     // A moment after the last step or load, the view uploads the fitted image
     // of the file a step in the last direction shows.
     void scheduleImageAhead();
@@ -340,11 +341,7 @@ private:
     friend class NavSaveController;
     NavSaveController &saveController();
 
-    static void runLoadOperation(const ZBNavFileInfoPtr &info, ImageScaleType type, ZBBlockOperation *operation,
-                                 const std::shared_ptr<bool> &alive, NavigateController *controller);
-    static void checkResizeToSmallThumbOnThread(const ZBImagePtr &image, const ZBPathString &path,
-                                                ZBBlockOperation *operation, const std::shared_ptr<bool> &alive,
-                                                NavigateController *controller);
+    void handleLoadResult(const NavLoadResult &result);
     qint64 currentShowMode() const;
     void placeStatusContainer(bool loading);
     MainWndController *mainWndController() const;
@@ -367,7 +364,10 @@ private:
     quint64 m_curFileIndex = 0;
     QHash<ZBPathString, ZBNavFileInfoPtr> m_cacheFileInfos;
     bool m_needReorderFilePaths = false;
-    QHash<ZBPathString, qint64> m_requestMasks;
+    // One load per file asked for since the last reset; the events outlive
+    // no controller (pending results are dropped with it).
+    QHash<ZBPathString, NavFileLoad> m_loads;
+    std::shared_ptr<NavFileLoadEvents> m_loadEvents;
     ZBImagePtr m_badFileImage;
     ZBImagePtr m_shadowImage;
     bool m_shadowTried = false;

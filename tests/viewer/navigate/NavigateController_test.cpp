@@ -458,20 +458,11 @@ TEST_F(NavigateControllerTest, ALoadDecodedFromAnOlderStateOfTheFileIsDropped)
     QImage pixels(20, 15, QImage::Format_RGBA8888_Premultiplied);
     pixels.fill(Qt::green);
     auto stale = ZBFileImgBaseInfo::createMemoryFileImgBaseInfoWithRawFrameSize(QSizeF(20, 15), {});
-    NotificationCenter::defaultCenter().postNotification(
-        QStringLiteral("didLoadImage"), &nav(),
-        {{QStringLiteral("filePath"), QVariant::fromValue(*nav().curFilePath())},
-         {QStringLiteral("result"), 0},
-         {QStringLiteral("ImageScaleType"), type},
-         {QStringLiteral("image"), QVariant::fromValue(std::make_shared<ZBImage>(pixels, stale))}});
+    nav().didLoadImage({*nav().curFilePath(), type, NavLoadResult::Done, std::make_shared<ZBImage>(pixels, stale)});
     EXPECT_FALSE(entry->imageByType(type));
     // The same image with the file's own header is kept.
-    NotificationCenter::defaultCenter().postNotification(
-        QStringLiteral("didLoadImage"), &nav(),
-        {{QStringLiteral("filePath"), QVariant::fromValue(*nav().curFilePath())},
-         {QStringLiteral("result"), 0},
-         {QStringLiteral("ImageScaleType"), type},
-         {QStringLiteral("image"), QVariant::fromValue(std::make_shared<ZBImage>(pixels, entry->imgBaseInfo()))}});
+    nav().didLoadImage(
+        {*nav().curFilePath(), type, NavLoadResult::Done, std::make_shared<ZBImage>(pixels, entry->imgBaseInfo())});
     EXPECT_TRUE(entry->imageByType(type));
 }
 
