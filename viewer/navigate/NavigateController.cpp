@@ -96,8 +96,8 @@ bool isViewerMode(qint64 mode) { return mode == ShowModeViewer || mode == ShowMo
 
 } // namespace
 
-NavigateController::NavigateController(QObject *parent)
-    : QObject(parent), m_photoSearchHandler(std::make_unique<PhotoSearchHandler>())
+NavigateController::NavigateController(QObject *parent, NavCommandGate *commandGate)
+    : QObject(parent), m_photoSearchHandler(std::make_unique<PhotoSearchHandler>()), m_commandGate(commandGate)
 {
     m_loadEvents = std::make_shared<NavFileLoadEvents>();
     m_loadEvents->loaded = [this](const NavLoadResult &result) { didLoadImage(result); };
@@ -875,8 +875,10 @@ ZBImagePtr NavigateController::loadOriginalImageByFileName(const QString &fileNa
 
 bool NavigateController::canDoAction(int mainActionType) const
 {
-    if (m_canDoActionForTesting)
-        return m_canDoActionForTesting(mainActionType);
+    if (m_commandGate) {
+        if (const std::optional<bool> answer = m_commandGate->canDoAction(mainActionType))
+            return *answer;
+    }
     NavActionState state;
     state.loveIntroTipShown = curLoveIntroTipsShowStatus();
     state.curFileState = curFileState();
@@ -937,10 +939,8 @@ bool NavigateController::isCurFileModifiedAndCannotOverwriteable() const
 void NavigateController::checkAndSaveCurFile(bool navToSavedFile, bool cancelAlternateButton,
                                              std::function<void(int)> completeSaveBlock)
 {
-    if (m_gateForTesting) {
-        m_gateForTesting(navToSavedFile, cancelAlternateButton, std::move(completeSaveBlock));
+    if (m_commandGate && m_commandGate->checkAndSaveCurFile(navToSavedFile, cancelAlternateButton, completeSaveBlock))
         return;
-    }
     saveController().checkAndSaveCurFile(navToSavedFile, cancelAlternateButton, std::move(completeSaveBlock));
 }
 

@@ -20,6 +20,7 @@
 #include "viewer/save/SaveTypes.h"
 #include "viewer/navigate/NavScrollWheelInput.h"
 #include "viewer/navigate/NavFileLoad.h"
+#include "viewer/navigate/NavCommandGate.h"
 
 #include <QHash>
 #include <QObject>
@@ -58,7 +59,8 @@ class NavigateController : public QObject,
 public:
     enum ScaleMode : qint64 { ScaleModeFitin = 1, ScaleModeOriginal = 2, ScaleModeMaxScale = 3 };
 
-    explicit NavigateController(QObject *parent = nullptr);
+    // The gate, when given, answers commands and the save gate first (it outlives the controller).
+    explicit NavigateController(QObject *parent = nullptr, NavCommandGate *commandGate = nullptr);
     ~NavigateController() override;
 
     // The set-up once the view exists (observers, margins, settings, bubble).
@@ -171,11 +173,6 @@ public:
         checkAndSaveCurFile(navToSavedFile, false, std::move(completeSaveBlock));
     }
     void checkAndSaveCurFile(bool navToSavedFile, bool cancelAlternateButton, std::function<void(int)> completeSaveBlock);
-    // Test seam: answers the gate in place of the saves (null: the real gate).
-    using GateForTesting = std::function<void(bool navToSavedFile, bool cancelAlternateButton, std::function<void(int)>)>;
-    void setCheckAndSaveCurFileForTesting(GateForTesting gate) { m_gateForTesting = std::move(gate); }
-    // Tests answer the command table in the viewer's place (empty: the real table).
-    void setCanDoActionForTesting(std::function<bool(int mainActionType)> answer) { m_canDoActionForTesting = std::move(answer); }
     NavigateSaveFileSession &navigateSaveFileSession();
     void beginSaveCurFileToPath(const QString &path, std::function<void(int)> completeBlock)
     {
@@ -410,8 +407,7 @@ private:
     bool m_registered = false;
     std::unique_ptr<NavSaveController> m_saveController;
     std::unique_ptr<NavFileCommands> m_fileCommands;
-    GateForTesting m_gateForTesting;
-    std::function<bool(int)> m_canDoActionForTesting;
+    NavCommandGate *m_commandGate = nullptr;
     std::unique_ptr<NavOutputCommands> m_outputCommands;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
