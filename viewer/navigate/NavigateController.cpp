@@ -22,6 +22,10 @@
 #include "shell/MainWndController.h"
 #include "viewer/navigate/NavActionTable.h"
 #include "viewer/navigate/NavFavoriteFiles.h"
+#include "viewer/navigate/FavFileSnapshotView.h"
+#include "viewer/navigate/NavFavoriteToggle.h"
+#include "viewer/navigate/NavFullScreen.h"
+#include "viewer/navigate/NavSlideshow.h"
 #include "viewer/navigate/NavFileCommands.h"
 #include "shell/SharingService.h"
 #include "platform/DesktopPicture.h"
@@ -99,6 +103,8 @@ bool isViewerMode(qint64 mode) { return mode == ShowModeViewer || mode == ShowMo
 NavigateController::NavigateController(QObject *parent, NavCommandGate *commandGate)
     : QObject(parent), m_photoSearchHandler(std::make_unique<PhotoSearchHandler>()), m_commandGate(commandGate)
 {
+    m_favoriteToggle = std::make_unique<NavFavoriteToggle>(*this);
+    m_slideshow = std::make_unique<NavSlideshow>(*this);
     m_loadEvents = std::make_shared<NavFileLoadEvents>();
     m_loadEvents->loaded = [this](const NavLoadResult &result) { didLoadImage(result); };
     m_loadEvents->headerRead = [this](const ZBPathString &path) {
@@ -119,8 +125,7 @@ NavigateController::~NavigateController()
     m_scrollSession.reset();
     m_editHandoff.reset();
     // The show keeps its data source unretained: it must not outlive it.
-    if (Slideshow::sharedSlideshow().dataSource() == this)
-        Slideshow::sharedSlideshow().stopSlideshow();
+    m_slideshow.reset();
     registNotifications(false);
     stopAutoNavClockTimer();
     if (MainWndController *main = mainWndController())
@@ -1579,53 +1584,7 @@ void NavigateController::reduceImageForFavSwitch(bool reduce)
 
 // ---------------------------------------------------------------- slideshow
 
-void NavigateController::playSlideshow()
-{
-    if (!canDoAction(43))
-        return;
-    abortScrollSession();
-    if (m_view)
-        m_view->endRotate();
-    std::weak_ptr<bool> alive = m_alive;
-    checkAndSaveCurFile(true, false, [this, alive](int result) {
-        if (alive.expired())
-            return;
-        switch (result) {
-        case CheckAndSaveInPlaceFailed:
-        case CheckAndSaveAlternate:
-            if (m_view)
-                m_view->resetRotateAngle();
-            [[fallthrough]];
-        case CheckAndSaveNothingPending:
-        case CheckAndSaveSavedInPlace:
-        case CheckAndSaveSavedAs: {
-            Slideshow &show = Slideshow::sharedSlideshow();
-            show.setAutoPlayDelay(1.5);
-            show.runSlideshowWithDataSource(this, SlideshowModeImages,
-                                            {{SlideshowModeOptionStartPaused, false},
-                                             {SlideshowModeOptionStartIndex, qlonglong(m_curFileIndex)},
-                                             {SlideshowModeOptionWrapAround, true}});
-            break;
-        }
-        default:
-            break;
-        }
-    });
-}
-
-qsizetype NavigateController::numberOfSlideshowItems() const { return m_list ? m_list->count() : 0; }
-
-QUrl NavigateController::slideshowItemAtIndex(qsizetype index) const
-{
-    if (!m_list || index < 0 || index >= m_list->count())
-        return {};
-    return m_list->sortedFilePaths().at(index).filePathURL();
-}
-
-QString NavigateController::nameOfSlideshowItemAtIndex(qsizetype index) const
-{
-    return ZBPathString::lastPathComponent(slideshowItemAtIndex(index).path());
-}
+void NavigateController::playSlideshow() { m_slideshow->play(); }
 
 // ---------------------------------------------------------------- status bubble
 
@@ -1664,19 +1623,13 @@ void NavigateController::updateStatusInfo(const QString &text, bool showWaiting,
 void NavigateController::toggleFullScreen()
 {
     abortScrollSession();
-    // The main window controller keeps the frame, hides the cursor and swaps the background tile.
     MainWndController *main = mainWndController();
-    if (main && main->getCurWindow()) {
+    NavFullScreen::toggle(m_view ? m_view->widget() : nullptr, [main] {
+        if (!main || !main->getCurWindow())
+            return false;
         main->toggleFullScreen();
-        return;
-    }
-    QWidget *window = m_view && m_view->widget() ? m_view->widget()->window() : nullptr;
-    if (!window)
-        return;
-    if (window->isFullScreen())
-        window->showNormal();
-    else
-        window->showFullScreen();
+        return true;
+    });
 }
 
 void NavigateController::placeStatusContainer(bool loading)
@@ -1729,21 +1682,8 @@ bool NavigateController::canShowProperties() const { return currentShowMode() ==
 
 void NavigateController::switchPropertiesWindow()
 {
-    if (!canShowProperties())
-        return;
-    if (!m_propertiesWindow && m_panels.makePropertiesWindow) {
-        m_propertiesWindow = m_panels.makePropertiesWindow();
-        MainConfig *config = mainConfig();
-        const std::optional<QPointF> origin = config ? config->infoWindowOrigin() : std::nullopt;
-        if (m_propertiesWindow && origin)
-            adjustFloatingWindow(m_propertiesWindow->window(), *origin);
-    }
-    if (!m_propertiesWindow)
-        return;
-    if (m_propertiesWindow->showStatus())
-        m_propertiesWindow->hide();
-    else
-        m_propertiesWindow->show();
+    if (canShowProperties())
+        m_properties.toggle(mainConfig());
 }
 
 void NavigateController::showPropertiesWindow()
@@ -1752,32 +1692,27 @@ void NavigateController::showPropertiesWindow()
         switchPropertiesWindow();
 }
 
-bool NavigateController::curPropertiesWindowShowStatus() const
-{
-    return m_propertiesWindow && m_propertiesWindow->showStatus();
-}
+bool NavigateController::curPropertiesWindowShowStatus() const { return m_properties.shown(); }
 
-void NavigateController::savePopWindowsPostionInfo()
-{
-    MainConfig *config = mainConfig();
-    if (!m_propertiesWindow || !config)
-        return;
-    if (QWidget *window = m_propertiesWindow->window())
-        config->setInfoWindowOrigin(QPointF(window->frameGeometry().topLeft()));
-}
+void NavigateController::savePopWindowsPostionInfo() { m_properties.savePosition(mainConfig()); }
 
 void NavigateController::hideLoveIntroTips(bool animated) { m_panels.hideLoveIntroTips(animated); }
 
 bool NavigateController::curLoveIntroTipsShowStatus() const { return m_panels.curLoveIntroTipsShowStatus(); }
 
-void NavigateController::adjustFloatingWindow(QWidget *window, const QPointF &position)
+// ---------------------------------------------------------------- favorites (NavFavoriteToggle)
+
+void NavigateController::favorCurFile() { m_favoriteToggle->favorCurFile(); }
+void NavigateController::beginFavorCurFile() { m_favoriteToggle->beginFavorCurFile(); }
+void NavigateController::stopFavorFileAnimationTimer() { m_favoriteToggle->stopAnimation(); }
+bool NavigateController::favorFileAnimationRunning() const { return m_favoriteToggle->animationRunning(); }
+FavFileSnapshotView *NavigateController::favorFileAnimationView() const { return m_favoriteToggle->animationView(); }
+void NavigateController::setFavoriteBinButton(QWidget *button) { m_favoriteToggle->setFavoriteBinButton(button); }
+void NavigateController::updateFavPhotoBoxUI() { m_favoriteToggle->updateFavPhotoBoxUI(); }
+QRectF NavigateController::favPhotoBoxFrameRectInWindow() const { return m_favoriteToggle->favPhotoBoxFrameRectInWindow(); }
+void NavigateController::addFavoriteFile(const ZBPathString &path, const ZBImagePtr &thumb)
 {
-    if (!window)
-        return;
-    QScreen *screen = window->screen();
-    const QRectF visible = screen ? QRectF(screen->availableGeometry()) : QRectF();
-    const QPointF origin = NavWindowPlacement::clampedOrigin(visible, window->frameGeometry().size(), position);
-    window->move(origin.toPoint());
+    m_favoriteToggle->addFavoriteFile(path, thumb);
 }
 
 // ---------------------------------------------------------------- print, share, desktop picture

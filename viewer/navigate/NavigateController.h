@@ -21,6 +21,7 @@
 #include "viewer/navigate/NavScrollWheelInput.h"
 #include "viewer/navigate/NavFileLoad.h"
 #include "viewer/navigate/NavCommandGate.h"
+#include "viewer/navigate/NavPropertiesPanel.h"
 
 #include <QHash>
 #include <QObject>
@@ -42,6 +43,8 @@ class ShareFileInfo;
 class NavGestureScrollFileSession;
 class NavigateView;
 class NavFavoriteFiles;
+class NavFavoriteToggle;
+class NavSlideshow;
 class QDrag;
 class QMimeData;
 class QMouseEvent;
@@ -53,7 +56,6 @@ struct Notification;
 
 class NavigateController : public QObject,
                            public ZBEquivalentResponder,
-                           public SlideshowDataSource,
                            public ZBButtonDelegate {
     Q_OBJECT
 public:
@@ -241,11 +243,9 @@ public:
     void reduceImageForFavSwitch(bool reduce);
     int viewPortMargin() const { return m_viewPortMargin; }
 
-    // ---- Slideshow
+    // ---- Slideshow (NavSlideshow)
     void playSlideshow();
-    qsizetype numberOfSlideshowItems() const override;
-    QUrl slideshowItemAtIndex(qsizetype index) const override;
-    QString nameOfSlideshowItemAtIndex(qsizetype index) const override;
+    NavSlideshow &slideshow() { return *m_slideshow; }
 
     void updateStatusInfo(const QString &text, bool showWaiting, bool loadingInfoFlag);
     // The status bubble of a job on the save session: shown at once with its
@@ -267,7 +267,7 @@ public:
     static bool isSupportedDesktopImage(const QString &) { return true; }
     NavOutputCommands *outputCommands();
 
-    // ---- Favorites, batch hand-off, dragging files out (NavFavoriteHandoff.cpp)
+    // ---- Favorites (NavFavoriteToggle), batch hand-off, dragging files out (NavFavoriteHandoff.cpp)
     // The favorites collection (none without the favorites controller).
     NavFavoriteFiles *favoriteFiles() const;
     void favorCurFile();
@@ -279,7 +279,7 @@ public:
     bool favorFileAnimationRunning() const;
     FavFileSnapshotView *favorFileAnimationView() const;
     // The toolbar's favorites box (may be null) and its refresh.
-    void setFavoriteBinButton(QWidget *button) { m_btnFavoriteBin = button; }
+    void setFavoriteBinButton(QWidget *button);
     void updateFavPhotoBoxUI();
     QRectF favPhotoBoxFrameRectInWindow() const;
     void addFavoriteFile(const ZBPathString &path, const ZBImagePtr &thumb);
@@ -302,10 +302,8 @@ public:
     // Shows or hides the photo bin and stores the choice.
     void switchPhotoBin();
 
-    // ---- Window
+    // ---- Window (NavFullScreen)
     void toggleFullScreen();
-    // Moves a floating window to a stored origin, kept inside its screen's visible frame.
-    static void adjustFloatingWindow(QWidget *window, const QPointF &position);
 
     // ---- Places and panels around the view
     NavPanelHooks &panelHooks() { return m_panels; }
@@ -325,7 +323,7 @@ public:
     void switchPropertiesWindow();
     void showPropertiesWindow();
     bool curPropertiesWindowShowStatus() const;
-    NavPropertiesWindow *propertiesWindow() const { return m_propertiesWindow.get(); }
+    NavPropertiesWindow *propertiesWindow() const { return m_properties.window(); }
     void savePopWindowsPostionInfo();
     void hideSandboxAccessTips(bool animated) { m_toolbarHooks.hideSandboxAccessTips(animated); }
     void hideLoveIntroTips(bool animated);
@@ -388,7 +386,7 @@ private:
     QPointer<QWidget> m_viewPrevHitest, m_viewNextHitest;
 
     NavPanelHooks m_panels;
-    std::unique_ptr<NavPropertiesWindow> m_propertiesWindow;
+    NavPropertiesPanel m_properties{m_panels};
     QPointer<QWidget> m_viewNavFavContainerParent, m_viewToolbarContainer, m_viewNavToolbarContainer;
     QPointer<QWidget> m_viewFavoriteBin, m_viewHitTestNavToolbar, m_viewNavInfoContainer;
     QPointer<ZBBkgrdImageTextView> m_statusView;
@@ -398,9 +396,8 @@ private:
     bool m_statusShowWaiting = false;
     bool m_statusLoadingFlag = false;
 
-    QPointer<FavFileSnapshotView> m_favorFileAnimationView;
-    std::unique_ptr<ZBBlockRepeatTimer> m_favorFileAnimationTimer;
-    QPointer<QWidget> m_btnFavoriteBin;
+    std::unique_ptr<NavFavoriteToggle> m_favoriteToggle;
+    std::unique_ptr<NavSlideshow> m_slideshow;
 
     QString m_windowTitle;
     QString m_representedFilename;

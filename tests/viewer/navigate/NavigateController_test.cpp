@@ -15,6 +15,7 @@
 #include "viewer/navigate/NavStepPolicy.h"
 #include "viewer/navigate/NavFileCommands.h"
 #include "viewer/navigate/NavigateController.h"
+#include "viewer/navigate/NavSlideshow.h"
 #include "viewer/save/ZBSavePanelWrapper.h"
 
 #include <QAbstractButton>
@@ -798,7 +799,7 @@ TEST_F(NavigateControllerTest, SlideshowStartsAtTheCurrentFileAndWraps)
     EXPECT_TRUE(show.handleKey(Qt::Key_Escape));
     EXPECT_FALSE(show.isRunning());
     show.setItemShownObserver(nullptr);
-    EXPECT_EQ(nav().nameOfSlideshowItemAtIndex(3), "img_4.jpg");
+    EXPECT_EQ(nav().slideshow().nameOfSlideshowItemAtIndex(3), "img_4.jpg");
 }
 
 } // namespace
