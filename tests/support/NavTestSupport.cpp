@@ -40,7 +40,7 @@ NavHarness::NavHarness()
     AppDelegate *delegate = AppDelegate::sharedDelegate();
     m_oldWidth = delegate->operationQueue()->maxConcurrentOperationCount();
     main = std::make_unique<MainWndController>();
-    controller = std::make_unique<NavigateController>();
+    controller = std::make_unique<NavigateController>(nullptr, &gate);
     controller->setOpenGLView(&view);
     controller->awakeFromNib();
     main->setNavigateController(controller.get());

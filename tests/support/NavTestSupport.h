@@ -2,6 +2,7 @@
 // Helpers of the viewer-controller tests: a view that records what the
 // controller asks of it, a folder of generated JPEG photographs, and a small
 // harness around the application delegate and the main window controller.
+#include "viewer/navigate/NavCommandGate.h"
 #include "viewer/navigate/NavImageView.h"
 
 #include <QList>
@@ -66,6 +67,29 @@ public:
 // padding, so the by-name order is numeric) into dir; their paths in that order.
 QStringList navMakeJpegFolder(const QString &dir, int count, int width = 64, int height = 48);
 
+// Answers the controller's command table and save gate while its functions
+// are set (empty: the controller's own answer).
+class NavTestGate : public NavCommandGate {
+public:
+    std::function<bool(int mainActionType)> canDoActionAnswer;
+    std::function<void(bool navToSavedFile, bool cancelAlternateButton, std::function<void(int)>)> saveGate;
+
+    std::optional<bool> canDoAction(int mainActionType) const override
+    {
+        if (!canDoActionAnswer)
+            return std::nullopt;
+        return canDoActionAnswer(mainActionType);
+    }
+    bool checkAndSaveCurFile(bool navToSavedFile, bool cancelAlternateButton,
+                             std::function<void(int)> &completeSaveBlock) override
+    {
+        if (!saveGate)
+            return false;
+        saveGate(navToSavedFile, cancelAlternateButton, std::move(completeSaveBlock));
+        return true;
+    }
+};
+
 // Makes the application delegate (when there is none) and a main window
 // controller over a controller with a fake view; restores both afterwards.
 class NavHarness {
@@ -90,6 +114,7 @@ public:
     static bool waitFor(const std::function<bool()> &pred, double timeoutSeconds = 20);
 
     NavFakeView view;
+    NavTestGate gate;
     std::unique_ptr<NavigateController> controller;
     std::unique_ptr<MainWndController> main;
 

@@ -23,6 +23,10 @@
 #include "viewer/navigate/NavHost.h"
 #include "viewer/navigate/NavActionTable.h"
 #include "viewer/navigate/NavFavoriteFiles.h"
+#include "viewer/navigate/FavFileSnapshotView.h"
+#include "viewer/navigate/NavFavoriteToggle.h"
+#include "viewer/navigate/NavFullScreen.h"
+#include "viewer/navigate/NavSlideshow.h"
 #include "viewer/navigate/NavFileCommands.h"
 #include "output/SharingService.h"
 #include "platform/DesktopPicture.h"
@@ -43,7 +47,6 @@
 
 namespace {
 
-constexpr qint64 kFailedAllButSmallThumbMask = 0xFFFF7F;
 constexpr double kArrowKeyZoomDelayEnd = 0.1;
 constexpr double kFavSwitchDuration = 0.3;
 constexpr int kFavSwitchMargin = 30;
@@ -91,19 +94,32 @@ bool isViewerMode(qint64 mode) { return mode == ShowModeViewer || mode == ShowMo
 
 } // namespace
 
-NavigateController::NavigateController(QObject *parent)
-    : QObject(parent), m_photoSearchHandler(std::make_unique<PhotoSearchHandler>())
+NavigateController::NavigateController(QObject *parent, NavCommandGate *commandGate)
+    : QObject(parent), m_photoSearchHandler(std::make_unique<PhotoSearchHandler>()), m_commandGate(commandGate)
 {
+    m_favoriteToggle = std::make_unique<NavFavoriteToggle>(*this);
+    m_slideshow = std::make_unique<NavSlideshow>(*this);
+    m_loadEvents = std::make_shared<NavFileLoadEvents>();
+    m_loadEvents->loaded = [this](const NavLoadResult &result) { didLoadImage(result); };
+    m_loadEvents->headerRead = [this](const ZBPathString &path) {
+        if (isCurrentPath(path))
+            NotificationCenter::defaultCenter().postNotification(QStringLiteral("didLoadCurrentFileInfo"), this);
+    };
+    m_loadEvents->smallThumbMade = [this](const ZBPathString &path, const ZBImagePtr &thumb) {
+        NotificationCenter::defaultCenter().postNotification(
+            QStringLiteral("didUpdateSmallThumb"), this,
+            {{QStringLiteral("filePath"), QVariant::fromValue(path)}, {QStringLiteral("image"), QVariant::fromValue(thumb)}});
+    };
 }
 
 NavigateController::~NavigateController()
 {
     *m_alive = false;
+    m_loadEvents.reset();
     m_scrollSession.reset();
     m_editHandoff.reset();
     // The show keeps its data source unretained: it must not outlive it.
-    if (Slideshow::sharedSlideshow().dataSource() == this)
-        Slideshow::sharedSlideshow().stopSlideshow();
+    m_slideshow.reset();
     registNotifications(false);
     stopAutoNavClockTimer();
     if (NavHost *main = navHost())
@@ -142,7 +158,6 @@ void NavigateController::registNotifications(bool regist)
     };
     add("willChangeMainShowMode", nullptr, &NavigateController::willChangeMainShowMode);
     add("didChangeMainShowMode", nullptr, &NavigateController::didChangeMainShowMode);
-    add("didLoadImage", nullptr, &NavigateController::didLoadImage);
     add("didUpdateSmallThumb", nullptr, &NavigateController::didUpdateSmallThumb);
     add("fileModified", nullptr, &NavigateController::didFileModified);
     add("filesDeleted", nullptr, &NavigateController::didFilesDeleted);
@@ -263,7 +278,7 @@ void NavigateController::openFilePaths(const QList<ZBPathString> &filePaths, con
             }
         }
     }
-    m_requestMasks.clear();
+    m_loads.clear();
     navCurFileToIndexByFileListChanged(index);
 }
 
@@ -284,7 +299,7 @@ bool NavigateController::navCurFileToIndex(quint64 index, bool fileListChanged, 
     } else {
         m_curFilePath = path;
         m_curFileIndex = index;
-        m_requestMasks.clear();
+        m_loads.clear();
         changed = true;
     }
 
@@ -421,7 +436,7 @@ void NavigateController::didFileModified(const Notification &notification)
         return;
     m_cacheFileInfos.remove(path);
     acquireFileInfoByPath(path);
-    m_requestMasks.insert(path, 0);
+    m_loads.remove(path);
     if (isViewerMode(currentShowMode()) && !m_autoNavTimer)
         submitCacheOperation(true, false);
     if (isCurrentPath(path) && m_view) {
@@ -501,8 +516,8 @@ void NavigateController::didFilesBatchRenamed(const Notification &notification)
     ZBRenameMap::applyToTable(cache, renames, [](const ZBPathString &newPath, ZBNavFileInfoPtr &&old) {
         return old ? old->navFileInfoByReplaceFilePath(newPath) : old;
     });
-    QHash<ZBPathString, qint64> masks = m_requestMasks;
-    ZBRenameMap::applyToTable(masks, renames);
+    QHash<ZBPathString, NavFileLoad> loads = m_loads;
+    ZBRenameMap::applyToTable(loads, renames);
 
     if (!renamed)
         return;
@@ -510,7 +525,7 @@ void NavigateController::didFilesBatchRenamed(const Notification &notification)
     m_curFilePath = newCurrent;
     const qsizetype found = m_curFilePath ? m_list->sortedFilePaths().indexOf(*m_curFilePath) : 0;
     m_cacheFileInfos = cache;
-    m_requestMasks = masks;
+    m_loads = loads;
     m_needReorderFilePaths = true;
     navCurFileToIndexByFileListChanged(quint64(std::max<qsizetype>(found, 0)));
     if (currentShowMode() == ShowModeViewer) {
@@ -541,7 +556,7 @@ void NavigateController::sortFiles(SortType sortType, bool forceSort)
         return;
     m_list->sortFilesByType(sortType);
     const qsizetype found = m_curFilePath ? m_list->sortedFilePaths().indexOf(*m_curFilePath) : 0;
-    m_requestMasks.clear();
+    m_loads.clear();
     navCurFileToIndexByFileListChanged(quint64(std::max<qsizetype>(found, 0)));
 }
 
@@ -549,7 +564,15 @@ void NavigateController::sortFiles(SortType sortType, bool forceSort)
 
 QString NavigateController::loadOperationName(ImageScaleType type, const ZBPathString &path)
 {
-    return QStringLiteral("load ") + QString::number(type) + QLatin1Char(' ') + path.path();
+    return NavFileLoad::operationName(type, path);
+}
+
+QHash<ZBPathString, qint64> NavigateController::operationImageTypeMaskForCacheFiles() const
+{
+    QHash<ZBPathString, qint64> masks;
+    for (auto it = m_loads.constBegin(); it != m_loads.constEnd(); ++it)
+        masks.insert(it.key(), it.value().requestedMask());
+    return masks;
 }
 
 void NavigateController::submitCacheOperation(bool navNext, bool quick)
@@ -652,181 +675,23 @@ std::shared_ptr<ZBBlockOperation> NavigateController::createOperationForLoadImag
     if (!info)
         return nullptr;
     if (resetLoadMaskCache)
-        m_requestMasks.clear();
-    const ZBPathString path = info->filePath();
-    const qint64 bit = imageScaleTypeBit(type);
-    const qint64 mask = m_requestMasks.value(path, 0);
-    if (bit && (mask & bit))
-        return nullptr;
-    bool failed = false;
-    if (info->imageByType(type, &failed) || failed)
-        return nullptr;
-    m_requestMasks.insert(path, mask | bit);
-
-    std::shared_ptr<bool> alive = m_alive;
-    auto op = ZBBlockOperation::blockOperationWithBlock([info, type, alive, this](ZBBlockOperation *operation) {
-        runLoadOperation(info, type, operation, alive, this);
-    });
-    op->setQueuePriority(highPriority ? Operation::Normal : Operation::Low);
-    op->setName(loadOperationName(type, path));
-    return op;
+        m_loads.clear();
+    return m_loads[info->filePath()].createOperation(info, type, highPriority, m_loadEvents);
 }
 
-// Runs on a worker thread: touches only the file's entry and the loader; the
-// controller is reached on the main thread, and only while it lives.
-void NavigateController::runLoadOperation(const ZBNavFileInfoPtr &info, ImageScaleType type,
-                                          ZBBlockOperation *operation, const std::shared_ptr<bool> &alive,
-                                          NavigateController *controller)
+void NavigateController::didLoadImage(const NavLoadResult &result)
 {
-    bool failed = false;
-    if (info->imageByType(type, &failed) || failed)
-        return;
-    ZBPhotoLoader *loader = photoLoader();
-    const ZBPathString path = info->filePath();
-    // The header read and the decode share one reading of the file.
-    const ZBPhotoLoader::ReadOnceScope readOnce;
-
-    int result = OperationResultFailed;
-    ZBImagePtr image;
-    ImageScaleType equivalent = ImageScaleTypeNone;
-
-    ZBImagePtr larger;
-    if (type >= 2 && type <= ImageScaleTypeSmallestReduced) {
-        for (ImageScaleType s = type - 1; s >= 1 && !larger; --s)
-            larger = info->imageByType(s);
-    }
-    if (larger) {
-        const QSizeF size = ZBPhotoLoader::imageSizeByScaleType(type, larger->originalImgBaseInfo());
-        image = loader->resizeImage(larger, size, operation);
-        result = image ? OperationResultDone : (operation->isCancelled() ? OperationResultCancelled : OperationResultFailed);
-    } else {
-        if (!info->imgBaseInfo()) {
-            // Loads of the file running at once keep one header (the first
-            // stored), so that they share their decodes.
-            const ZBFileImgBaseInfoPtr read = loader->loadImgBaseInfo(path, operation);
-            if (!info->imgBaseInfo())
-                info->setImgBaseInfo(read);
-            if (!operation->isCancelled()) {
-                std::make_shared<ZBPerformSelectorWrapper>()->performOnMainThreadWithBlock(
-                    [alive, controller, path] {
-                        if (*alive && controller->isCurrentPath(path))
-                            NotificationCenter::defaultCenter().postNotification(
-                                QStringLiteral("didLoadCurrentFileInfo"), controller);
-                    },
-                    false);
-            }
-        }
-        const ZBFileImgBaseInfoPtr header = info->imgBaseInfo();
-        if (header && !operation->isCancelled())
-            image = loader->loadImage(path, type, header, operation, &equivalent);
-        if (image) {
-            result = OperationResultDone;
-            if (type == ImageScaleTypeFit256)
-                checkResizeToSmallThumbOnThread(image, path, operation, alive, controller);
-        } else {
-            result = operation->isCancelled() ? OperationResultCancelled : OperationResultFailed;
-        }
-    }
-
-    QVariantMap dict;
-    dict.insert(QStringLiteral("filePath"), QVariant::fromValue(path));
-    dict.insert(QStringLiteral("result"), result);
-    dict.insert(QStringLiteral("ImageScaleType"), type);
-    if (image) {
-        dict.insert(QStringLiteral("image"), QVariant::fromValue(image));
-        dict.insert(QStringLiteral("equivalentImageScaleType"), equivalent);
-    }
-    performOnMainThread([alive, controller, dict] {
-        if (*alive)
-            controller->didLoadImageFromThread(dict);
-    });
+    handleLoadResult(result);
+    NotificationCenter::defaultCenter().postNotification(QStringLiteral("didLoadImage"), this, result.toUserInfo());
 }
 
-void NavigateController::checkResizeToSmallThumbOnThread(const ZBImagePtr &image, const ZBPathString &path,
-                                                         ZBBlockOperation *operation,
-                                                         const std::shared_ptr<bool> &alive,
-                                                         NavigateController *controller)
+void NavigateController::handleLoadResult(const NavLoadResult &result)
 {
-    if (!image || path.isEmpty() || (image->width() <= 160 && image->height() <= 160))
+    const ImageScaleType type = result.type;
+    const bool current = isCurrentPath(result.filePath);
+    const NavFileLoad::Stored stored = NavFileLoad::store(m_cacheFileInfos.value(result.filePath), result, current);
+    if (!stored.stored)
         return;
-    const QSizeF size = ZBImageTools::calcScalingSize(QSizeF(image->width(), image->height()), QSizeF(160, 160),
-                                                      ImageScalingFitInsideNoEnlarge);
-    ZBImagePtr thumb = photoLoader()->resizeImage(image, size, operation);
-    if (!thumb)
-        return;
-    std::make_shared<ZBPerformSelectorWrapper>()->performOnMainThreadWithBlock(
-        [alive, controller, path, thumb] {
-            if (*alive)
-                NotificationCenter::defaultCenter().postNotification(
-                    QStringLiteral("didUpdateSmallThumb"), controller,
-                    {{QStringLiteral("filePath"), QVariant::fromValue(path)},
-                     {QStringLiteral("image"), QVariant::fromValue(thumb)}});
-        },
-        false);
-}
-
-void NavigateController::didLoadImageFromThread(const QVariantMap &result)
-{
-    NotificationCenter::defaultCenter().postNotification(QStringLiteral("didLoadImage"), this, result);
-}
-
-void NavigateController::didLoadImage(const Notification &notification)
-{
-    if (notification.object != this)
-        return;
-    const QVariantMap &info = notification.userInfo;
-    const ZBPathString path = pathFromVariant(info.value(QStringLiteral("filePath")));
-    const ImageScaleType type = info.value(QStringLiteral("ImageScaleType")).toLongLong();
-    const int result = info.value(QStringLiteral("result")).toInt();
-    const ImageScaleType equivalent = info.value(QStringLiteral("equivalentImageScaleType")).toLongLong();
-
-    const ZBNavFileInfoPtr entry = m_cacheFileInfos.value(path);
-    if (!entry || result == OperationResultCancelled)
-        return;
-    bool failed = false;
-    if (entry->imageByType(type, &failed) || failed)
-        return;
-
-    ZBImagePtr image;
-    qint64 mask = 0;
-    bool headerLearned = false;
-    if (result == OperationResultFailed) {
-        mask = type == ImageScaleTypeSmallThumb ? kFailedAllButSmallThumbMask : 0;
-    } else {
-        image = info.value(QStringLiteral("image")).value<ZBImagePtr>();
-        if (!image)
-            return;
-        if (equivalent != 0)
-            mask |= imageScaleTypeBit(equivalent);
-        const ZBFileImgBaseInfoPtr source = image->originalImgBaseInfo();
-        const ZBFileImgBaseInfoPtr header = entry->imgBaseInfo();
-        if (!header) {
-            entry->setImgBaseInfo(source);
-            headerLearned = true;
-        } else if (!header->isEqual(source)) {
-            return;   // decoded from an older state of the file
-        }
-        if (source && (type == ImageScaleTypeSmallThumb || type == ImageScaleTypeFit256 ||
-                       type == ImageScaleTypeFit1024x768)) {
-            const bool gif = source->KJCMImageType() == KJCMImageTypeGIF;
-            if (!(gif && type == ImageScaleTypeFit256)) {
-                for (ImageScaleType g = type + 1; g <= ImageScaleTypeFitScreen; ++g) {
-                    if (gif && type == ImageScaleTypeSmallThumb && g != ImageScaleTypeFit256)
-                        continue;
-                    ImageScaleType e = ImageScaleTypeNone;
-                    const QSizeF size = photoLoader()->calcPreferredImageSizeForImageScaleType(g, source, &e);
-                    if ((e == equivalent && e != 0) ||
-                        (size.width() == double(image->width()) && size.height() == double(image->height())))
-                        mask |= imageScaleTypeBit(g);
-                }
-            }
-        }
-    }
-
-    const bool current = isCurrentPath(path);
-    if (!(type >= ImageScaleTypeFullSize && type <= ImageScaleTypeSmallestReduced) || current)
-        entry->setImage(image, result == OperationResultFailed, type, mask);
-
     if (!current) {
         if (type == ImageScaleTypeFit1024x768 || type == ImageScaleTypeFitScreen)
             scheduleImageAhead();
@@ -839,7 +704,7 @@ void NavigateController::didLoadImage(const Notification &notification)
         updatePreviewStatusUIForCurFile(false);
     NotificationCenter &center = NotificationCenter::defaultCenter();
     center.postNotification(QStringLiteral("didCurFileImageUpdated"), this, {{QStringLiteral("ImageScaleType"), type}});
-    if (headerLearned)
+    if (stored.headerLearned)
         center.postNotification(QStringLiteral("didLoadCurrentFileInfo"), this);
     if (type == ImageScaleTypeSmallThumb)
         center.postNotification(QStringLiteral("didLoadCurrentSmallThumb"), this);
@@ -1005,8 +870,10 @@ ZBImagePtr NavigateController::loadOriginalImageByFileName(const QString &fileNa
 
 bool NavigateController::canDoAction(MainActionType mainActionType) const
 {
-    if (m_canDoActionForTesting)
-        return m_canDoActionForTesting(mainActionType);
+    if (m_commandGate) {
+        if (const std::optional<bool> answer = m_commandGate->canDoAction(mainActionType))
+            return *answer;
+    }
     NavActionState state;
     state.loveIntroTipShown = curLoveIntroTipsShowStatus();
     state.curFileState = curFileState();
@@ -1070,10 +937,8 @@ bool NavigateController::isCurFileModifiedAndCannotOverwriteable() const
 void NavigateController::checkAndSaveCurFile(bool navToSavedFile, bool cancelAlternateButton,
                                              std::function<void(int)> completeSaveBlock)
 {
-    if (m_gateForTesting) {
-        m_gateForTesting(navToSavedFile, cancelAlternateButton, std::move(completeSaveBlock));
+    if (m_commandGate && m_commandGate->checkAndSaveCurFile(navToSavedFile, cancelAlternateButton, completeSaveBlock))
         return;
-    }
     saveController().checkAndSaveCurFile(navToSavedFile, cancelAlternateButton, std::move(completeSaveBlock));
 }
 
@@ -1632,7 +1497,7 @@ void NavigateController::willChangeMainShowMode(const Notification &notification
 {
     const qint64 mode = notification.userInfo.value(QStringLiteral("new")).toLongLong();
     if (isViewerMode(mode)) {
-        m_requestMasks.clear();
+        m_loads.clear();
         submitCacheOperation(true, false);
     }
 }
@@ -1713,53 +1578,7 @@ void NavigateController::reduceImageForFavSwitch(bool reduce)
 
 // ---------------------------------------------------------------- slideshow
 
-void NavigateController::playSlideshow()
-{
-    if (!canDoAction(MainActionTypeSlideshow))
-        return;
-    abortScrollSession();
-    if (m_view)
-        m_view->endRotate();
-    std::weak_ptr<bool> alive = m_alive;
-    checkAndSaveCurFile(true, false, [this, alive](int result) {
-        if (alive.expired())
-            return;
-        switch (result) {
-        case CheckAndSaveInPlaceFailed:
-        case CheckAndSaveAlternate:
-            if (m_view)
-                m_view->resetRotateAngle();
-            [[fallthrough]];
-        case CheckAndSaveNothingPending:
-        case CheckAndSaveSavedInPlace:
-        case CheckAndSaveSavedAs: {
-            Slideshow &show = Slideshow::sharedSlideshow();
-            show.setAutoPlayDelay(1.5);
-            show.runSlideshowWithDataSource(this, SlideshowModeImages,
-                                            {{SlideshowModeOptionStartPaused, false},
-                                             {SlideshowModeOptionStartIndex, qlonglong(m_curFileIndex)},
-                                             {SlideshowModeOptionWrapAround, true}});
-            break;
-        }
-        default:
-            break;
-        }
-    });
-}
-
-qsizetype NavigateController::numberOfSlideshowItems() const { return m_list ? m_list->count() : 0; }
-
-QUrl NavigateController::slideshowItemAtIndex(qsizetype index) const
-{
-    if (!m_list || index < 0 || index >= m_list->count())
-        return {};
-    return m_list->sortedFilePaths().at(index).filePathURL();
-}
-
-QString NavigateController::nameOfSlideshowItemAtIndex(qsizetype index) const
-{
-    return ZBPathString::lastPathComponent(slideshowItemAtIndex(index).path());
-}
+void NavigateController::playSlideshow() { m_slideshow->play(); }
 
 // ---------------------------------------------------------------- status bubble
 
@@ -1800,17 +1619,12 @@ void NavigateController::toggleFullScreen()
     abortScrollSession();
     // The main window controller keeps the frame, hides the cursor and swaps the background tile.
     NavHost *main = navHost();
-    if (main && main->getCurWindow()) {
+    NavFullScreen::toggle(m_view ? m_view->widget() : nullptr, [main] {
+        if (!main || !main->getCurWindow())
+            return false;
         main->toggleFullScreen();
-        return;
-    }
-    QWidget *window = m_view && m_view->widget() ? m_view->widget()->window() : nullptr;
-    if (!window)
-        return;
-    if (window->isFullScreen())
-        window->showNormal();
-    else
-        window->showFullScreen();
+        return true;
+    });
 }
 
 void NavigateController::placeStatusContainer(bool loading)
@@ -1863,21 +1677,8 @@ bool NavigateController::canShowProperties() const { return currentShowMode() ==
 
 void NavigateController::switchPropertiesWindow()
 {
-    if (!canShowProperties())
-        return;
-    if (!m_propertiesWindow && m_panels.makePropertiesWindow) {
-        m_propertiesWindow = m_panels.makePropertiesWindow();
-        MainConfig *config = mainConfig();
-        const std::optional<QPointF> origin = config ? config->infoWindowOrigin() : std::nullopt;
-        if (m_propertiesWindow && origin)
-            adjustFloatingWindow(m_propertiesWindow->window(), *origin);
-    }
-    if (!m_propertiesWindow)
-        return;
-    if (m_propertiesWindow->showStatus())
-        m_propertiesWindow->hide();
-    else
-        m_propertiesWindow->show();
+    if (canShowProperties())
+        m_properties.toggle(mainConfig());
 }
 
 void NavigateController::showPropertiesWindow()
@@ -1886,32 +1687,27 @@ void NavigateController::showPropertiesWindow()
         switchPropertiesWindow();
 }
 
-bool NavigateController::curPropertiesWindowShowStatus() const
-{
-    return m_propertiesWindow && m_propertiesWindow->showStatus();
-}
+bool NavigateController::curPropertiesWindowShowStatus() const { return m_properties.shown(); }
 
-void NavigateController::savePopWindowsPostionInfo()
-{
-    MainConfig *config = mainConfig();
-    if (!m_propertiesWindow || !config)
-        return;
-    if (QWidget *window = m_propertiesWindow->window())
-        config->setInfoWindowOrigin(QPointF(window->frameGeometry().topLeft()));
-}
+void NavigateController::savePopWindowsPostionInfo() { m_properties.savePosition(mainConfig()); }
 
 void NavigateController::hideLoveIntroTips(bool animated) { m_panels.hideLoveIntroTips(animated); }
 
 bool NavigateController::curLoveIntroTipsShowStatus() const { return m_panels.curLoveIntroTipsShowStatus(); }
 
-void NavigateController::adjustFloatingWindow(QWidget *window, const QPointF &position)
+// ---------------------------------------------------------------- favorites (NavFavoriteToggle)
+
+void NavigateController::favorCurFile() { m_favoriteToggle->favorCurFile(); }
+void NavigateController::beginFavorCurFile() { m_favoriteToggle->beginFavorCurFile(); }
+void NavigateController::stopFavorFileAnimationTimer() { m_favoriteToggle->stopAnimation(); }
+bool NavigateController::favorFileAnimationRunning() const { return m_favoriteToggle->animationRunning(); }
+FavFileSnapshotView *NavigateController::favorFileAnimationView() const { return m_favoriteToggle->animationView(); }
+void NavigateController::setFavoriteBinButton(QWidget *button) { m_favoriteToggle->setFavoriteBinButton(button); }
+void NavigateController::updateFavPhotoBoxUI() { m_favoriteToggle->updateFavPhotoBoxUI(); }
+QRectF NavigateController::favPhotoBoxFrameRectInWindow() const { return m_favoriteToggle->favPhotoBoxFrameRectInWindow(); }
+void NavigateController::addFavoriteFile(const ZBPathString &path, const ZBImagePtr &thumb)
 {
-    if (!window)
-        return;
-    QScreen *screen = window->screen();
-    const QRectF visible = screen ? QRectF(screen->availableGeometry()) : QRectF();
-    const QPointF origin = NavWindowPlacement::clampedOrigin(visible, window->frameGeometry().size(), position);
-    window->move(origin.toPoint());
+    m_favoriteToggle->addFavoriteFile(path, thumb);
 }
 
 // ---------------------------------------------------------------- print, share, desktop picture

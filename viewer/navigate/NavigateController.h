@@ -20,6 +20,9 @@
 #include "viewer/navigate/NavToolbarHooks.h"
 #include "viewer/save/SaveTypes.h"
 #include "viewer/navigate/NavScrollWheelInput.h"
+#include "viewer/navigate/NavFileLoad.h"
+#include "viewer/navigate/NavCommandGate.h"
+#include "viewer/navigate/NavPropertiesPanel.h"
 
 #include <QHash>
 #include <QObject>
@@ -42,6 +45,8 @@ class ShareFileInfo;
 class NavGestureScrollFileSession;
 class NavigateView;
 class NavFavoriteFiles;
+class NavFavoriteToggle;
+class NavSlideshow;
 class QDrag;
 class QMimeData;
 class QMouseEvent;
@@ -53,15 +58,13 @@ struct Notification;
 
 class NavigateController : public QObject,
                            public ZBEquivalentResponder,
-                           public SlideshowDataSource,
                            public ZBButtonDelegate {
     Q_OBJECT
 public:
-    // Load results.
-    enum OperationResult : int { OperationResultDone = 0, OperationResultFailed = -1, OperationResultCancelled = -2 };
     enum ScaleMode : qint64 { ScaleModeFitin = 1, ScaleModeOriginal = 2, ScaleModeMaxScale = 3 };
 
-    explicit NavigateController(QObject *parent = nullptr);
+    // The gate, when given, answers commands and the save gate first (it outlives the controller).
+    explicit NavigateController(QObject *parent = nullptr, NavCommandGate *commandGate = nullptr);
     ~NavigateController() override;
 
     // The set-up once the view exists (observers, margins, settings, bubble).
@@ -109,7 +112,8 @@ public:
     const NavSortFileInfoList *navSortFileInfoList() const { return m_list ? &*m_list : nullptr; }
     PhotoSearchHandler *photoSearchHandler() const { return m_photoSearchHandler.get(); }
     const QHash<ZBPathString, ZBNavFileInfoPtr> &cacheFileInfos() const { return m_cacheFileInfos; }
-    const QHash<ZBPathString, qint64> &operationImageTypeMaskForCacheFiles() const { return m_requestMasks; }
+    // The sizes asked for of each file since the last reset (imageScaleTypeBit masks).
+    QHash<ZBPathString, qint64> operationImageTypeMaskForCacheFiles() const;
     bool needReorderFilePaths() const { return m_needReorderFilePaths; }
 
     ZBNavFileInfoPtr curFileInfo() const;
@@ -142,8 +146,9 @@ public:
                                      QList<std::shared_ptr<ZBBlockOperation>> &operations);
     std::shared_ptr<ZBBlockOperation> createOperationForLoadImage(const ZBNavFileInfoPtr &info, ImageScaleType type,
                                                                   bool highPriority, bool resetLoadMaskCache);
-    void didLoadImageFromThread(const QVariantMap &result);
-    void didLoadImage(const Notification &notification);
+    // A finished load of a file (main thread): stored, shown when current, and
+    // announced to the other views as "didLoadImage".
+    void didLoadImage(const NavLoadResult &result);
     // A moment after the last step or load, the view uploads the fitted image
     // of the file a step in the last direction shows.
     void scheduleImageAhead();
@@ -176,11 +181,6 @@ public:
         checkAndSaveCurFile(navToSavedFile, false, std::move(completeSaveBlock));
     }
     void checkAndSaveCurFile(bool navToSavedFile, bool cancelAlternateButton, std::function<void(int)> completeSaveBlock);
-    // Test seam: answers the gate in place of the saves (null: the real gate).
-    using GateForTesting = std::function<void(bool navToSavedFile, bool cancelAlternateButton, std::function<void(int)>)>;
-    void setCheckAndSaveCurFileForTesting(GateForTesting gate) { m_gateForTesting = std::move(gate); }
-    // Tests answer the command table in the viewer's place (empty: the real table).
-    void setCanDoActionForTesting(std::function<bool(int mainActionType)> answer) { m_canDoActionForTesting = std::move(answer); }
     NavigateSaveFileSession &navigateSaveFileSession();
     void beginSaveCurFileToPath(const QString &path, std::function<void(int)> completeBlock)
     {
@@ -249,11 +249,9 @@ public:
     void reduceImageForFavSwitch(bool reduce);
     int viewPortMargin() const { return m_viewPortMargin; }
 
-    // ---- Slideshow
+    // ---- Slideshow (NavSlideshow)
     void playSlideshow();
-    qsizetype numberOfSlideshowItems() const override;
-    QUrl slideshowItemAtIndex(qsizetype index) const override;
-    QString nameOfSlideshowItemAtIndex(qsizetype index) const override;
+    NavSlideshow &slideshow() { return *m_slideshow; }
 
     void updateStatusInfo(const QString &text, bool showWaiting, bool loadingInfoFlag);
     // The status bubble of a job on the save session: shown at once with its
@@ -275,7 +273,7 @@ public:
     static bool isSupportedDesktopImage(const QString &) { return true; }
     NavOutputCommands *outputCommands();
 
-    // ---- Favorites, batch hand-off, dragging files out (NavFavoriteHandoff.cpp)
+    // ---- Favorites (NavFavoriteToggle), batch hand-off, dragging files out (NavFavoriteHandoff.cpp)
     // The favorites collection (none without the favorites controller).
     NavFavoriteFiles *favoriteFiles() const;
     void favorCurFile();
@@ -287,7 +285,7 @@ public:
     bool favorFileAnimationRunning() const;
     FavFileSnapshotView *favorFileAnimationView() const;
     // The toolbar's favorites box (may be null) and its refresh.
-    void setFavoriteBinButton(QWidget *button) { m_btnFavoriteBin = button; }
+    void setFavoriteBinButton(QWidget *button);
     void updateFavPhotoBoxUI();
     QRectF favPhotoBoxFrameRectInWindow() const;
     void addFavoriteFile(const ZBPathString &path, const ZBImagePtr &thumb);
@@ -310,10 +308,8 @@ public:
     // Shows or hides the photo bin and stores the choice.
     void switchPhotoBin();
 
-    // ---- Window
+    // ---- Window (NavFullScreen)
     void toggleFullScreen();
-    // Moves a floating window to a stored origin, kept inside its screen's visible frame.
-    static void adjustFloatingWindow(QWidget *window, const QPointF &position);
 
     // ---- Places and panels around the view
     NavPanelHooks &panelHooks() { return m_panels; }
@@ -333,7 +329,7 @@ public:
     void switchPropertiesWindow();
     void showPropertiesWindow();
     bool curPropertiesWindowShowStatus() const;
-    NavPropertiesWindow *propertiesWindow() const { return m_propertiesWindow.get(); }
+    NavPropertiesWindow *propertiesWindow() const { return m_properties.window(); }
     void savePopWindowsPostionInfo();
     void hideSandboxAccessTips(bool animated) { m_toolbarHooks.hideSandboxAccessTips(animated); }
     void hideLoveIntroTips(bool animated);
@@ -346,11 +342,7 @@ private:
     friend class NavSaveController;
     NavSaveController &saveController();
 
-    static void runLoadOperation(const ZBNavFileInfoPtr &info, ImageScaleType type, ZBBlockOperation *operation,
-                                 const std::shared_ptr<bool> &alive, NavigateController *controller);
-    static void checkResizeToSmallThumbOnThread(const ZBImagePtr &image, const ZBPathString &path,
-                                                ZBBlockOperation *operation, const std::shared_ptr<bool> &alive,
-                                                NavigateController *controller);
+    void handleLoadResult(const NavLoadResult &result);
     qint64 currentShowMode() const;
     void placeStatusContainer(bool loading);
     NavHost *navHost() const;
@@ -374,7 +366,10 @@ private:
     quint64 m_curFileIndex = 0;
     QHash<ZBPathString, ZBNavFileInfoPtr> m_cacheFileInfos;
     bool m_needReorderFilePaths = false;
-    QHash<ZBPathString, qint64> m_requestMasks;
+    // One load per file asked for since the last reset; the events outlive
+    // no controller (pending results are dropped with it).
+    QHash<ZBPathString, NavFileLoad> m_loads;
+    std::shared_ptr<NavFileLoadEvents> m_loadEvents;
     ZBImagePtr m_badFileImage;
     ZBImagePtr m_shadowImage;
     bool m_shadowTried = false;
@@ -398,7 +393,7 @@ private:
     QPointer<QWidget> m_viewPrevHitest, m_viewNextHitest;
 
     NavPanelHooks m_panels;
-    std::unique_ptr<NavPropertiesWindow> m_propertiesWindow;
+    NavPropertiesPanel m_properties{m_panels};
     QPointer<QWidget> m_viewNavFavContainerParent, m_viewToolbarContainer, m_viewNavToolbarContainer;
     QPointer<QWidget> m_viewFavoriteBin, m_viewHitTestNavToolbar, m_viewNavInfoContainer;
     QPointer<ZBBkgrdImageTextView> m_statusView;
@@ -408,17 +403,15 @@ private:
     bool m_statusShowWaiting = false;
     bool m_statusLoadingFlag = false;
 
-    QPointer<FavFileSnapshotView> m_favorFileAnimationView;
-    std::unique_ptr<ZBBlockRepeatTimer> m_favorFileAnimationTimer;
-    QPointer<QWidget> m_btnFavoriteBin;
+    std::unique_ptr<NavFavoriteToggle> m_favoriteToggle;
+    std::unique_ptr<NavSlideshow> m_slideshow;
 
     QString m_windowTitle;
     QString m_representedFilename;
     bool m_registered = false;
     std::unique_ptr<NavSaveController> m_saveController;
     std::unique_ptr<NavFileCommands> m_fileCommands;
-    GateForTesting m_gateForTesting;
-    std::function<bool(int)> m_canDoActionForTesting;
+    NavCommandGate *m_commandGate = nullptr;
     std::unique_ptr<NavOutputCommands> m_outputCommands;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -86,7 +86,7 @@ TEST_F(NavHandoffTest, TheToggleAddsAndRemovesTheCurrentFileAroundItsAnimation)
     events.clear();
     nav().favorCurFile();
     EXPECT_FALSE(favorites()->isFavoriteFile(P(files[0])));
-    nav().setCheckAndSaveCurFileForTesting([](bool, bool, std::function<void(int)> done) { done(0); });
+    h.gate.saveGate = [](bool, bool, std::function<void(int)> done) { done(0); };
     nav().favorCurFile();
     EXPECT_EQ(events, (QStringList{"begin remove", "box", "box", "end remove", "begin add"})) << events.join(",").toStdString();
     clock.advance(0.35);
@@ -123,10 +123,10 @@ TEST_F(NavHandoffTest, AddingPassesTheUnsavedTurnGateFirst)
         if (favorites()->isFavoriteFile(P(files[0])))
             favorites()->removeFavoriteFile(P(files[0]));
         h.view.calls.clear();
-        nav().setCheckAndSaveCurFileForTesting([&r](bool navToSavedFile, bool, std::function<void(int)> done) {
+        h.gate.saveGate = [&r](bool navToSavedFile, bool, std::function<void(int)> done) {
             EXPECT_TRUE(navToSavedFile);
             done(r.result);
-        });
+        };
         nav().favorCurFile();
         EXPECT_EQ(favorites()->isFavoriteFile(P(files[0])), r.added && !r.afterDelay);
         clock.advance(0.06);
@@ -167,7 +167,7 @@ TEST_F(NavHandoffTest, BatchCommandsHandTheListToTheSheetsAndPassOnTheRenames)
     ASSERT_EQ(records.size(), 4);
     EXPECT_EQ(records[0]->filePath(), P(files[0]));
     EXPECT_NE(records[0]->imgBaseInfo(), nullptr) << "the viewer's cached header";
-    nav().setCheckAndSaveCurFileForTesting([](bool, bool, std::function<void(int)> done) { done(3); });
+    h.gate.saveGate = [](bool, bool, std::function<void(int)> done) { done(3); };
     nav().doBatchConvert();
     clock.advance(0.01);
     EXPECT_EQ(kinds, QList<bool>{true}) << "a cancelled save ends the command";

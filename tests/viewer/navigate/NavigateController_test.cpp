@@ -15,6 +15,7 @@
 #include "viewer/navigate/NavStepPolicy.h"
 #include "viewer/navigate/NavFileCommands.h"
 #include "viewer/navigate/NavigateController.h"
+#include "viewer/navigate/NavSlideshow.h"
 #include "viewer/save/ZBSavePanelWrapper.h"
 
 #include <QAbstractButton>
@@ -458,20 +459,11 @@ TEST_F(NavigateControllerTest, ALoadDecodedFromAnOlderStateOfTheFileIsDropped)
     QImage pixels(20, 15, QImage::Format_RGBA8888_Premultiplied);
     pixels.fill(Qt::green);
     auto stale = ZBFileImgBaseInfo::createMemoryFileImgBaseInfoWithRawFrameSize(QSizeF(20, 15), {});
-    NotificationCenter::defaultCenter().postNotification(
-        QStringLiteral("didLoadImage"), &nav(),
-        {{QStringLiteral("filePath"), QVariant::fromValue(*nav().curFilePath())},
-         {QStringLiteral("result"), 0},
-         {QStringLiteral("ImageScaleType"), type},
-         {QStringLiteral("image"), QVariant::fromValue(std::make_shared<ZBImage>(pixels, stale))}});
+    nav().didLoadImage({*nav().curFilePath(), type, NavLoadResult::Done, std::make_shared<ZBImage>(pixels, stale)});
     EXPECT_FALSE(entry->imageByType(type));
     // The same image with the file's own header is kept.
-    NotificationCenter::defaultCenter().postNotification(
-        QStringLiteral("didLoadImage"), &nav(),
-        {{QStringLiteral("filePath"), QVariant::fromValue(*nav().curFilePath())},
-         {QStringLiteral("result"), 0},
-         {QStringLiteral("ImageScaleType"), type},
-         {QStringLiteral("image"), QVariant::fromValue(std::make_shared<ZBImage>(pixels, entry->imgBaseInfo()))}});
+    nav().didLoadImage(
+        {*nav().curFilePath(), type, NavLoadResult::Done, std::make_shared<ZBImage>(pixels, entry->imgBaseInfo())});
     EXPECT_TRUE(entry->imageByType(type));
 }
 
@@ -807,7 +799,7 @@ TEST_F(NavigateControllerTest, SlideshowStartsAtTheCurrentFileAndWraps)
     EXPECT_TRUE(show.handleKey(Qt::Key_Escape));
     EXPECT_FALSE(show.isRunning());
     show.setItemShownObserver(nullptr);
-    EXPECT_EQ(nav().nameOfSlideshowItemAtIndex(3), "img_4.jpg");
+    EXPECT_EQ(nav().slideshow().nameOfSlideshowItemAtIndex(3), "img_4.jpg");
 }
 
 } // namespace

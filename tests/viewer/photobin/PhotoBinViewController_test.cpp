@@ -174,7 +174,7 @@ TEST_F(PhotoBinControllerTest, ClicksNavigateTheViewerAndADoubleClickFitsTheImag
     EXPECT_EQ(strip->curItemIndex(), 3u) << "the current-file notification moved the strip";
 
     // A refused move (the unsaved-turn gate says cancelled) reports it to the strip.
-    h.controller->setCheckAndSaveCurFileForTesting([](bool, bool, std::function<void(int)> done) { done(7); });
+    h.gate.saveGate = [](bool, bool, std::function<void(int)> done) { done(7); };
     bin->cellWasClickedAtIndex(strip, 5, [&](bool v) { notMoved = v; });
     EXPECT_TRUE(notMoved);
     EXPECT_EQ(h.controller->curFileIndex(), 3u);

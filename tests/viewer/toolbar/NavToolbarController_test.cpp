@@ -335,7 +335,7 @@ TEST_F(ToolbarFixture, TheShareMenuOffersTheDesktopsTargetsAndHoldsTheToolbarWhi
     }));
     toolbar->setAvailableShareTypes([] { return QList<qint64>{33}; });
     allowed = {25};
-    h.controller->setCanDoActionForTesting([](int) { return true; });
+    h.gate.canDoActionAnswer = [](int) { return true; };
     toolbar->updateUI(ToolbarUpdateAll);
     ASSERT_TRUE(toolbar->btnShareMore()->isEnabled());
     toolbar->buttonMouseEntered(toolbar->btnShareMore());
@@ -358,7 +358,7 @@ TEST_F(ToolbarFixture, TheShareMenuOffersTheDesktopsTargetsAndHoldsTheToolbarWhi
     EXPECT_TRUE(stripShown());
     // A row: the menu closes at once and the viewer is asked to share; when
     // it refuses, the button follows what the viewer can do.
-    h.controller->setCanDoActionForTesting([](int t) { return t != 25; });
+    h.gate.canDoActionAnswer = [](int t) { return t != 25; };
     allowed.clear();
     toolbar->popMenuViewItemClicked(menu, QVariant::fromValue(qint64(33)), {});
     clock.advance(0.5);
@@ -370,7 +370,7 @@ TEST_F(ToolbarFixture, TheShareMenuOffersTheDesktopsTargetsAndHoldsTheToolbarWhi
     toolbar->buttonMouseEntered(toolbar->btnShareMore());
     clock.advance(1);
     EXPECT_FALSE(menu->isShown());
-    h.controller->setCanDoActionForTesting(nullptr);
+    h.gate.canDoActionAnswer = nullptr;
 }
 
 }
