@@ -1,22 +1,18 @@
-// NavigateController: the favorite toggle with its fly animation, the hand-off
-// of files to the batch sheets, and dragging files out of the window.
+// NavigateController: the favorites it reaches, the hand-off of files to the
+// batch sheets, and dragging files out of the window (the favorite toggle
+// itself is NavFavoriteToggle).
 #include "foundation/ZBPathString.h"
 #include "viewer/navigate/NavigateController.h"
 
 #include "foundation/ImageScaleType.h"
 #include "foundation/MainConfig.h"
-#include "foundation/ZBBlockRepeatTimer.h"
-#include "foundation/ZBImageTools.h"
 #include "foundation/ZBPerformSelectorWrapper.h"
 #include "kit/ZBAlertSheet.h"
-#include "platform/Clock.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Resources.h"
 #include "foundation/AppServices.h"
 #include "viewer/navigate/NavHost.h"
 #include "viewer/navigate/NavBatchSheets.h"
-#include "viewer/navigate/FavFileSnapshotView.h"
-#include "viewer/navigate/NavFavorAnimation.h"
 #include "viewer/navigate/NavFavoriteFiles.h"
 
 #include <QDrag>
@@ -24,7 +20,6 @@
 #include <QFileInfo>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QTransform>
 #include <QUrl>
 #include <QWidget>
 

@@ -272,13 +272,9 @@ ZBOpenGLView::prepareTexturesForImageImageRectCreateAllTesturesIfNotExist(qint64
                 textures.insert(block.key, tile);
         }
         if (!tile && mayCreate) {
-            tile = m_textureCachePool.isEmpty() ? std::make_shared<ZBOpenGLTexture>() : m_textureCachePool.takeFirst();
-            if (!tile->setData(image.get(), frame, block.left, block.top, block.width, block.height, m_renderInfo)) {
-                // Kept for reuse; the block is tried again at the next preparation.
-                m_textureCachePool.append(tile);
-                return result;
-            }
-            ++m_tileUploads;
+            tile = uploadTile(image, frame, block);
+            if (!tile)
+                return result;   // the block is tried again at the next preparation
             textures.insert(block.key, tile);
             if (!createAll)
                 mayCreate = false;
@@ -289,6 +285,17 @@ ZBOpenGLView::prepareTexturesForImageImageRectCreateAllTesturesIfNotExist(qint64
     if (ahead && m_texturesAhead.isEmpty())
         m_imageAhead.reset();
     return result;
+}
+
+ZBOpenGLTexturePtr ZBOpenGLView::uploadTile(const ZBImagePtr &image, qint64 frame, const TileBlock &block)
+{
+    ZBOpenGLTexturePtr tile = m_textureCachePool.isEmpty() ? std::make_shared<ZBOpenGLTexture>() : m_textureCachePool.takeFirst();
+    if (!tile->setData(image.get(), frame, block.left, block.top, block.width, block.height, m_renderInfo)) {
+        m_textureCachePool.append(tile);   // kept for reuse
+        return nullptr;
+    }
+    ++m_tileUploads;
+    return tile;
 }
 
 void ZBOpenGLView::prepareTilesAhead(const ZBImagePtr &image)
@@ -307,13 +314,9 @@ void ZBOpenGLView::prepareTilesAhead(const ZBImagePtr &image)
         const QList<TileBlock> blocks = TileLayout::blocksForRect(
             QRectF(0, 0, double(image->width()), double(image->height())), qint64(image->width()), qint64(image->height()));
         for (const TileBlock &block : blocks) {
-            ZBOpenGLTexturePtr tile =
-                m_textureCachePool.isEmpty() ? std::make_shared<ZBOpenGLTexture>() : m_textureCachePool.takeFirst();
-            if (!tile->setData(image.get(), 0, block.left, block.top, block.width, block.height, m_renderInfo)) {
-                m_textureCachePool.append(tile);
+            const ZBOpenGLTexturePtr tile = uploadTile(image, 0, block);
+            if (!tile)
                 break;   // the rest is cut at the step, as without this
-            }
-            ++m_tileUploads;
             m_texturesAhead.insert(block.key, tile);
         }
     });

@@ -19,6 +19,7 @@
 #include "viewer/render/ZBOpenGLTexture.h"
 #include "viewer/render/ScrollPhaseSynthesizer.h"
 #include "viewer/render/SceneRenderGate.h"
+#include "viewer/render/TileLayout.h"
 #include "viewer/render/TurnAnimation.h"
 #include "viewer/render/ZBRendererInfo.h"
 #include "viewer/render/ZoomMath.h"
@@ -301,6 +302,9 @@ private:
     // Runs work with the shared context current and texturing on (nothing
     // without a context).
     void inTileContext(const std::function<void()> &work);
+    // One tile of an image cut and uploaded into a texture from the pool (null
+    // when the upload fails; the texture goes back to the pool).
+    ZBOpenGLTexturePtr uploadTile(const ZBImagePtr &image, qint64 frame, const TileBlock &block);
     void prepareDrawTiles();
 
     SceneStamp sceneStamp() const;
